@@ -1,0 +1,33 @@
+// One G-sensor sample: 8 bytes on file (u16 frame index, i16 x, y, z).
+#pragma once
+
+#include <cstdint>
+
+#include "media/MediaBytes.h"
+
+struct GSensorSample {
+    static constexpr uint32_t kFileSize = 8;
+
+    uint16_t frameIndex = 0;  // video frame of the recording at which it was taken
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+
+    static GSensorSample FromBytes(const uint8_t* in)
+    {
+        GSensorSample s;
+        s.frameIndex = MediaGetLE16(in);
+        s.x = int16_t(MediaGetLE16(in + 2));
+        s.y = int16_t(MediaGetLE16(in + 4));
+        s.z = int16_t(MediaGetLE16(in + 6));
+        return s;
+    }
+
+    void ToBytes(uint8_t out[kFileSize]) const
+    {
+        MediaPutLE16(out, frameIndex);
+        MediaPutLE16(out + 2, uint16_t(x));
+        MediaPutLE16(out + 4, uint16_t(y));
+        MediaPutLE16(out + 6, uint16_t(z));
+    }
+};
