@@ -1,0 +1,48 @@
+// A presenter that paints into an image in memory: the window of headless
+// runs and tests.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "platform/VideoPresenter.h"
+
+namespace velkor {
+
+class MemoryPresenter : public VideoPresenter {
+public:
+    // A window of the given client size at (x, y) on a screen of the given size.
+    MemoryPresenter(int width, int height, int screenWidth = 1920, int screenHeight = 1080, int x = 0, int y = 0);
+
+    VRect ClientRectOnScreen() const override;
+    VSize ScreenSize() const override;
+    bool IsFullScreen() const override;
+    void Clear() override;
+    void Present(const Surface& surface, const VRect& src, const VRect& dst, bool rotate180) override;
+
+    void SetClientRect(const VRect& rect);
+    void SetScreenSize(int width, int height);
+    void SetFullScreen(bool fullScreen);
+
+    // The window's pixel at client coordinates, 0x00RRGGBB.
+    uint32_t Pixel(int x, int y) const;
+    int PresentCount() const;
+    int ClearCount() const;
+    VRect LastSource() const;
+    VRect LastDestination() const;
+    bool LastRotated() const;
+
+private:
+    mutable std::mutex m_mutex;
+    VRect m_client;
+    VSize m_screen;
+    bool m_fullScreen = false;
+    std::vector<uint8_t> m_image;
+    int m_presents = 0;
+    int m_clears = 0;
+    VRect m_lastSrc;
+    VRect m_lastDst;
+    bool m_lastRotated = false;
+};
+
+}  // namespace velkor

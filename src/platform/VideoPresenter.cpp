@@ -1,0 +1,46 @@
+#include "platform/VideoPresenter.h"
+
+#include <algorithm>
+
+namespace velkor {
+
+void StretchToBgra(const Surface& surface, const VRect& src, const VRect& dst, bool rotate180, uint8_t* image,
+                   int imageWidth, int imageHeight, int imagePitch) {
+    // Clip the source to the surface.
+    VRect s = src;
+    s.left = std::clamp(s.left, 0, surface.Width());
+    s.right = std::clamp(s.right, 0, surface.Width());
+    s.top = std::clamp(s.top, 0, surface.Height());
+    s.bottom = std::clamp(s.bottom, 0, surface.Height());
+    const int dw = dst.Width(), dh = dst.Height();
+    if (s.Width() <= 0 || s.Height() <= 0 || dw <= 0 || dh <= 0) return;
+    const int bytes = surface.BitsPerPixel() / 8;
+    const int y0 = std::max(dst.top, 0), y1 = std::min(dst.bottom, imageHeight);
+    const int x0 = std::max(dst.left, 0), x1 = std::min(dst.right, imageWidth);
+    for (int y = y0; y < y1; ++y) {
+        int v = static_cast<int>(static_cast<int64_t>(y - dst.top) * s.Height() / dh);
+        if (rotate180) v = s.Height() - 1 - v;
+        const uint8_t* row = surface.Bits() + static_cast<size_t>(s.top + v) * surface.Pitch();
+        uint8_t* out = image + static_cast<size_t>(y) * imagePitch;
+        for (int x = x0; x < x1; ++x) {
+            int u = static_cast<int>(static_cast<int64_t>(x - dst.left) * s.Width() / dw);
+            if (rotate180) u = s.Width() - 1 - u;
+            const uint8_t* p = row + static_cast<size_t>(s.left + u) * bytes;
+            uint8_t* o = out + static_cast<size_t>(x) * 4;
+            if (bytes == 2) {
+                uint16_t c = static_cast<uint16_t>(p[0] | (p[1] << 8));
+                uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
+                o[0] = static_cast<uint8_t>(b << 3 | b >> 2);
+                o[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+                o[2] = static_cast<uint8_t>(r << 3 | r >> 2);
+            } else {
+                o[0] = p[0];
+                o[1] = p[1];
+                o[2] = p[2];
+            }
+            o[3] = 0xFF;
+        }
+    }
+}
+
+}  // namespace velkor
