@@ -99,6 +99,12 @@ bool CAudioRender::SetFormat(uint32_t tagChannels, uint32_t sampleRate, uint32_t
     if (tag == 17 && bitsPerSample == 4) m_wBitsPerSample = 16;  // the ring holds the decoded PCM
     m_nBlockSize = static_cast<uint32_t>(static_cast<uint64_t>(m_wBitsPerSample) * sampleRate / 8);
     Reset();
+    // The rate comes from a file on disk: a rate of 0 would make a block of
+    // 0 bytes (and the queued time a division by zero), a huge one overflows.
+    if (sampleRate < 1 || sampleRate > 192000 || m_nBlockSize == 0) {
+        VTRACE("DirectSound: an invalid parameter was passed to the returning function\n");
+        return false;
+    }
     return CreateBuffer();
 }
 

@@ -190,6 +190,14 @@ TEST_F(AudioRenderTest, SetFormatRemakesTheRingAtTheFilesRate) {
     EXPECT_NE(second, first);
     EXPECT_EQ(second->Format().sampleRate, 22050u);
 
+    // Rates a file may claim that make no ring: no buffer, frames fail.
+    for (uint32_t rate : {0u, 192001u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(m_render.SetFormat(1 | (1u << 16), rate, 16)) << rate;
+        EXPECT_FALSE(m_render.HasBuffer());
+        EXPECT_EQ(Write(), -1);
+        EXPECT_EQ(m_render.QueryQueuedMs(), 0u);
+    }
+
     // Back to IMA ADPCM with 4 bits: the ring holds 16-bit PCM.
     ASSERT_TRUE(m_render.SetFormat(17 | (1u << 16), 8080, 4));
     EXPECT_EQ(m_render.GetBitsPerSample(), 16);
