@@ -15,6 +15,7 @@ PACKAGES=(
   libimage-exiftool-perl libxml2-utils
   dosfstools mtools
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk
+  libjpeg-turbo-progs imagemagick
 )
 
 missing=()
