@@ -137,7 +137,17 @@ uint32_t CAudioRender::QueryQueuedMs() const {
     return static_cast<uint32_t>((w - play) * 1000 / m_nBlockSize);
 }
 
-int CAudioRender::Process(const _frame_t* frame, uint32_t* queuedMs) {
+bool CAudioRender::QueryQueued(int* queuedMs, int64_t* playedMs) {
+    const uint32_t queued = QueryQueuedMs();
+    if (queuedMs) *queuedMs = static_cast<int>(queued);
+    if (playedMs) {
+        const int64_t written = m_bPlaying ? static_cast<int64_t>(m_nBlocksSinceStart) * 1000 : 0;
+        *playedMs = written > queued ? written - queued : 0;
+    }
+    return m_pDSBuf8 != nullptr;
+}
+
+int CAudioRender::Process(_frame_t* frame, int* queuedMs) {
     if (queuedMs) *queuedMs = 0;
     if (!m_pDSBuf8) {
         VTRACE("CAudioCtx::Process ddsound init failed cuz no device or something \n");
@@ -162,7 +172,7 @@ int CAudioRender::Process(const _frame_t* frame, uint32_t* queuedMs) {
                        static_cast<int>(play), static_cast<int>(w), static_cast<int>(play - w));
                 Restart();
             } else if (queuedMs) {
-                *queuedMs = static_cast<uint32_t>((static_cast<uint64_t>(w) + m_nWrapMark - play) * 1000 / m_nBlockSize);
+                *queuedMs = static_cast<int>((static_cast<uint64_t>(w) + m_nWrapMark - play) * 1000 / m_nBlockSize);
             }
         } else {
             if (w - play > ring / 2) {
@@ -171,7 +181,7 @@ int CAudioRender::Process(const _frame_t* frame, uint32_t* queuedMs) {
                 Restart();
             } else {
                 m_nWrapMark = 0;
-                if (queuedMs) *queuedMs = static_cast<uint32_t>(static_cast<uint64_t>(w - play) * 1000 / m_nBlockSize);
+                if (queuedMs) *queuedMs = static_cast<int>(static_cast<uint64_t>(w - play) * 1000 / m_nBlockSize);
             }
         }
     } else {
@@ -225,11 +235,15 @@ int CAudioRender::Process(const _frame_t* frame, uint32_t* queuedMs) {
     m_pDSBuf8->Unlock(part1, size1, part2, size2);
     AdvanceBlock();
 
-    if (m_bPlaying) return 0;
+    if (m_bPlaying) {
+        ++m_nBlocksSinceStart;
+        return 0;
+    }
     m_pDSBuf8->SetCurrentPosition(0);
     m_pDSBuf8->SetVolume(m_nVolume);
     if (m_pDSBuf8->Play(true)) {
         m_bPlaying = true;
+        m_nBlocksSinceStart = 1;
         VTRACE("CAudioCtx::Process Audio start to play ~~~~~~~~~~~~ \n");
         return 0;
     }

@@ -8,16 +8,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/AudioOutputInstance.h"
 #include "media/FrameRecord.h"
 #include "platform/SoundDevice.h"
 
 constexpr uint32_t DSB8_NOTIFY_SIZE = 16160;  // one second of 8080 Hz 16-bit mono
 constexpr uint32_t DSB8_NOTIFY_COUNT = 60;
 
-class CAudioRender {
+class CAudioRender : public AudioOutputInstance {
 public:
     CAudioRender();
-    ~CAudioRender();
+    ~CAudioRender() override;
     CAudioRender(const CAudioRender&) = delete;
     CAudioRender& operator=(const CAudioRender&) = delete;
 
@@ -26,16 +27,19 @@ public:
     bool Create(void* window = nullptr);
     // Writes one frame; 0, or -1 on a failure. queuedMs gets the sound queued
     // ahead of the play cursor (0 unless measured).
-    int Process(const _frame_t* frame, uint32_t* queuedMs);
-    void Stop();
+    int Process(_frame_t* frame, int* queuedMs) override;
+    void Stop() override;
     bool SetVolume(int32_t volume);
     void Reset();
     // tagChannels: wave format tag in the low 16 bits, channels in the high 16.
-    bool SetFormat(uint32_t tagChannels, uint32_t sampleRate, uint32_t bitsPerSample);
+    bool SetFormat(uint32_t tagChannels, uint32_t sampleRate, uint32_t bitsPerSample) override;
 
     // The queued time as Process would measure it, without writing anything
     // or changing any state (0 when not playing or without a ring).
     uint32_t QueryQueuedMs() const;
+    // The same, with the sound played since playback last started (the
+    // blocks written less what is still queued). False without a ring.
+    bool QueryQueued(int* queuedMs, int64_t* playedMs) override;
 
     bool IsPlaying() const { return m_bPlaying; }
     uint32_t GetWritePos() const { return m_nWritePos; }
@@ -58,6 +62,7 @@ private:
     bool m_bPlaying = false;
     uint32_t m_nWritePos = 0;
     uint32_t m_nWrapMark = 0;
+    uint64_t m_nBlocksSinceStart = 0;  // blocks written since playback started
     int32_t m_nVolume = 0;
     uint16_t m_wFormatTag = 17;
     uint16_t m_wChannels = 1;

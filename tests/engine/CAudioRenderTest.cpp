@@ -55,8 +55,8 @@ protected:
     }
     void TearDown() override { velkor::SetSoundDeviceFactory(nullptr); }
 
-    int Write(uint32_t* queued = nullptr) {
-        uint32_t q = 0;
+    int Write(int* queued = nullptr) {
+        int q = 0;
         _frame_t f = AudioFrame(m_second);
         int r = m_render.Process(&f, &q);
         if (queued) *queued = q;
@@ -78,9 +78,9 @@ protected:
 TEST_F(AudioRenderTest, FirstFrameAfterStopGoesToRingStartAndStartsPlayback) {
     EXPECT_EQ(m_render.GetRingSize(), 969600u);
     velkor::TraceCapture traces;
-    uint32_t queued = 123;
+    int queued = 123;
     ASSERT_EQ(Write(&queued), 0);
-    EXPECT_EQ(queued, 0u);
+    EXPECT_EQ(queued, 0);
     EXPECT_TRUE(m_render.IsPlaying());
     EXPECT_TRUE(m_ring->IsPlaying());
     EXPECT_EQ(m_render.GetWritePos(), kBlock);
@@ -93,23 +93,27 @@ TEST_F(AudioRenderTest, FirstFrameAfterStopGoesToRingStartAndStartsPlayback) {
     m_ring->GetCurrentPosition(&cursor);
     EXPECT_EQ(cursor, 0u);
     ASSERT_EQ(Write(&queued), 0);
-    EXPECT_EQ(queued, 0u);
+    EXPECT_EQ(queued, 0);
     EXPECT_EQ(m_render.GetWritePos(), kBlock);
 }
 
 TEST_F(AudioRenderTest, QueuedTimeAndRestartWhenTheWriterRunsAway) {
     for (int i = 0; i < 10; ++i) ASSERT_EQ(Write(), 0);
-    uint32_t queued = 0;
+    int queued = 0;
     EXPECT_EQ(m_render.QueryQueuedMs(), 10000u);
+    int64_t played = -1;
+    EXPECT_TRUE(m_render.QueryQueued(&queued, &played));
+    EXPECT_EQ(queued, 10000);
+    EXPECT_EQ(played, 0);
     EXPECT_EQ(m_render.GetWritePos(), 10 * kBlock);  // the query wrote nothing
     ASSERT_EQ(Write(&queued), 0);
-    EXPECT_EQ(queued, 10000u);
+    EXPECT_EQ(queued, 10000);
 
     // 31 blocks ahead is more than half of the ring: start again at 0.
     while (m_render.GetWritePos() < 31 * kBlock) ASSERT_EQ(Write(), 0);
     velkor::TraceCapture traces;
     ASSERT_EQ(Write(&queued), 0);
-    EXPECT_EQ(queued, 0u);
+    EXPECT_EQ(queued, 0);
     EXPECT_EQ(m_render.GetWritePos(), kBlock);
     EXPECT_TRUE(m_render.IsPlaying());
     ASSERT_EQ(traces.Texts().size(), 2u);
@@ -130,14 +134,14 @@ TEST_F(AudioRenderTest, WrapsAfterTheLastBlockNotBefore) {
     EXPECT_EQ(m_render.GetWrapMark(), 969600u);
 
     m_ring->SetCurrentPosition(59 * kBlock);
-    uint32_t queued = 0;
+    int queued = 0;
     ASSERT_EQ(Write(&queued), 0);
-    EXPECT_EQ(queued, 1000u);
+    EXPECT_EQ(queued, 1000);
     EXPECT_EQ(m_render.GetWritePos(), kBlock);
     // Once the cursor passed the wrap, the mark is cleared.
     m_ring->SetCurrentPosition(0);
     ASSERT_EQ(Write(&queued), 0);
-    EXPECT_EQ(queued, 1000u);
+    EXPECT_EQ(queued, 1000);
     EXPECT_EQ(m_render.GetWrapMark(), 0u);
 }
 
@@ -221,10 +225,10 @@ TEST(AudioRenderWithoutDevice, ReportsAndGoesOn) {
     EXPECT_TRUE(traces.Contains("CAudioCtx: can't create DirectSound Object...\n"));
     std::vector<uint8_t> data = AdpcmSecond(0, 0);
     _frame_t f = AudioFrame(data);
-    uint32_t queued = 99;
+    int queued = 99;
     const uint64_t start = velkor::TickCountMs();
     EXPECT_EQ(render.Process(&f, &queued), -1);
-    EXPECT_EQ(queued, 0u);
+    EXPECT_EQ(queued, 0);
     EXPECT_EQ(render.QueryQueuedMs(), 0u);
     EXPECT_FALSE(render.SetFormat(1 | (1u << 16), 8080, 16));
     EXPECT_TRUE(render.SetVolume(-100));
