@@ -170,9 +170,9 @@ void FakeRawDiskBackend::ClearCalls() {
     m_calls.clear();
 }
 
-int FakeRawDiskBackend::Open(int driveNumber, bool writable, bool /*direct*/, int* error) {
+int FakeRawDiskBackend::Open(int driveNumber, bool writable, bool direct, int* error) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Call call{CallKind::Open, driveNumber, 0, 0, false, writable};
+    Call call{CallKind::Open, driveNumber, 0, 0, false, writable, direct};
     auto it = m_disks.find(driveNumber);
     int result = -1;
     if (it == m_disks.end() || it->second.removed) {
@@ -192,7 +192,7 @@ void FakeRawDiskBackend::Close(int handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
     Call call{CallKind::Close, it == m_handles.end() ? -1 : it->second.driveNumber, 0, 0, it != m_handles.end(),
-              false};
+              false, false};
     if (it != m_handles.end()) m_handles.erase(it);
     m_calls.push_back(call);
 }
@@ -200,7 +200,7 @@ void FakeRawDiskBackend::Close(int handle) {
 bool FakeRawDiskBackend::GetSize(int handle, uint64_t* size, int* error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
-    Call call{CallKind::Size, it == m_handles.end() ? -1 : it->second.driveNumber, 0, 0, false, false};
+    Call call{CallKind::Size, it == m_handles.end() ? -1 : it->second.driveNumber, 0, 0, false, false, false};
     if (it == m_handles.end()) {
         *error = EBADF;
     } else {
@@ -223,7 +223,7 @@ int64_t FakeRawDiskBackend::Transfer(bool write, int handle, void* buffer, const
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
     Call call{write ? CallKind::Write : CallKind::Read, it == m_handles.end() ? -1 : it->second.driveNumber,
-              position, count, false, false};
+              position, count, false, false, false};
     size_t ordinal = write ? ++m_writeCalls : ++m_readCalls;
     auto finish = [&](int64_t result) {
         call.ok = result >= 0;
@@ -278,7 +278,7 @@ int64_t FakeRawDiskBackend::WriteSome(int handle, const void* data, size_t count
 bool FakeRawDiskBackend::Flush(int handle, int* error) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
-    Call call{CallKind::Flush, it == m_handles.end() ? -1 : it->second.driveNumber, 0, 0, false, false};
+    Call call{CallKind::Flush, it == m_handles.end() ? -1 : it->second.driveNumber, 0, 0, false, false, false};
     if (it == m_handles.end())
         *error = EBADF;
     else if (m_flushError)

@@ -27,6 +27,7 @@ public:
         size_t size = 0;        // bytes asked (Read / Write)
         bool ok = false;
         bool writable = false;  // Open
+        bool direct = false;    // Open: uncached transfers asked
     };
 
     FakeRawDiskBackend() = default;

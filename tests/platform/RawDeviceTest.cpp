@@ -116,6 +116,12 @@ TEST_F(LinuxRawDeviceTest, ReadOnlyOpenRefusesWritesAndUnknownNumbersDoNotOpen) 
     EXPECT_FALSE(dev.WriteAt(0, sector, sizeof sector));
     EXPECT_TRUE(dev.ReadAt(0, sector, sizeof sector));
 
+    // Uncached transfers are for block devices; an image opens without them.
+    RawDevice uncached;
+    ASSERT_EQ(uncached.Open(image.driveNumber, RawAccess::Read, /*direct=*/true), RawOpenResult::Opened);
+    EXPECT_TRUE(uncached.ReadAt(512, sector + 1, 300));
+    uncached.Close();
+
     RawDevice other;
     EXPECT_EQ(other.Open(7, RawAccess::Read), RawOpenResult::NotOpened);
     EXPECT_EQ(other.Open(-1, RawAccess::Read), RawOpenResult::NotOpened);
