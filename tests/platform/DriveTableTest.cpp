@@ -60,7 +60,7 @@ protected:
 
     std::string Dev(const std::string& name) const { return (m_dev / name).string(); }
 
-    static constexpr const char* kVar = "VELKOR_TEST_CARD_IMAGES";
+    static constexpr const char* kVar = "VELKOR_CARD_IMAGES";  // the name the program reads
     fs::path m_root, m_sys, m_dev;
 };
 
@@ -121,7 +121,7 @@ TEST_F(DriveTableTest, CardImageFromEnvironmentIsOneWholeDiskVolume) {
         out.seekp(3 * 1024 * 1024 - 1);
         out.put('\0');
     }
-    DriveTable table(m_sys.string(), m_dev.string(), kVar);
+    DriveTable table(m_sys.string(), m_dev.string());
     EXPECT_EQ(table.Volumes().size(), 4u);
 
     // Set at run time: the next query sees it. Missing files are skipped.
