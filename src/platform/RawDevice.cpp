@@ -20,7 +20,11 @@ RawOpenResult RawDevice::Open(int driveNumber, RawAccess access, bool direct) {
     RawDiskBackend& backend = RawDiskBackend::Current();
     bool writable = access == RawAccess::ReadWrite;
     int error = 0;
-    int handle = driveNumber < 0 ? (error = ENOENT, -1) : backend.Open(driveNumber, writable, direct, &error);
+    int handle = -1;
+    if (driveNumber < 0)
+        error = ENOENT;
+    else
+        handle = backend.Open(driveNumber, writable, direct, &error);
     if (handle < 0) {
         Fail(error);
         return (m_lastError == EACCES || m_lastError == EPERM) ? RawOpenResult::AccessDenied
