@@ -34,7 +34,7 @@ constexpr UiStringEntry kTexts[] = {
     {140, "Alle ausgeben"},
     {141, "KML ausgeben"},
     {142, "Windows ist noch nicht aktualisiert. Wir leiten Sie zu einer Webseite für Updates weiter"},
-    {144, "Automatische Wiedergabe"},
+    {144, "Einstellung der automatischen Wiedergabe"},
     {145, "Aus"},
     {147, "Warnung"},
     {148, "Drehen"},
