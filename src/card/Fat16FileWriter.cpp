@@ -100,7 +100,7 @@ std::string Fat16FileWriter::ShortNameFor(const std::string& longName, bool* lon
         std::string out;
         for (unsigned char c : text) {
             if (out.size() == width) break;
-            if (c == ' ' || c == '.') continue;
+            if (c == ' ' || c == '.' || (c & 0xC0) == 0x80) continue;  // one '_' per non-ASCII character
             char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
             out.push_back(c < 0x80 && ValidShortChar(u) ? u : '_');
         }
