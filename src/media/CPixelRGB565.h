@@ -1,0 +1,15 @@
+// RGB 5-6-5 frames, low byte first.
+#pragma once
+
+#include "media/CBasePixel.h"
+
+class CPixelRGB565 : public CBasePixel {
+public:
+    CPixelRGB565() { SetPixelSize(2); }
+    void PutTextPixel(uint8_t* p) override;
+    void UpdateColors() override;
+    uint16_t Packed() const { return m_packed; }
+
+private:
+    uint16_t m_packed = 0;
+};
