@@ -1,0 +1,210 @@
+// The playback engine: two reader codecs (the active one and a standby one
+// that pre-opens the next file of the play list), the play list and range,
+// the play state, the speed, a pending seek, two data windows with their
+// descriptor rings, and three threads: the play thread (clock, A/V sync,
+// presenting), the reader thread (fills the windows and rings ahead of the
+// play thread) and the next-file thread (opens the next file of the list on
+// the standby codec).
+//
+// Frames, audio chunks and state changes go to the derived class through
+// OnVideoFrame, OnAudioFrame and OnEvent.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/WrenMutex.h"
+#include "common/WrenThread.h"
+#include "engine/ListFileInfo.h"
+#include "media/MediaDecoderInstance.h"
+
+class PlayCtrl : public WrenThread<PlayCtrl>, public WrenThread<int>, public WrenThread<char> {
+public:
+    using PlayThread = WrenThread<PlayCtrl>;
+    using NextFileThread = WrenThread<int>;
+    using ReaderThreadBase = WrenThread<char>;
+
+    // States.
+    static constexpr int kStateIdle = 0;
+    static constexpr int kStatePlay = 1;
+    static constexpr int kStatePause = 2;
+    static constexpr int kStateStop = 3;
+
+    // Event codes of OnEvent.
+    static constexpr int kEventOpened = 1;       // arg: the codec
+    static constexpr int kEventClosed = 2;
+    static constexpr int kEventLoopStart = 3;
+    static constexpr int kEventPaused = 4;
+    static constexpr int kEventStopped = 5;
+    static constexpr int kEventListEnd = 6;
+    static constexpr int kEventPosition = 7;     // arg: int* frame index
+    static constexpr int kEventStreamInfo = 8;   // arg: uint32_t* total frames
+    static constexpr int kEventHandOver = 9;
+    static constexpr int kEventListIndex = 10;   // arg: int* list index
+    static constexpr int kEventSpeed = 13;       // arg: int* speed index
+
+    // Next-file states.
+    static constexpr int kNextNone = -1;
+    static constexpr int kNextReady = 0;
+    static constexpr int kNextStarted = 1;
+    static constexpr int kNextOpening = 2;
+
+    static constexpr uint32_t kVideoWindowSize = 0x6400000;  // 100 MiB
+    static constexpr uint32_t kAudioWindowSize = 2646000;
+    static constexpr uint32_t kVideoRoom = 0x240000;         // room kept for one frame
+    static constexpr uint32_t kAudioRoom = 88712;            // room kept for one chunk
+    static constexpr uint32_t kAudioDataMax = 88200;         // audio data the store holds
+    static constexpr int kVideoRingSize = 1500;
+    static constexpr int kAudioRingSize = 50;
+    static constexpr int kListModeSingle = 1;
+    static constexpr int kListModeList = 2;
+    static constexpr int kPlayModeBuffered = 3;
+    static constexpr unsigned kNextFileDelayMs = 500;
+
+    PlayCtrl();
+    ~PlayCtrl() override;
+
+    int SetCodecs(MediaDecoderInstance* a, MediaDecoderInstance* b);
+    int CloseCodecs();
+    int OpenFile(const std::string& path);
+    int PlayFile(const std::string& path);
+    int Close();
+    int Play();
+    int Pause();
+    int Stop();
+    int Seek(int frameIndex);
+    void SetSpeed(int index);
+    int SetPlayList(const std::vector<ListFileInfo>& list);
+    void ClearPlayList();
+    int PlayIndex(int index);
+    int SetPlayRange(int first, int last);
+
+    bool IsPlaying() const { return m_state.load() == kStatePlay; }
+    bool IsOpen();
+    int GetSpeed() const { return m_speed.load(); }
+    int GetPlayMode() const { return m_playMode; }
+    int GetPlayState() const { return m_state.load(); }
+    int GetListMode() const { return m_listMode.load(); }
+    int GetListIndex() const { return m_listIndex.load(); }
+    int GetListCount();
+    bool IsRangeOn() const { return m_rangeOn.load(); }
+    // Frame index reached by the last seek or speed change.
+    int GetPosition() const { return m_position.load(); }
+    bool IsSeekPending() const { return m_seekReq.load(); }
+    MediaDecoderInstance* GetActiveCodec() const { return m_activeCodec.load(); }
+    uint64_t GetDroppedTotal() const { return m_droppedTotal.load(); }
+
+    // Rings (used by the play and reader threads).
+    int PushVideoFrame(const MediaVideoFrame& frame, int* dropped);
+    int PushAudioChunk(const MediaAudioChunk& chunk);
+    MediaVideoFrame* PopVideoFrame(MediaVideoFrame* out, int n);
+    MediaAudioChunk* PopAudioChunk(MediaAudioChunk* out);
+    void ResetQueues();
+    int GetVideoCount() const { return m_videoCount.load(); }
+    int GetAudioCount() const { return m_audioCount.load(); }
+    bool IsLow() const { return m_low.load(); }
+
+protected:
+    // For tests: a smaller video window (at least three frame rooms).
+    explicit PlayCtrl(uint32_t videoWindowSize);
+
+    // 0 when the frame was presented; anything else keeps it for the next pass.
+    virtual int OnVideoFrame(MediaVideoFrame* frame) = 0;
+    // 0 accepted, -1 refused by the audio output, anything else keeps it.
+    // latencyMs: the sound queued ahead of the play cursor before the write.
+    virtual int OnAudioFrame(MediaAudioChunk* chunk, int* latencyMs) = 0;
+    virtual int OnEvent(int code, void* arg) = 0;
+    // The audio output's queued time and played time, measured without
+    // writing. False when there is no audio output.
+    virtual bool OnAudioQuery(int* queuedMs, int64_t* playedMs);
+    // Drops what the audio output has queued (the play loop seeks).
+    virtual void OnAudioFlush();
+
+    // Stops every thread; the derived class calls it (or CloseCodecs) in its
+    // destructor, before its own parts go.
+    void StopThreads();
+
+    void Run(PlayCtrl* tag) override;
+    void Run(int* tag) override;
+    void Run(char* tag) override;
+
+private:
+    void Construct();
+    bool HasCodec();
+    void StopWhenPlaying();
+    void WaitPlayThreadLeaving();
+    int OpenFileLocked(const std::string& path);
+    int CloseLocked();
+    int StopLocked();
+    int SeekNotPlaying(int frameIndex);
+    void ShowNextFrame();
+    void SeekPresentSeek();
+    void StartNextFileThread(bool async);
+    void StopReader();
+    bool ListPath(int index, std::string* path);
+    void ResetQueuesUnlocked();
+
+    void ProcessBufferMode();
+    void ReaderThread();
+    void OpenNextFileThread();
+
+    // Sleeps up to ms, returning early when stop is set.
+    static void SleepUnless(unsigned ms, const std::atomic<bool>& stop);
+
+    // Codecs.
+    std::atomic<MediaDecoderInstance*> m_activeCodec{nullptr};
+    std::atomic<MediaDecoderInstance*> m_readerCodec{nullptr};
+    std::atomic<MediaDecoderInstance*> m_slot[2] = {nullptr, nullptr};
+    std::atomic<int> m_slotListIndex[2] = {0, 0};
+    std::atomic<int> m_activeSlot{0};
+
+    std::atomic<int> m_listMode{kListModeSingle};
+    int m_playMode = kPlayModeBuffered;
+    std::atomic<int> m_state{kStateIdle};
+
+    // Play list (guarded by m_listMutex).
+    std::mutex m_listMutex;
+    std::vector<ListFileInfo> m_list;
+    std::atomic<int> m_listCount{0};
+    std::atomic<int> m_listIndex{0};
+    std::atomic<bool> m_rangeOn{false};
+    std::atomic<int> m_rangeFirst{0};
+    std::atomic<int> m_rangeLast{0};
+
+    std::atomic<int> m_speed{4};
+    std::atomic<bool> m_speedChanged{false};
+    std::atomic<bool> m_seekReq{false};
+    std::atomic<int> m_seekTarget{0};
+    std::atomic<int> m_position{0};
+
+    std::atomic<int> m_nextState{kNextNone};
+    std::atomic<bool> m_handedOver{false};
+    std::atomic<int> m_readerState{0};
+
+    // Rings.
+    WrenMutex m_audioLock{""};
+    WrenMutex m_videoLock{""};
+    WrenMutex m_codecLock{""};
+    uint32_t m_videoWindowSize = kVideoWindowSize;
+    std::unique_ptr<uint8_t[]> m_videoWindow;
+    std::unique_ptr<uint8_t[]> m_audioWindow;
+    uint8_t* m_videoWp = nullptr;  // reader only
+    uint8_t* m_audioWp = nullptr;  // reader only
+    std::atomic<uint8_t*> m_videoConsumed{nullptr};
+    std::atomic<uint8_t*> m_audioConsumed{nullptr};
+    std::vector<MediaVideoFrame> m_videoRing;
+    std::vector<MediaAudioChunk> m_audioRing;
+    std::atomic<int> m_videoCount{0};
+    int m_videoRead = 0;
+    int m_videoWrite = 0;
+    std::atomic<int> m_audioCount{0};
+    int m_audioRead = 0;
+    int m_audioWrite = 0;
+    int m_dropped = 0;  // under the video lock
+    std::atomic<uint64_t> m_droppedTotal{0};
+    std::atomic<bool> m_low{true};
+};
