@@ -15,6 +15,7 @@ extern "C" {
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
 #include "media/JpegSegments.h"
+#include "media/TitleOverlay.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -245,7 +246,12 @@ bool CVideoCtx::Init_FFM_Buf() {
     return true;
 }
 
-bool CVideoCtx::StampFields(uint64_t /*seconds*/) { return true; }
+bool CVideoCtx::StampFields(uint64_t seconds) {
+    // The decoded planes are drawn into; the decoder may still hold them.
+    if (av_frame_make_writable(m_pFrame) < 0) return false;
+    TitleOverlay_StampDateTime(m_pFrame, seconds);
+    return true;
+}
 
 bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
     if (width) *width = 0;

@@ -114,6 +114,38 @@ TEST(VideoOutput, ShowsBothHalvesOrOneChannel) {
     EXPECT_NEAR(Grey(window, 400, 100, 880, 400), 64, 24);
 }
 
+// Frames recorded as two fields get the date stamp near their lower edge;
+// other frames do not. 1440 x 288 is stamped but has no resolution class.
+TEST(VideoOutput, FieldFramesGetTheDateStamp) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    struct Case {
+        int w, h;
+        bool stamped;
+        uint8_t cls;
+    } cases[] = {{1440, 240, true, 8}, {1440, 288, true, 0}, {1280, 480, false, 3}};
+    for (const Case& c : cases) {
+        FakeOwner owner;
+        velkor::MemoryPresenter window(c.w, c.h);
+        CVideoCtx video(&owner);
+        ASSERT_TRUE(video.Prepare(&window));
+        const auto& jpeg = MjpegTestFrames::Frame(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h));
+        _frame_t f = VideoFrame(jpeg);
+        ASSERT_EQ(video.ShowFrame(&f), 0);
+        EXPECT_EQ(video.GetResolutionClass(), c.cls);
+        // Bright text pixels in the dark left half, in the band above h - 17.
+        int bright = 0;
+        velkor::Surface* s = video.GetSurface();
+        for (int y = c.h - 30; y < c.h; ++y)
+            for (int x = c.w / 2 - 300; x < c.w / 2 - 100; ++x)
+                if ((s->PixelRgb(x, y) & 0xFF) > 200) ++bright;
+        if (c.stamped)
+            EXPECT_GT(bright, 50) << c.w << "x" << c.h;
+        else
+            EXPECT_EQ(bright, 0) << c.w << "x" << c.h;
+    }
+}
+
 TEST(VideoOutput, GpsStatesBecomeMessages) {
     FakeOwner owner;
     velkor::MemoryPresenter window(640, 480);
