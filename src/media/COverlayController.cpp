@@ -65,6 +65,7 @@ void COverlayController::CreatePixelWriter() {
     }
     if (writer != nullptr) {
         writer->SetTextColor(m_textColor);
+        writer->SetBackColor(m_backColor);
         m_writer.reset(writer);
     }
 }
@@ -113,6 +114,10 @@ void COverlayController::SetTextColor(const uint8_t color[3]) {
 }
 
 void COverlayController::SetBackColor(const uint8_t color[3]) {
+    // Kept as well, so that a writer made later gets it.
+    for (int i = 0; i < 3; ++i) {
+        m_backColor[i] = color[i];
+    }
     if (m_writer) {
         m_writer->SetBackColor(color);
     }

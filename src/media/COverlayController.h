@@ -82,6 +82,7 @@ private:
     std::string m_text;
     std::vector<uint8_t> m_bits;
     uint8_t m_textColor[3] = {0, 128, 0};
+    uint8_t m_backColor[3] = {0, 0, 0};
     int m_textWidth = 0;
     int m_textHeight = 0;
     int m_x = 0;

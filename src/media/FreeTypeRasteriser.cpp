@@ -217,3 +217,11 @@ bool FreeTypeRasteriser::Render(const std::string& text, int cellHeight, int avg
     }
     return true;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig 2.14 loses a few bytes of its parsed configuration on the first
+// match; keep the leak checker of sanitised builds quiet about it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -127,6 +127,13 @@ TEST(ExifJpegWriterTest, HeaderBytesArePinned) {
     }
     EXPECT_EQ(pos, 420u);
     EXPECT_EQ(0, std::memcmp(dht, JpegSegments::StandardDht(), 420));
+    // FFmpeg's encoder writes the same standard tables when told not to optimise them.
+    const std::vector<uint8_t> standard = MjpegFrames::Encode(MjpegFrames::Pattern(64, 32), 2, true);
+    const int at = MjpegFrames::FindSegment(standard, 0xC4);
+    ASSERT_GE(at, 0);
+    ASSERT_GE(standard.size(), size_t(at) + 420);
+    EXPECT_EQ(std::vector<uint8_t>(dht, dht + 420),
+              std::vector<uint8_t>(standard.begin() + at, standard.begin() + at + 420));
     // Spot values of the standard luminance AC table.
     EXPECT_EQ(dht[264 - 202 + 17], 0x01);
     EXPECT_EQ(dht[264 - 202 + 17 + 161], 0xFA);

@@ -274,6 +274,19 @@ TEST(TitleOverlayTest, FlatInterfaceUsesTheFrameGeometry) {
         EXPECT_TRUE(p == Expected(blank, ras.mask, 1140, 223, true, false));
         EXPECT_EQ(ras.lastHeight, 16);
     }
+    // Text and colours given before the format reach the writer made later.
+    {
+        Planes blank(1440, 240, 1472, 736);
+        Planes p = blank;
+        AVFrame* f = FrameOver(p, AV_PIX_FMT_YUVJ422P);
+        COverlayController* c = nullptr;
+        ASSERT_TRUE(TitleOverlay_Create(&c));
+        TitleOverlay_SetText(c, "t", kText, 300, 100, 1, kBack, 0);
+        TitleOverlay_SetFormat(c, 1472, 240, 16, 6);
+        EXPECT_EQ(TitleOverlay_RenderFrameAndRelease(c, f, 0), 1);
+        EXPECT_TRUE(p == Expected(blank, ras.mask, 300, 100, true, false));
+        av_frame_free(&f);
+    }
     // A decoded frame with wide rows: its own line sizes, clipped at its width.
     for (int stride : {1472, 1536}) {
         Planes blank(1440, 240, stride, stride / 2);
