@@ -1,0 +1,393 @@
+// The play loop and the reader over the fake decoder and the fake outputs.
+// Timing checks use generous bounds: they must hold on a loaded machine
+// under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "engine/PlayClock.h"
+#include "fixtures/FakeDecoder.h"
+#include "fixtures/NullAudioSink.h"
+#include "fixtures/RecordingPlayer.h"
+#include "fixtures/RecordingVideoOutput.h"
+#include "platform/Clock.h"
+#include "platform/Trace.h"
+
+namespace {
+
+using E = PlayCtrl;
+
+struct Rig {
+    std::shared_ptr<FakeDecoder::Library> library = std::make_shared<FakeDecoder::Library>();
+    FakeDecoder a{library};
+    FakeDecoder b{library};
+    RecordingVideoOutput video;
+    NullAudioSink audio;
+    std::unique_ptr<RecordingPlayer> player;
+
+    explicit Rig(NullAudioSink::Mode mode = NullAudioSink::Mode::RealTime, uint32_t videoWindow = 0)
+        : audio(mode)
+    {
+        if (videoWindow)
+            player = std::make_unique<RecordingPlayer>(&video, &audio, videoWindow);
+        else
+            player = std::make_unique<RecordingPlayer>(&video, &audio);
+        player->SetCodecs(&a, &b);
+    }
+    void SetFiles(const std::vector<FakeDecoder::File>& files)
+    {
+        std::vector<ListFileInfo> list;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string path = "f" + std::to_string(i) + ".avi";
+            library->Add(path, files[i]);
+            list.push_back({path, 1});
+        }
+        player->SetPlayList(list);
+    }
+    // Plays from the list entry to the end of the list; answers the wall time in ms.
+    uint64_t PlayToEnd(int index, unsigned timeoutMs)
+    {
+        EXPECT_EQ(player->PlayIndex(index), 0);
+        const uint64_t t0 = velkor::TickCountMs();
+        EXPECT_EQ(player->Play(), 0);
+        EXPECT_TRUE(player->WaitForEvent(E::kEventListEnd, 1, timeoutMs)) << "no end report";
+        EXPECT_TRUE(player->WaitStopped(timeoutMs));
+        return velkor::TickCountMs() - t0;
+    }
+};
+
+FakeDecoder::File Seconds(uint32_t seconds, uint32_t fps = 30)
+{
+    FakeDecoder::File f;
+    f.fps = fps;
+    f.frames = seconds * fps;
+    return f;
+}
+
+// Frames of each list entry in the order shown; each file's indexes rise.
+std::map<uint32_t, std::vector<uint32_t>> FramesByFile(const std::vector<RecordingPlayer::Frame>& frames)
+{
+    std::map<uint32_t, std::vector<uint32_t>> byFile;
+    for (const auto& f : frames) byFile[f.listIndex].push_back(f.frameIndex);
+    return byFile;
+}
+
+std::vector<int> Without(const std::vector<int>& codes, std::set<int> drop)
+{
+    std::vector<int> out;
+    for (int c : codes)
+        if (!drop.count(c)) out.push_back(c);
+    return out;
+}
+
+TEST(PlaybackTest, GroupOfThreeFilesPlaysThrough)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(2), Seconds(2), Seconds(2)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    p.ClearRecords();
+    ASSERT_EQ(p.Play(), 0);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 30000));
+    ASSERT_TRUE(p.WaitStopped(10000));
+
+    // Events: loop start, the hand-over sequence at each boundary, one end
+    // report; position and the end sequence's events follow.
+    const std::vector<int> codes = Without(p.EventCodes(), {E::kEventPosition});
+    const std::vector<int> expected = {E::kEventLoopStart,
+                                       9, 2, 1, 8, 10,
+                                       9, 2, 1, 8, 10,
+                                       E::kEventListEnd};
+    ASSERT_EQ(codes, expected);
+    EXPECT_EQ(p.CountEvents(E::kEventListEnd), 1);
+    EXPECT_EQ(p.GetListIndex(), 2);
+    for (const auto& e : p.Events()) {
+        if (e.code == E::kEventListIndex) {
+            EXPECT_TRUE(e.value == 1 || e.value == 2);
+        }
+    }
+
+    // Frames of each file in order, from frame 0.
+    const auto frames = p.Frames();
+    const auto byFile = FramesByFile(frames);
+    ASSERT_EQ(byFile.size(), 3u);
+    for (const auto& [file, indexes] : byFile) {
+        SCOPED_TRACE(file);
+        // The open showed frame 0 of the first file; playing goes on from 1.
+        EXPECT_EQ(indexes.front(), file == 0 ? 1u : 0u);
+        // The end sequence shows frames 0, 1, 0 of the last file.
+        const size_t n = file == 2 ? indexes.size() - 3 : indexes.size();
+        for (size_t i = 1; i < n; ++i) EXPECT_LT(indexes[i - 1], indexes[i]);
+        EXPECT_GT(n, 40u) << "most frames shown at normal speed";
+    }
+    // Files follow one another.
+    uint32_t lastFile = 0;
+    for (const auto& f : frames) {
+        EXPECT_GE(f.listIndex, lastFile);
+        lastFile = f.listIndex;
+    }
+    EXPECT_EQ(p.GetPlayState(), E::kStatePause);
+    EXPECT_EQ(frames.back().listIndex, 2u);
+    EXPECT_EQ(frames.back().frameIndex, 0u) << "ends paused on frame 0 of the last file";
+    EXPECT_EQ(rig.video.Frames().back().stampIndex, 0u);
+
+    // Every chunk of sound was written once.
+    std::set<std::pair<uint32_t, uint64_t>> written;
+    for (const auto& c : p.Chunks()) {
+        if (!c.hasData || c.result != 0) continue;
+        EXPECT_TRUE(written.insert({c.listIndex, c.time}).second)
+            << "file " << c.listIndex << " chunk at " << c.time << " written twice";
+    }
+    EXPECT_EQ(written.size(), 6u);
+}
+
+TEST(PlaybackTest, HigherSpeedsTakeAFractionOfTheTime)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(4)});
+    const uint64_t normal = rig.PlayToEnd(0, 30000);
+
+    rig.player->SetSpeed(5);
+    const uint64_t twice = rig.PlayToEnd(0, 30000);
+
+    rig.player->SetSpeed(8);
+    const int writesBefore = rig.audio.WriteCount();
+    const uint64_t dropsBefore = rig.player->GetDroppedTotal();
+    rig.player->ClearRecords();
+    const uint64_t fiveTimes = rig.PlayToEnd(0, 30000);
+
+    std::printf("wall time: normal %llu ms, 2x %llu ms, 5x %llu ms\n", (unsigned long long)normal,
+                (unsigned long long)twice, (unsigned long long)fiveTimes);
+    EXPECT_GT(normal, 3500u);
+    EXPECT_LT(twice, normal * 3 / 4);
+    EXPECT_GT(twice, normal / 4);
+    EXPECT_LT(fiveTimes, normal * 45 / 100);
+    EXPECT_EQ(rig.audio.WriteCount(), writesBefore) << "no sound is written at 5x";
+    // Each take from the ring drops at most the cap for index 8.
+    const auto frames = rig.player->Frames();
+    EXPECT_LE(rig.player->GetDroppedTotal() - dropsBefore, uint64_t(PlayClock::LateCap(8)) * frames.size());
+}
+
+TEST(PlaybackTest, AFileThatFailsToOpenIsSkipped)
+{
+    Rig rig;
+    FakeDecoder::File broken = Seconds(2);
+    broken.openResult = 7;
+    rig.SetFiles({Seconds(2), broken, Seconds(2)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    p.ClearRecords();
+    rig.PlayToEnd(0, 30000);
+
+    const auto events = p.Events();
+    std::vector<std::pair<int, int64_t>> seq;
+    for (const auto& e : events)
+        if (e.code == 8 || e.code == 10 || e.code == 9 || e.code == 6) seq.push_back({e.code, e.value});
+    // The skipped entry reports 8 (0) and 10 (1); then the hand-over to entry 2.
+    auto it = std::find(seq.begin(), seq.end(), std::pair<int, int64_t>{8, 0});
+    ASSERT_NE(it, seq.end()) << "stream info 0 for the skipped file";
+    ASSERT_LT(it + 1, seq.end());
+    EXPECT_EQ(*(it + 1), (std::pair<int, int64_t>{10, 1}));
+    ASSERT_LT(it + 4, seq.end());
+    EXPECT_EQ((it + 2)->first, 9);
+    EXPECT_EQ(*(it + 3), (std::pair<int, int64_t>{8, 60}));
+    EXPECT_EQ(*(it + 4), (std::pair<int, int64_t>{10, 2}));
+    EXPECT_EQ(p.CountEvents(E::kEventListEnd), 1);
+
+    const auto byFile = FramesByFile(p.Frames());
+    EXPECT_EQ(byFile.count(1), 0u) << "nothing of the broken file is shown";
+    EXPECT_TRUE(byFile.count(0) && byFile.count(2));
+}
+
+TEST(PlaybackTest, AOneFileRangeRepeats)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(1), Seconds(1), Seconds(1)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(1), 0);
+    ASSERT_EQ(p.SetPlayRange(1, 1), 1);
+    p.ClearRecords();
+    ASSERT_EQ(p.Play(), 0);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventHandOver, 2, 20000)) << "the range plays again and again";
+    EXPECT_EQ(p.Stop(), 0);
+    ASSERT_TRUE(p.WaitStopped(5000));
+    EXPECT_EQ(p.CountEvents(E::kEventListEnd), 0);
+    for (const auto& e : p.Events()) {
+        if (e.code == E::kEventListIndex) {
+            EXPECT_EQ(e.value, 1);
+        }
+    }
+    int starts = 0;
+    for (const auto& f : p.Frames()) {
+        EXPECT_EQ(f.listIndex, 1u);
+        starts += f.frameIndex == 0;
+    }
+    EXPECT_GE(starts, 3) << "frame 0 at the start and after each repeat";
+    EXPECT_EQ(p.GetPlayState(), E::kStatePause);
+}
+
+TEST(PlaybackTest, FramesLargerThanTheRoomAreSkipped)
+{
+    // A small video window, so that it wraps many times with big frames.
+    Rig rig(NullAudioSink::Mode::RealTime, 3 * PlayCtrl::kVideoRoom);
+    FakeDecoder::File file = Seconds(2);
+    file.frameSize = 700000;
+    file.frameSizes[5] = 3u << 20;
+    file.frameSizes[10] = PlayCtrl::kVideoRoom;       // fits exactly
+    file.frameSizes[11] = PlayCtrl::kVideoRoom + 1;   // one byte too many
+    file.frameSizes[40] = 0;                          // an empty frame
+    rig.SetFiles({file});
+    RecordingPlayer& p = *rig.player;
+    rig.PlayToEnd(0, 30000);
+
+    std::set<uint32_t> shown;
+    for (const auto& f : p.Frames()) shown.insert(f.frameIndex);
+    EXPECT_EQ(shown.count(5), 0u);
+    EXPECT_EQ(shown.count(11), 0u);
+    EXPECT_EQ(shown.count(10), 1u);
+    EXPECT_GE(rig.a.OversizeSkips() + rig.b.OversizeSkips(), 2u);
+    EXPECT_EQ(p.StoreRefusals(), 0) << "every frame the reader passes fits the store";
+    EXPECT_GT(shown.size(), 40u);
+}
+
+TEST(PlaybackTest, OddFrameRatesPlayOrEndCleanly)
+{
+    struct Case {
+        const char* name;
+        uint32_t fps;
+        uint64_t durationNs;
+        uint32_t frames;
+        uint32_t frameSize;
+        int speed;
+    };
+    const Case cases[] = {
+        {"1 fps", 1, 1000000000ull, 3, 1000, 8},
+        {"1 fps slow", 1, 1000000000ull, 2, 1000, 3},
+        {"0 fps", 0, 0, 20, 1000, 4},
+        {"0-length frames", 30, 33333333, 30, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        FakeDecoder::File file;
+        file.fps = c.fps;
+        file.frameDurationNs = c.durationNs;
+        file.frames = c.frames;
+        file.frameSize = c.frameSize;
+        rig.SetFiles({file});
+        rig.player->SetSpeed(c.speed);
+        rig.PlayToEnd(0, 30000);
+        EXPECT_EQ(rig.player->GetPlayState(), E::kStatePause);
+    }
+}
+
+TEST(PlaybackTest, FrozenAudioGivesOneResynchronisation)
+{
+    for (auto mode : {NullAudioSink::Mode::Frozen, NullAudioSink::Mode::NoDevice}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Rig rig(mode);
+        rig.SetFiles({Seconds(6)});
+        velkor::TraceCapture traces;
+        rig.player->PlayIndex(0);
+        rig.player->ClearRecords();
+        rig.player->Play();
+        ASSERT_TRUE(rig.player->WaitForEvent(E::kEventListEnd, 1, 40000));
+        ASSERT_TRUE(rig.player->WaitStopped(10000));
+        size_t drifts = 0;
+        for (const auto& t : traces.Texts()) drifts += t.rfind("Audio drift ~~~~~~~~", 0) == 0;
+        EXPECT_EQ(drifts, 1u);
+        // One seek from the resynchronisation, then the end sequence's two.
+        EXPECT_EQ(rig.player->CountEvents(E::kEventPosition), 3);
+    }
+}
+
+TEST(PlaybackTest, RunningAudioKeepsInStepWithoutSeeks)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(5)});
+    velkor::TraceCapture traces;
+    rig.PlayToEnd(0, 30000);
+    for (const auto& t : traces.Texts()) EXPECT_NE(t.rfind("Audio drift", 0), 0u) << t;
+    EXPECT_EQ(rig.audio.WriteCount(), 5);
+}
+
+TEST(PlaybackTest, ChangeToNormalSpeedRestartsTheReader)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(20)});
+    RecordingPlayer& p = *rig.player;
+    p.SetSpeed(6);
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    ASSERT_EQ(p.Play(), 0);
+    velkor::SleepMs(1500);
+    const int seeks = rig.a.SeekCount();
+    const int positions = p.CountEvents(E::kEventPosition);
+    p.SetSpeed(4);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventSpeed, 1, 5000));
+    velkor::SleepMs(700);
+    EXPECT_EQ(rig.a.SeekCount(), seeks + 1) << "6 -> 4 restarts the reader at the current frame";
+    EXPECT_EQ(p.CountEvents(E::kEventPosition), positions) << "without event 7";
+    p.SetSpeed(6);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventSpeed, 2, 5000));
+    velkor::SleepMs(500);
+    EXPECT_EQ(rig.a.SeekCount(), seeks + 1) << "4 -> 6 keeps the reader";
+    EXPECT_EQ(p.Pause(), 0);
+    EXPECT_TRUE(p.WaitStopped(5000));
+}
+
+TEST(PlaybackTest, SeekWhilePlayingAndASeekLeftAtPause)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(20)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    ASSERT_EQ(p.Play(), 0);
+    velkor::SleepMs(500);
+    EXPECT_EQ(p.Seek(100), 100);
+    EXPECT_EQ(p.Seek(200), 0) << "a second seek while one is pending";
+    ASSERT_TRUE(p.WaitForEvent(E::kEventPosition, 1, 5000));
+    EXPECT_EQ(p.Events().back().value, 90) << "start of the second holding frame 100";
+    velkor::SleepMs(400);
+    bool after = false;
+    for (const auto& f : p.Frames()) after |= f.frameIndex >= 90 && f.frameIndex < 120;
+    EXPECT_TRUE(after) << "plays on from the new position";
+
+    // A seek that the loop has not carried out when Pause comes is not lost.
+    p.ClearRecords();
+    EXPECT_EQ(p.Seek(300), 300);
+    EXPECT_EQ(p.Pause(), 0);
+    EXPECT_FALSE(p.IsSeekPending());
+    EXPECT_EQ(p.GetPlayState(), E::kStatePause);
+    EXPECT_EQ(p.GetPosition(), 300);
+    EXPECT_EQ(p.Seek(45), 30) << "later seeks work";
+}
+
+TEST(PlaybackTest, PauseAndStopAnswerQuicklyWhileAFrameIsFarAhead)
+{
+    Rig rig;
+    FakeDecoder::File slow = Seconds(0);
+    slow.fps = 1;
+    slow.frames = 20;  // a frame every second
+    rig.SetFiles({slow});
+    RecordingPlayer& p = *rig.player;
+    p.SetSpeed(0);  // every 5 s
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    ASSERT_EQ(p.Play(), 0);
+    velkor::SleepMs(800);
+    const uint64_t t0 = velkor::TickCountMs();
+    EXPECT_EQ(p.Pause(), 0);
+    EXPECT_LT(velkor::TickCountMs() - t0, 1500u);
+    ASSERT_EQ(p.Play(), 0);
+    velkor::SleepMs(500);
+    const uint64_t t1 = velkor::TickCountMs();
+    EXPECT_EQ(p.Stop(), 0);
+    EXPECT_LT(velkor::TickCountMs() - t1, 1500u);
+    EXPECT_TRUE(p.WaitStopped(5000));
+    EXPECT_EQ(p.GetPlayState(), E::kStatePause);
+}
+
+}  // namespace
