@@ -183,7 +183,13 @@ TEST(ExifJpegWriterTest, PictureDataFollowsWithoutItsLeadingSegments) {
         {"lavc53", MjpegFrames::Lavc53Frame(640, 480), 17},
         {"recorder", MjpegFrames::RecorderFrame(1440, 240), 20},
         {"ffmpeg51", MjpegFrames::Frame(1280, 480), -1},
+        {"app0+com", {}, 38},
     };
+    // FFmpeg with a sample aspect ratio: a JFIF APP0, then its comment.
+    const std::vector<uint8_t> app0com = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x02, 0x00,
+                                          0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFE, 0x00, 0x10, 'L', 'a',
+                                          'v', 'c', '5', '9', '.', '3', '7', '.', '1', '0', '0', 0x00};
+    inputs[3].data = MjpegFrames::ReplaceLeadingSegments(MjpegFrames::Frame(320, 240), app0com);
     // FFmpeg 5.1's comment is longer than the old one.
     ASSERT_EQ(inputs[2].data[3], 0xFE);
     ASSERT_NE(MjpegFrames::FirstOtherSegment(inputs[2].data), 17);
