@@ -48,6 +48,7 @@ uint32_t TDiskFileIO::Read(void* buffer, uint32_t count) {
         m_cachedSector = s;
         std::memcpy(out, m_cache + r, count);
     } else {
+        if (span > static_cast<int64_t>(UINT32_MAX)) return 0;
         std::unique_ptr<uint8_t[]> temp(new (std::nothrow) uint8_t[static_cast<size_t>(span)]);
         if (!temp) return 0;
         if (!SetDevicePointer64(s) || !ReadDevice(temp.get(), static_cast<uint32_t>(span))) return 0;
@@ -58,6 +59,10 @@ uint32_t TDiskFileIO::Read(void* buffer, uint32_t count) {
 }
 
 int TDiskFileIO::Write(const void* data, uint32_t count) {
+    if (!m_hDevice.IsOpen()) {
+        WriteDevice(data, count);  // traces the closed handle
+        return -1;
+    }
     if (m_position < 0 || m_position + static_cast<int64_t>(count) > static_cast<int64_t>(m_size)) return -1;
     // The device takes whole sectors at sector starts only; positioning
     // rounds down, so anything else would land at the wrong address.

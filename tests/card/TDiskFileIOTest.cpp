@@ -194,6 +194,9 @@ TEST_F(TDiskFileIOTest, DeviceOperations) {
     uint8_t buffer[512];
     w.SetWindow(kBase, kSize);
     EXPECT_EQ(w.Read(buffer, 8), 0u);  // closed
+    traces.Clear();
+    EXPECT_EQ(w.Write(buffer, 512), -1);
+    EXPECT_TRUE(traces.Contains("TDiskFileIO::WriteDevice - m_hDevice == INVALID_HANDLE_VALUE\n"));
 
     m_fake.SetOpenError(0, EACCES);
     EXPECT_FALSE(w.OpenDevice(0, velkor::GENERIC_READ));
