@@ -4,6 +4,7 @@
 // transfer in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -498,15 +499,20 @@ TEST_F(CardFormat, RemoveCardFormatWritesPlainFat32) {
     m_fake.ClearCalls();
     EXPECT_TRUE(tools.RemoveCardFormat("D:\\", nullptr, nullptr));
 
-    // A failed write in the middle: false, nothing after it.
-    AddCard(131072);
-    m_fake.ClearCalls();
-    m_fake.FailWriteCall(4);
-    progress.values.clear();
-    EXPECT_FALSE(tools.RemoveCardFormat("D:\\", &Progress::Callback, &progress));
-    EXPECT_EQ(m_fake.WriteCount(), 4u);
-    EXPECT_TRUE(std::find(progress.values.begin(), progress.values.end(), 100) == progress.values.end());
-    m_fake.ClearFailures();
+    // A failed transfer at each place in turn: false, nothing after it.
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int n = 1; n <= (kind == 0 ? 9 : 1); ++n) {
+            AddCard(131072);
+            m_fake.ClearCalls();
+            if (kind == 0) m_fake.FailWriteCall(n);
+            else m_fake.FailReadCall(n);
+            progress.values.clear();
+            EXPECT_FALSE(tools.RemoveCardFormat("D:\\", &Progress::Callback, &progress)) << n;
+            EXPECT_EQ(m_fake.WriteCount(), kind == 0 ? static_cast<size_t>(n) : 8u) << n;
+            EXPECT_TRUE(std::find(progress.values.begin(), progress.values.end(), 100) == progress.values.end());
+            m_fake.ClearFailures();
+        }
+    }
 }
 
 }  // namespace

@@ -154,6 +154,18 @@ TEST_F(CardSettings, SetPasswordFailuresWriteNothing) {
     EXPECT_EQ(m_tools.SetPassword(kDrive, "", "secret"), -1);
     m_fake.SetOpenError(0, 0);
 
+    // No data start: nothing is read or written at a guessed place.
+    std::vector<uint8_t> vbr = m_fake.GetData(0, 0x8000000, 512);
+    LittleEndian::PutU16(vbr.data() + 11, 4096);  // BytsPerSec
+    m_fake.PutData(0, 0x8000000, vbr.data(), 512);
+    m_fake.ClearCalls();
+    EXPECT_EQ(m_tools.SetPassword(kDrive, "", "secret"), -1);
+    EXPECT_EQ(m_tools.WriteTimeZone(kDrive, 3), -1);
+    EXPECT_EQ(m_tools.WriteDeviceSettings(kDrive, 0, 0, 0, 0, 0, 0, 0), -1);
+    EXPECT_EQ(m_tools.CheckPassword(kDrive, ""), -1);
+    EXPECT_EQ(m_fake.WriteCount(), 0u);
+    EXPECT_EQ(m_fake.ReadCount(), 4u);  // the boot sector at 128 MiB, once per tool
+
     MakeCard(2ull << 30);
     EXPECT_EQ(m_tools.SetPassword(kDrive, "", "secret"), -1);
     EXPECT_EQ(m_tools.WriteTimeZone(kDrive, 3), -1);
