@@ -460,7 +460,11 @@ MediaVideoFrame* AVIDec::ReadFrame(MediaVideoFrame** out, MediaVideoFrame* given
             size = f.dataPos < uint64_t(s.fileLength) ? uint32_t(uint64_t(s.fileLength) - f.dataPos) : 0;
 
         MediaVideoFrame* frame = given;
-        if (!frame && out && *out) frame = *out;
+        if (!frame && out && *out) {
+            frame = *out;
+            // A frame of the reader grows with the chunks.
+            if (allocate && size > frame->capacity) MediaVideoFrameReserve(frame, size);
+        }
         if (frame) {
             if (size > frame->capacity) {
                 VTRACE("AVIDec::ReadVideoFrame - frame %u of %u bytes exceeds the buffer of %u bytes, skipped \n",

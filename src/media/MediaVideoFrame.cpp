@@ -44,6 +44,18 @@ MediaVideoFrame* MediaVideoFrameAlloc(const MediaVideoFormat* format, uint32_t d
     return frame;
 }
 
+bool MediaVideoFrameReserve(MediaVideoFrame* frame, uint32_t size)
+{
+    if (!frame || frame->release != FreeReaderFrame) return false;
+    if (frame->capacity >= size) return true;
+    void* bigger = std::malloc(size ? size : 1);
+    if (!bigger) return false;
+    std::free(frame->data);
+    frame->data = static_cast<uint8_t*>(bigger);
+    frame->capacity = size;
+    return true;
+}
+
 void MediaVideoFrameRelease(MediaVideoFrame* frame)
 {
     if (!frame || frame->refCount == 0) return;

@@ -36,6 +36,11 @@ struct MediaVideoFrame {
 // data buffer and then the record. nullptr when an allocation fails.
 MediaVideoFrame* MediaVideoFrameAlloc(const MediaVideoFormat* format, uint32_t dataSize);
 
+// Makes the data buffer of a frame from MediaVideoFrameAlloc hold at least
+// size bytes (the data is not kept). false for frames of other origin or
+// when the allocation fails; the frame is then unchanged.
+bool MediaVideoFrameReserve(MediaVideoFrame* frame, uint32_t size);
+
 // Drops one reference; at 0 the release callback (when set) is called.
 // nullptr is ignored.
 void MediaVideoFrameRelease(MediaVideoFrame* frame);

@@ -357,6 +357,34 @@ TEST(AVIDecRead, FramesAndChunksLargerThanTheCallersBufferAreSkipped)
     again.dec.FreeAudioChunk(own);
 }
 
+TEST(AVIDecRead, FrameOfTheReaderGrowsWithTheChunks)
+{
+    AviFileBuilder b;
+    b.width = 0;  // no picture size: the first buffer holds the first chunk only
+    b.height = 0;
+    b.Video(AviFileBuilder::Payload(16, 0));
+    b.Video(AviFileBuilder::Payload(3000, 1));
+    Reader r(b.Build());
+    ASSERT_EQ(r.Open(), 0);
+    MediaVideoFrame* frame = nullptr;
+    ASSERT_NE(r.dec.ReadNextVideoFrame(&frame), nullptr);
+    EXPECT_EQ(frame->capacity, 16u);
+    ASSERT_NE(r.dec.ReadNextVideoFrame(&frame), nullptr);
+    EXPECT_EQ(frame->frameIndex, 1u);
+    EXPECT_EQ(FrameBytes(frame), AviFileBuilder::Payload(3000, 1));
+    r.dec.ReleaseVideoFrame(frame);
+
+    // A frame of other origin is not grown: the chunk is skipped.
+    MediaVideoFrame mine;
+    uint8_t buffer[16];
+    mine.data = buffer;
+    mine.capacity = sizeof(buffer);
+    MediaVideoFrame* p = &mine;
+    EXPECT_EQ(r.dec.SeekVideo(0), 0);
+    ASSERT_NE(r.dec.ReadNextVideoFrame(&p), nullptr);
+    EXPECT_EQ(r.dec.ReadNextVideoFrame(&p), nullptr);
+}
+
 TEST(AVIDecRead, ZeroTotalFramesDeliversOnlyTheFirstFrameAndNoAudio)
 {
     AviFileBuilder b;
