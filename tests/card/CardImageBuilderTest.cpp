@@ -108,7 +108,7 @@ TEST(CardImageBuilderTest, SavedSparseImageReadsBackThroughItsDriveLetter) {
     b.AddRecordingFiles(1);
     const uint8_t riff[4] = {'R', 'I', 'F', 'F'};
     b.WriteAt(b.FileAddress(1), riff, 4);
-    std::string path = CardImageBuilder::ScratchPath("builder_card.img");
+    std::string path = CardImageBuilder::ScratchPath("builder_card_" + std::to_string(::getpid()) + ".img");
     ASSERT_TRUE(b.Save(path));
 
     struct stat st {};

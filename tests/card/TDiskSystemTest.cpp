@@ -426,7 +426,7 @@ TEST(TDiskSystemImageTest, OpensByDriveLetterAndReportsALostImageOnce) {
         b.AddRecordingFiles(3);
         const uint8_t riff[4] = {'R', 'I', 'F', 'F'};
         b.WriteAt(b.FileAddress(3), riff, 4);
-        std::string path = CardImageBuilder::ScratchPath("tdisksystem_card.img");
+        std::string path = CardImageBuilder::ScratchPath("tdisksystem_card_" + std::to_string(::getpid()) + ".img");
         ASSERT_TRUE(b.Save(path));
         setenv("VELKOR_CARD_IMAGES", path.c_str(), 1);
         char letter = CardImageBuilder::LetterOfImage(path);
