@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +46,13 @@ int RunCommand(const std::string& command, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Scratch names carry the process id: tests run side by side.
+std::string Scratch(const std::string& name) {
+    return CardImageBuilder::ScratchPath(std::to_string(::getpid()) + "-" + name);
+}
+
 std::string MakeSparseImage(const std::string& name, uint64_t bytes) {
-    const std::string path = CardImageBuilder::ScratchPath(name);
+    const std::string path = Scratch(name);
     std::filesystem::remove(path);
     { std::ofstream create(path, std::ios::binary); }
     std::filesystem::resize_file(path, bytes);
@@ -185,7 +191,7 @@ TEST(CardFormatImage, SmallestCardImageFormatsAndChecksOut) {
 
     if (!HaveTool("fsck.fat") || !HaveTool("mdir") || !HaveTool("mtype")) GTEST_SKIP() << "dosfstools or mtools missing";
     // The first volume, cut to the size its FAT describes.
-    const std::string copy = CardImageBuilder::ScratchPath("format-2g-first.img");
+    const std::string copy = Scratch("format-2g-first.img");
     ASSERT_TRUE(SparseCopy(path, copy, 245760ull * 512));
     {
         std::fstream patch(copy, std::ios::binary | std::ios::in | std::ios::out);
@@ -203,7 +209,7 @@ TEST(CardFormatImage, SmallestCardImageFormatsAndChecksOut) {
     EXPECT_EQ(RunCommand("mdir -i '" + copy + "' ::", &out), 0) << out;
     EXPECT_NE(out.find("ZA_DOVA"), std::string::npos) << out;
     EXPECT_NE(out.find(exeName), std::string::npos) << out;
-    const std::string extracted = CardImageBuilder::ScratchPath("format-2g-program.bin");
+    const std::string extracted = Scratch("format-2g-program.bin");
     EXPECT_EQ(RunCommand("mtype -i '" + copy + "' '::" + exeName + "' > '" + extracted + "'", &out), 0) << out;
     EXPECT_TRUE(ReadFile(extracted) == program);
 

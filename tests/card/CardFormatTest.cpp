@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,8 +47,11 @@ struct VolumeCall {
     size_t callIndex;  // the backend's calls made before it
 };
 
+// In a folder of this process: tests of this file run side by side.
 std::string WriteProgramFile(const std::string& name, size_t size) {
-    const std::string path = CardImageBuilder::ScratchPath(name);
+    const std::string folder = CardImageBuilder::ScratchPath("card-format-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + name;
     std::vector<char> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -64,7 +70,11 @@ protected:
             return m_volumeAnswer;
         });
     }
-    void TearDown() override { VolumeControl::SetObserver(m_previousObserver); }
+    void TearDown() override {
+        VolumeControl::SetObserver(m_previousObserver);
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(m_programPath).parent_path(), ec);
+    }
 
     void AddCard(uint64_t sectors) {
         m_fake.AddDisk(0, sectors * 512);
