@@ -32,7 +32,7 @@ struct Planned {
 
 // One card for the whole program: three recordings of group 1 (two-channel
 // 1280 x 480 with GPS and G-sensor data, the second locked), a locked
-// single-channel 1280 x 720 recording of group 2, an empty recording, one
+// single-channel 1280 x 720 recording of group 2 in the recorder's JPEG form, an empty recording, one
 // that was never closed (no index) and a blank file.
 class CardRecordingTest : public ::testing::Test {
 protected:
@@ -55,6 +55,7 @@ protected:
         single.group = 2;
         single.gps.clear();
         single.userBlocks[0] = {1, 2, 3};
+        single.recorderFrames = true;  // the recorder's JPEG form, without Huffman tables
         s_plan.push_back({Kind::Normal, s_card->AddRecording(single, 0x08), 0x08});
 
         RecordingSpec empty = spec;
