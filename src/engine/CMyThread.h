@@ -1,0 +1,46 @@
+// Thread base of the card-job worker: Start runs Run on a thread of its own,
+// Stop clears the running flag and waits a bounded time for the thread to
+// end, Wait sleeps while the running flag stays set.
+//
+// The thread is detached from the object: a Stop that times out forgets
+// the thread (it runs on and ends by itself), so a body that may outlive
+// its object must take what it uses into shared ownership before it starts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CMyThread {
+public:
+    static constexpr unsigned kInfinite = 0xFFFFFFFFu;
+
+    CMyThread() = default;
+    virtual ~CMyThread();
+    CMyThread(const CMyThread&) = delete;
+    CMyThread& operator=(const CMyThread&) = delete;
+
+    // Running flag = 1, then a new thread runs Run. True when the thread
+    // started (an earlier thread is forgotten first).
+    virtual bool Start();
+    // Running flag = 0; waits up to ms for the thread to end ("<ASSERT>:
+    // someone thread death waiting..." on a time-out); the thread is
+    // forgotten either way. True when no thread was left running.
+    virtual bool Stop(unsigned ms);
+    virtual int Run() = 0;
+    // Sleeps in 10 ms steps while the running flag is set, at most ms.
+    virtual void Wait(unsigned ms);
+
+    // A thread is held (started and not yet stopped).
+    bool HasThread() const { return m_thread != nullptr; }
+    // The held thread has ended.
+    bool ThreadEnded() const;
+    bool IsRunning() const { return m_running.load() != 0; }
+
+protected:
+    std::atomic<int> m_running{0};
+
+private:
+    struct ThreadState;
+    std::shared_ptr<ThreadState> m_thread;
+};

@@ -1,0 +1,3 @@
+#include "engine/CSourceCtx.h"
+
+CSourceCtx::~CSourceCtx() { CMyThread::Stop(kInfinite); }
