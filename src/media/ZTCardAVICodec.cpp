@@ -94,6 +94,8 @@ bool ZTCardAVICodec::EstimateSize(uint32_t totalFrames, uint16_t* sizeMiB)
     uint8_t head[kSector];
     const uint32_t headBytes = uint32_t(std::min<uint64_t>(kSector, length - base));
     if (!ReadAt(base, head, headBytes)) return false;
+    // A file never closed by the recorder has no index there, only zeros or
+    // the stale data of an earlier recording: no estimate from it.
     if (MediaGetLE32(head + 8) != MediaFourCC("idx1")) return true;
     const uint64_t bytes = MediaGetLE32(head + 12);
     const uint64_t entries = bytes / 16;

@@ -269,3 +269,13 @@ TEST_F(CardRecordingTest, ExtractedRecordingIsAnAviForFfprobe) {
     EXPECT_NE(output.find("format_name=avi"), std::string::npos) << output;
     std::remove(path.c_str());
 }
+
+TEST(RecordingCardBuilder, GroupStartTimesFollowOneAnother) {
+    uint8_t t[6] = {17, 12, 31, 23, 59, 59};
+    RecordingCardBuilder::AddSeconds(t, 2);
+    EXPECT_EQ(std::vector<uint8_t>(t, t + 6), (std::vector<uint8_t>{18, 1, 1, 0, 0, 1}));
+    uint8_t leap[6] = {20, 2, 28, 12, 0, 0};
+    RecordingCardBuilder::AddSeconds(leap, 86400);
+    EXPECT_EQ(leap[1], 2);
+    EXPECT_EQ(leap[2], 29);
+}
