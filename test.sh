@@ -2,6 +2,7 @@
 # Installs what is missing, builds the test build (ASan + UBSan) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
+ROOT=$(pwd)
 ./scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build-test}
@@ -18,3 +19,15 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" "$@"
+
+# Thread checks: the tests labelled "threads" (tests/*/*StressTest.cpp) once
+# more, built with ThreadSanitizer.
+cd "$ROOT"
+TSAN_DIR=${TSAN_DIR:-build-tsan}
+TSAN_TARGETS=$(cd tests && ls */*StressTest.cpp 2>/dev/null | sed 's#/#_#; s#\.cpp$##' || true)
+if [ -n "$TSAN_TARGETS" ]; then
+  cmake -S . -B "$TSAN_DIR" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_TSAN=ON -DVELKOR_TESTS=ON >/dev/null
+  cmake --build "$TSAN_DIR" -j "$JOBS" --target $TSAN_TARGETS
+  cd "$TSAN_DIR"
+  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} ctest --output-on-failure -L threads
+fi

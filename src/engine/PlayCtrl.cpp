@@ -820,9 +820,10 @@ void PlayCtrl::ProcessBufferMode()
     // End.
     StopReader();
     m_readerState.store(0);
-    const bool seekPending = m_seekReq.load();
+    // A seek asked for after the loop's last look is carried out below (or
+    // given up for a stop), never left pending.
+    const bool seekPending = m_seekReq.exchange(false);
     const int seekTarget = m_seekTarget.load();
-    m_seekReq.store(false);
     switch (m_state.load()) {
     case kStatePlay:
         m_state.store(kStateStop);

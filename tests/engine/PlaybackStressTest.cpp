@@ -67,7 +67,7 @@ TEST(PlaybackStressTest, RandomTransportCallsNeverHang)
     const uint64_t end = velkor::TickCountMs() + seconds * 1000ull;
     int calls = 0;
     while (velkor::TickCountMs() < end) {
-        const int op = static_cast<int>(rng() % 10);
+        const int op = static_cast<int>(rng() % 12);
         currentOp.store(op);
         callStart.store(velkor::TickCountMs());
         switch (op) {
@@ -81,6 +81,10 @@ TEST(PlaybackStressTest, RandomTransportCallsNeverHang)
         case 7: player->PlayIndex(static_cast<int>(rng() % 5) - 1); break;
         case 8: player->SetPlayRange(static_cast<int>(rng() % 4), static_cast<int>(rng() % 4)); break;
         case 9: player->SetSpeed(4); break;
+        case 10: player->SetPlayList(list); break;
+        case 11:
+            audio.SetMode(rng() % 2 ? NullAudioSink::Mode::RealTime : NullAudioSink::Mode::Frozen);
+            break;
         }
         callStart.store(0);
         ++calls;
