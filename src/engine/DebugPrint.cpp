@@ -1,0 +1,62 @@
+#include "engine/DebugPrint.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+std::atomic<FILE*> g_log{nullptr};
+std::mutex g_openMutex;
+
+std::string StateFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state) return std::string(state) + "/VelkorPlayer";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/state/VelkorPlayer";
+}
+
+bool MakeFolders(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            const std::string part = path.substr(0, i);
+            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DebugLogPath() { return StateFolder() + "/debug.txt"; }
+
+bool DebugLogOpen()
+{
+    std::lock_guard<std::mutex> lock(g_openMutex);
+    if (g_log.load()) return true;
+    if (!MakeFolders(StateFolder())) return false;
+    FILE* f = std::fopen(DebugLogPath().c_str(), "w");
+    g_log.store(f);
+    return f != nullptr;
+}
+
+bool DebugLogIsOpen() { return g_log.load() != nullptr; }
+
+void DebugPrint(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) return;
+    std::fputs(buffer, stderr);
+    if (FILE* f = g_log.load()) std::fputs(buffer, f);
+}
