@@ -1,5 +1,6 @@
 #include "engine/GroupSaveJob.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "media/TitleOverlay.h"
 #include "media/ZTAVICodec.h"
 #include "media/ZTAviHeader.h"
+#include "platform/RawDevice.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -69,6 +71,21 @@ bool EndOutput(Output& out)
     if (c.Encoder()->Close() != 0) ok = false;
     out = Output();
     return ok;
+}
+
+// The save only reads the card, so its volume stays mounted: the volume
+// path must name a volume of the card, nothing more. (An unmount on Linux is
+// not undone by the next access, and the backup folder may lie on the
+// card's first volume.)
+bool VolumeNamed(const std::string& path)
+{
+    char letter = 0;
+    const size_t colon = path.rfind(':');
+    if (colon != std::string::npos && colon > 0) letter = path[colon - 1];
+    else if (path.size() == 1) letter = path[0];
+    if (!std::isalpha(static_cast<unsigned char>(letter))) return false;
+    velkor::RawVolumeInfo info;
+    return velkor::RawDevice::FindVolume(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), &info);
 }
 
 void CloseDevice(CardJobSession& s)
@@ -369,7 +386,7 @@ bool GroupSaveJob::Run(CardJobSession& s, int option)
 {
     s.WaitThreadStored("FATSaveByGroup Thread is not IsActive\n");
     s.Post(WM_SAVE_STARTED, 0);
-    if (!s.DismountVolume()) {
+    if (!VolumeNamed(s.volumePath)) {
         CloseDevice(s);
         VTRACE("fileHandle == INVALID_HANDLE_VALUE\n");
         return false;
