@@ -21,6 +21,8 @@ extern "C" {
 #include "engine/CardJobNotice.h"
 #include "engine/EngineMessages.h"
 #include "engine/GroupSaveJob.h"
+#include "engine/MediaPlayCtrl.h"
+#include "media/ZTAVICodecInstance.h"
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/CardJobRig.h"
 #include "fixtures/ExternalChecker.h"
@@ -609,4 +611,69 @@ TEST(GroupSaveJobTest, ZeroFrameRateRecordingIsSkipped)
     EXPECT_EQ(zth1[17], 2);
     EXPECT_EQ(LittleEndian::U32(zth1.data() + 32), 2u);
     EXPECT_EQ(zth1[16], 0);
+}
+
+// Saved 1280 x 720 and field recordings open again through the file player
+// (a folder of saved files) with their GPS and G-sensor data; the
+// two-channel save (resolution code 5) stays out of the list.
+TEST(GroupSaveJobTest, SavedFilesOpenAgainThroughTheFilePlayer)
+{
+    JobCardBuilder card;
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1280, 720}, {1440, 240}, {1280, 480}};
+    for (int g = 0; g < 3; ++g) {
+        for (int i = 0; i < 2; ++i) {
+            RecordingSpec s = Spec(sizes[g].first, sizes[g].second, 5, 1, 2 * g + i);
+            s.group = uint8_t(g + 1);
+            s.gps = RecordingFileBuilder::Track(2, 2);
+            s.gsensor = RecordingFileBuilder::Samples(3, 1);
+            card.Place(2 * g + i, s);
+        }
+    }
+    CardJobRig rig(card);
+    const std::string dir = ExternalChecker::ScratchDir("save-reopen");
+    auto s = rig.Session({MakeJob(0, 0, 2, dir + "/hd"), MakeJob(2, 2, 2, dir + "/fields"),
+                          MakeJob(4, 4, 2, dir + "/two")});
+    ASSERT_EQ(s->playList.size(), 6u);
+    ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
+    ASSERT_TRUE(fs::exists(dir + "/two-0.avi"));
+
+    MediaPlayCtrl player(nullptr);
+    ASSERT_EQ(player.LoadFileList(dir.c_str()), 2);
+    int index = 0;
+    std::map<std::string, ZTFileInfo> found;
+    for (const ZTFileInfo* f = player.GetFirstFileInfo(&index); f; f = player.GetNextFileInfo(f))
+        found[fs::path(f->path).filename().string()] = *f;
+    ASSERT_EQ(found.size(), 2u);
+    ASSERT_TRUE(found.count("hd-0.avi"));
+    ASSERT_TRUE(found.count("fields-0.avi"));
+    EXPECT_EQ(found["hd-0.avi"].resolution, 1);
+    EXPECT_EQ(found["hd-0.avi"].totalFrames, 10u);
+    EXPECT_EQ(found["fields-0.avi"].resolution, 0);
+    EXPECT_EQ(found["fields-0.avi"].totalFrames, 10u);
+
+    const std::vector<std::string> list = player.GetFileList();
+    ASSERT_EQ(list.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(list[size_t(i)]);
+        const Saved saved(list[size_t(i)]);
+        ZTAVICodecInstance* codec = player.OpenKmlCodec(i);
+        ASSERT_NE(codec, nullptr);
+        uint32_t size = 0;
+        uint8_t* gps = codec->ReadGpsData(&size);
+        ASSERT_NE(gps, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(gps, gps + size), saved.Trailer("gps1"));
+        EXPECT_EQ(size, 4u * 32);
+        codec->FreeData(gps);
+        GSensorHeader h;
+        uint8_t* gs = codec->ReadGSensorData(&size, &h);
+        ASSERT_NE(gs, nullptr);
+        EXPECT_EQ(size, 6u * 8);
+        EXPECT_EQ(h.size, size);
+        EXPECT_EQ(h.x, 10);
+        EXPECT_EQ(std::vector<uint8_t>(gs, gs + size), saved.Trailer("gsr1"));
+        // The second file's samples follow the first file's 5 frames.
+        EXPECT_EQ(LittleEndian::U16(gs + 24), 5 + LittleEndian::U16(gs));
+        codec->FreeData(gs);
+        player.CloseKmlCodec(codec);
+    }
 }
