@@ -16,11 +16,12 @@ struct CMyThread::ThreadState {
     int result = 0;
 };
 
-CMyThread::~CMyThread() { Stop(kInfinite); }
+CMyThread::~CMyThread() { JoinAll(); }
 
 bool CMyThread::Start()
 {
     m_running.store(1);
+    if (m_thread && !ThreadEnded()) Forget(m_thread);
     m_thread.reset();
     auto state = std::make_shared<ThreadState>();
     try {
@@ -53,9 +54,31 @@ bool CMyThread::Stop(unsigned ms)
                                              [&] { return m_thread->done; });
         }
     }
-    if (!ended) VTRACE("<ASSERT>: someone thread death waiting...\n");
+    if (!ended) {
+        VTRACE("<ASSERT>: someone thread death waiting...\n");
+        Forget(m_thread);
+    }
     m_thread.reset();
     return ended;
+}
+
+void CMyThread::Forget(const std::shared_ptr<ThreadState>& thread)
+{
+    std::erase_if(m_forgotten, [](const std::shared_ptr<ThreadState>& t) {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        return t->done;
+    });
+    m_forgotten.push_back(thread);
+}
+
+void CMyThread::JoinAll()
+{
+    Stop(kInfinite);
+    for (const auto& t : m_forgotten) {
+        std::unique_lock<std::mutex> lock(t->mutex);
+        t->ended.wait(lock, [&] { return t->done; });
+    }
+    m_forgotten.clear();
 }
 
 void CMyThread::Wait(unsigned ms)

@@ -4,12 +4,16 @@
 //
 // The thread is detached from the object: a Stop that times out forgets
 // the thread (it runs on and ends by itself), so a body that may outlive
-// its object must take what it uses into shared ownership before it starts.
+// the stop must take what it uses into shared ownership before it starts.
+// The object itself is never outlived: JoinAll (called by the destructor,
+// and first thing by the destructor of a class whose Run reads its members)
+// waits for every thread it ever started, forgotten ones included.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CMyThread {
 public:
@@ -38,9 +42,18 @@ public:
     bool IsRunning() const { return m_running.load() != 0; }
 
 protected:
+    // Waits, without a time limit, until every thread started by this
+    // object has ended.
+    void JoinAll();
+
     std::atomic<int> m_running{0};
 
 private:
     struct ThreadState;
+    void Forget(const std::shared_ptr<ThreadState>& thread);
+
     std::shared_ptr<ThreadState> m_thread;
+    // Threads forgotten while still running (a timed-out Stop, a Start over
+    // an unfinished thread); only JoinAll waits for them.
+    std::vector<std::shared_ptr<ThreadState>> m_forgotten;
 };

@@ -16,6 +16,12 @@ void CardJobSession::SetOwner(CardJobOwner* owner)
     m_pOwner = owner;
 }
 
+bool CardJobSession::OwnerLinked()
+{
+    std::lock_guard<std::mutex> lock(m_ownerMutex);
+    return m_pOwner != nullptr;
+}
+
 void CardJobSession::Post(uint32_t message, intptr_t lParam)
 {
     std::lock_guard<std::mutex> lock(m_ownerMutex);

@@ -36,6 +36,9 @@ public:
     std::vector<GroupJob> jobs;     // the caller's entries (counts decremented here)
     int jobCode = 0;
     std::string volumePath;
+    int jobOption = 0;         // the engine control's option of this start
+    int playerSourceType = 0;  // the file player's source type at the start
+    std::vector<std::string> playerFiles;  // its file paths (unlock of disk files)
 
     // Cleared by a stop: the save, delete and KML jobs test it between steps.
     std::atomic<bool> running{true};
@@ -44,6 +47,7 @@ public:
 
     // --- the owner link ---
     void SetOwner(CardJobOwner* owner);
+    bool OwnerLinked();
     void Post(uint32_t message, intptr_t lParam);
     // Runs f with the owner (not with nullptr) under the link's lock; false
     // when the link is cut.

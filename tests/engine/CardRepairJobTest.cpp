@@ -1,0 +1,273 @@
+// The repair job on a copy of a generated card: the stretch of a second's
+// video entries, the exact sectors a repair changes, playback of the
+// repaired recording, and the refusals and failures that leave the card as
+// it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "card/LittleEndian.h"
+#include "engine/CardRepairJob.h"
+#include "engine/EngineMessages.h"
+#include "fixtures/CardJobRig.h"
+#include "fixtures/MemoryFileIO.h"
+#include "fixtures/NullAudioSink.h"
+#include "fixtures/RecordingPlayer.h"
+#include "fixtures/RecordingVideoOutput.h"
+#include "media/ZTCardAVICodec.h"
+
+namespace {
+
+constexpr uint32_t kVideo = 0x63643030;
+constexpr uint32_t kAudio = 0x62773130;
+
+// Ten frames a second recorded, but a frame rate of 25 in the header (the
+// stretch fills each second up to 25 video entries). Never finished: no
+// index, frame counts 0, and the RIFF size the recorder gives the file it
+// starts, the whole pre-allocated 128 MiB (the repair leaves it alone, so
+// the reader's walk over the RIFF reaches the rebuilt index).
+RecordingSpec Unfinished(uint32_t seconds = 3, uint8_t headerRate = 25)
+{
+    RecordingSpec s;
+    s.width = 640;
+    s.height = 480;
+    s.fps = 10;
+    s.seconds = seconds;
+    s.writeIndex = false;
+    s.avihTotalFrames = 0;
+    s.gps = RecordingFileBuilder::Track(3);
+    s.gsensor = RecordingFileBuilder::Samples(4);
+    s.patches.push_back({132, {headerRate}});
+    std::vector<uint8_t> riffSize(4);
+    LittleEndian::PutU32(riffSize.data(), uint32_t(kRecordingFileSize - 8));
+    s.patches.push_back({4, riffSize});
+    return s;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) { return LittleEndian::U32(b.data() + at); }
+
+// The recording at R read back from the fake disk (header, movie data,
+// index, side areas), for the reader.
+SparseBytes ReadBack(const velkor::FakeRawDiskBackend& fake, uint64_t R, uint64_t upTo)
+{
+    SparseBytes img(kRecordingFileSize);
+    img.Write(0, fake.GetData(CardJobRig::kDrive, R, size_t(upTo)));
+    img.Write(kIqAreaOffset, fake.GetData(CardJobRig::kDrive, R + kIqAreaOffset, 3 * kSideAreaSize));
+    return img;
+}
+
+}  // namespace
+
+TEST(CardRepairJobTest, StretchSpreadsTheSecondsVideoEntries)
+{
+    auto counts = [](size_t n, uint32_t r) {
+        std::vector<int> c(n, 0);
+        for (size_t s : CardRepairJob::StretchSlots(n, r)) ++c.at(s);
+        return c;
+    };
+    EXPECT_EQ(counts(10, 25), (std::vector<int>{3, 3, 2, 3, 2, 3, 2, 3, 2, 2}));
+    std::vector<int> only(24, 1);
+    only[0] = 2;
+    EXPECT_EQ(counts(24, 25), only);
+    EXPECT_EQ(counts(10, 20), std::vector<int>(10, 1));  // 20 or less: no stretch
+    EXPECT_EQ(counts(30, 25), std::vector<int>(30, 1));  // more than r: as they are
+    EXPECT_TRUE(CardRepairJob::StretchSlots(0, 25).empty());
+    for (uint32_t r = 21; r <= 255; ++r)
+        for (size_t n = 1; n < r; ++n) {
+            const auto slots = CardRepairJob::StretchSlots(n, r);
+            ASSERT_EQ(slots.size(), r);
+            ASSERT_EQ(slots.back(), n - 1) << n << " " << r;
+        }
+}
+
+TEST(CardRepairJobTest, RepairRebuildsTheIndexAndChangesOnlyItsSectors)
+{
+    JobCardBuilder card;
+    RecordingSpec good;
+    good.seconds = 1;
+    card.Place(0, good);
+    const uint64_t R = card.Place(1, Unfinished());
+    card.Place(2, good);
+    CardJobRig rig(card);
+    auto s = rig.Session({MakeJob(1, 1, 1)});
+    ASSERT_EQ(s->playList.size(), 3u);
+
+    ASSERT_TRUE(CardRepairJob::Run(*s));
+    EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS, WM_JOB_PROGRESS, WM_REPAIR_COMPLETE,
+                                                      WM_JOB_FINISHED}));
+    EXPECT_EQ(rig.unmounts, 1);
+
+    const RecordingFile& f = card.File(1);
+    const uint64_t I = R + f.moviSize + 500;
+    ASSERT_EQ(I % 512, 0u);
+    // 3 seconds of 10 frames stretched to 25, and 3 audio entries: 78 entries
+    // in index sectors of 31, 32 and 15.
+    const std::set<uint64_t> expected = {R, I, I + 512, I + 1024, R + kGSensorAreaOffset, R + kGpsAreaOffset};
+    EXPECT_EQ(card.ChangedSectors(rig.fake, CardJobRig::kDrive), expected);
+
+    const std::vector<uint8_t> head = rig.fake.GetData(CardJobRig::kDrive, R, 512);
+    const uint32_t V = 1 + 75;
+    EXPECT_EQ(Le32(head, 48), V);
+    EXPECT_EQ(Le32(head, 140), V);
+    EXPECT_EQ(Le32(head, 408), uint32_t(V / 30.0 * 32));
+    EXPECT_EQ(s->playList[1].TotalFrames(), V);
+
+    const std::vector<uint8_t> ix = rig.fake.GetData(CardJobRig::kDrive, I, 3 * 512);
+    EXPECT_EQ(std::memcmp(ix.data(), "00dc", 4), 0);
+    EXPECT_EQ(Le32(ix, 4), 16u);
+    EXPECT_EQ(std::memcmp(ix.data() + 8, "idx1", 4), 0);
+    EXPECT_EQ(Le32(ix, 12), 78u * 16);
+    // The entries: per second the ten frames repeated 3,3,2,3,2,3,2,3,2,2
+    // times, then the second's audio chunk; offsets counted from 508.
+    std::vector<uint32_t> expectOffsets;
+    std::vector<uint32_t> expectIds;
+    const std::vector<int> repeat = {3, 3, 2, 3, 2, 3, 2, 3, 2, 2};
+    size_t c = 0;
+    for (int sec = 0; sec < 3; ++sec) {
+        for (int v = 0; v < 10; ++v, ++c)
+            for (int k = 0; k < repeat[size_t(v)]; ++k) {
+                expectIds.push_back(kVideo);
+                expectOffsets.push_back(uint32_t(f.chunks[c].header - 508));
+            }
+        expectIds.push_back(kAudio);
+        expectOffsets.push_back(uint32_t(f.chunks[c++].header - 508));
+    }
+    for (size_t e = 0; e < 78; ++e) {
+        const size_t at = 16 + e * 16;
+        ASSERT_EQ(Le32(ix, at), expectIds[e]) << e;
+        EXPECT_EQ(Le32(ix, at + 4), 0x10u);
+        EXPECT_EQ(Le32(ix, at + 8), expectOffsets[e]) << e;
+    }
+    EXPECT_EQ(Le32(ix, 16 + 78 * 16), 0u);  // the rest of the last sector stays zero
+    // The side areas read as empty now.
+    EXPECT_EQ(rig.fake.GetData(CardJobRig::kDrive, R + kGpsAreaOffset, 4), std::vector<uint8_t>(4, 0));
+
+    // The repaired recording plays through the player: every indexed frame.
+    SparseBytes img = ReadBack(rig.fake, R, I + 1536 - R);
+    MemoryFileIO r1(&img), w1(&img), r2(&img), w2(&img);
+    ZTCardAVICodec a(&r1, &w1), b(&r2, &w2);
+    RecordingVideoOutput video;
+    NullAudioSink audio(NullAudioSink::Mode::RealTime);
+    RecordingPlayer player(&video, &audio);
+    player.SetCodecs(a.Decoder(), b.Decoder());
+    player.SetPlayList({{"PICT0002", kRecordingFileSize}});
+    ASSERT_EQ(player.PlayIndex(0), 0);
+    ASSERT_EQ(player.Play(), 0);
+    ASSERT_TRUE(player.WaitForEvent(PlayCtrl::kEventListEnd, 1, 20000));
+    player.WaitStopped(5000);
+    EXPECT_GE(player.Frames().size(), 70u);
+    EXPECT_EQ(a.Decoder()->GetTotalFrames() == 0 ? b.Decoder()->GetTotalFrames() : a.Decoder()->GetTotalFrames(),
+              V);
+}
+
+TEST(CardRepairJobTest, RepairingTwiceGivesTheSameCard)
+{
+    JobCardBuilder card;
+    card.Place(0, Unfinished(2));
+    CardJobRig rig(card);
+    auto s = rig.Session({MakeJob(0, 0, 1), MakeJob(0, 0, 1)});
+    ASSERT_TRUE(CardRepairJob::Run(*s));
+    EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS, WM_JOB_PROGRESS, WM_JOB_PROGRESS,
+                                                      WM_REPAIR_COMPLETE, WM_JOB_FINISHED}));
+    const uint64_t R = card.FileAddress(0);
+    const auto once = rig.fake.GetData(CardJobRig::kDrive, R, 0x100000);
+    auto s2 = rig.Session({MakeJob(0, 0, 1)});
+    ASSERT_TRUE(CardRepairJob::Run(*s2));
+    EXPECT_EQ(rig.fake.GetData(CardJobRig::kDrive, R, 0x100000), once);
+}
+
+TEST(CardRepairJobTest, ScanEndingAfterVideoDropsTheLastVideoEntry)
+{
+    JobCardBuilder card;
+    RecordingSpec spec = Unfinished(1, 10);
+    spec.frames = 14;  // 10 frames, audio, 4 frames, audio: cut the last audio chunk away below
+    spec.audio = true;
+    const uint64_t R = card.Place(0, spec);
+    // The second audio chunk becomes an unknown id: the scan ends after 4 video chunks.
+    const RecordingFile& f = card.File(0);
+    card.Card().WriteAt(R + f.chunks.back().header, "JUNK", 4);
+    CardJobRig rig(card);
+    auto s = rig.Session({MakeJob(0, 0, 1)});
+    ASSERT_TRUE(CardRepairJob::Run(*s));
+    const auto head = rig.fake.GetData(CardJobRig::kDrive, R, 512);
+    EXPECT_EQ(Le32(head, 48), 1u + 10 + 3);
+    const uint64_t I = R + f.moviSize + 500;
+    const auto ix = rig.fake.GetData(CardJobRig::kDrive, I, 512);
+    EXPECT_EQ(Le32(ix, 12), (10u + 1 + 3) * 16);
+}
+
+TEST(CardRepairJobTest, RefusedRepairsLeaveTheCardByteIdentical)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordingSpec&, const RecordingFile&)> damage;  // on the spec or on the image
+        bool patchImage;
+    };
+    const std::vector<std::pair<const char*, std::function<uint32_t(uint32_t)>>> sizes = {
+        {"S = 0", [](uint32_t) { return 0u; }},
+        {"S misaligned", [](uint32_t s) { return s + 100; }},
+        {"I inside the movie data", [](uint32_t s) { return s - 2048; }},
+        {"I in the side areas", [](uint32_t) { return 0x7FE8000u - 500; }},
+    };
+    for (const auto& [name, size] : sizes) {
+        SCOPED_TRACE(name);
+        JobCardBuilder card;
+        const uint64_t R = card.Place(0, Unfinished(2));
+        uint8_t v[4];
+        LittleEndian::PutU32(v, size(card.File(0).moviSize));
+        card.Card().WriteAt(R + 504, v, 4);
+        CardJobRig rig(card);
+        auto s = rig.Session({MakeJob(0, 0, 1)});
+        EXPECT_FALSE(CardRepairJob::Run(*s));
+        EXPECT_EQ(rig.fake.WriteCount(), 0u);
+        EXPECT_TRUE(card.ChangedSectors(rig.fake, CardJobRig::kDrive).empty());
+        EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS}));  // no completion
+    }
+    {
+        SCOPED_TRACE("a chunk size that reaches past the index position");
+        JobCardBuilder card;
+        const uint64_t R = card.Place(0, Unfinished(2));
+        uint8_t v[4];
+        LittleEndian::PutU32(v, 0x100000);
+        card.Card().WriteAt(R + card.File(0).chunks[3].header + 4, v, 4);
+        CardJobRig rig(card);
+        auto s = rig.Session({MakeJob(0, 0, 1)});
+        EXPECT_FALSE(CardRepairJob::Run(*s));
+        EXPECT_EQ(rig.fake.WriteCount(), 0u);
+    }
+    {
+        SCOPED_TRACE("volume stays mounted");
+        JobCardBuilder card;
+        card.Place(0, Unfinished(2));
+        CardJobRig rig(card);
+        rig.unmountAnswer = false;
+        auto s = rig.Session({MakeJob(0, 0, 1)});
+        EXPECT_FALSE(CardRepairJob::Run(*s));
+        EXPECT_EQ(rig.fake.WriteCount(), 0u);
+    }
+}
+
+TEST(CardRepairJobTest, ReadFailuresBeforeTheFirstWriteChangeNothing)
+{
+    JobCardBuilder card;
+    const uint64_t R = card.Place(0, Unfinished(2));
+    for (uint64_t at : {R, R + card.File(0).chunks[5].header, R + card.File(0).moviSize + 500}) {
+        CardJobRig rig(card);
+        auto s = rig.Session({MakeJob(0, 0, 1)});
+        rig.fake.FailReadAt(at);
+        EXPECT_FALSE(CardRepairJob::Run(*s));
+        EXPECT_EQ(rig.fake.WriteCount(), 0u);
+        EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS}));
+    }
+}
+
+TEST(CardRepairJobTest, AWriteFailureEndsTheJobWithoutCompletion)
+{
+    JobCardBuilder card;
+    card.Place(0, Unfinished(2));
+    CardJobRig rig(card);
+    auto s = rig.Session({MakeJob(0, 0, 1)});
+    rig.fake.FailWriteCall(2);
+    EXPECT_FALSE(CardRepairJob::Run(*s));
+    EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS}));
+}
