@@ -181,6 +181,33 @@ TEST_F(TDiskSystemTest, InitOpensTheCardReadOnlyAndStartsTheMonitor) {
     EXPECT_EQ(volume.GetEntryList()[2].Name(), "PICT0003");
 }
 
+TEST_F(TDiskSystemTest, MonitorProbesWithFreshUncachedReadOnlyHandles) {
+    CardImageBuilder b;
+    b.AddRecordingFiles(1);
+    Load(b);
+    TDiskSystem volume;
+    volume.SetMonitorTiming(5, 2);
+    ASSERT_EQ(volume.Init('D'), 0);
+    m_fake.ClearCalls();
+    auto opens = [&] {
+        size_t n = 0;
+        for (const auto& call : m_fake.Calls()) n += call.kind == FakeRawDiskBackend::CallKind::Open;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return opens() >= 3; }, 3000));
+    volume.CloseAll();
+    size_t probes = 0;
+    for (const auto& call : m_fake.Calls()) {
+        if (call.kind != FakeRawDiskBackend::CallKind::Open) continue;
+        ++probes;
+        EXPECT_FALSE(call.writable);
+        EXPECT_TRUE(call.direct);
+    }
+    EXPECT_GE(probes, 3u);
+    volume.CloseDevice();
+    EXPECT_EQ(m_fake.OpenHandles(), 0u);
+}
+
 TEST_F(TDiskSystemTest, EntryFilterAndLockMapPairsFollowListPositions) {
     CardImageBuilder b;
     struct Row {
