@@ -143,7 +143,10 @@ CardDirectoryScan::Result CardDirectoryScan::Scan(CStoReader& device, bool cardS
         r.closeDevice = true;
         return r;
     }
-    for (size_t k = 0; k < list.size() && k < 256; ++k) list[k].bytes[22] = lockMap[2 * k + 1];
+    // The pair of a file is the one of its directory index, as the delete
+    // and unlock jobs and the recorder key it (not its place in this list,
+    // which shifts once a deleted file has dropped out).
+    for (FileEntry& e : list) e.bytes[22] = lockMap[2 * size_t(e.DirectoryIndex()) + 1];
     SortByTime(list);
     GroupFileEntries(list);
     r.files = std::move(list);
