@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -18,9 +19,13 @@ extern "C" {
 
 namespace {
 
+// Both channels may write the same name from two drawing threads, so each
+// write has a temporary name of its own.
+std::atomic<unsigned> g_tempSerial{0};
+
 std::string TempNameFor(const std::string& path)
 {
-    return path + ".part" + std::to_string(::getpid());
+    return path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(g_tempSerial.fetch_add(1));
 }
 
 // A writer that writes into a temporary file, then renames it over path.
