@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<FILE*> g_log{nullptr};
 std::mutex g_openMutex;
+std::string g_pathOverride;  // g_openMutex held
 
 std::string StateFolder()
 {
@@ -33,16 +34,36 @@ bool MakeFolders(const std::string& path)
     return true;
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+std::string PathLocked() { return g_pathOverride.empty() ? StateFolder() + "/debug.txt" : g_pathOverride; }
+
 }  // namespace
 
-std::string DebugLogPath() { return StateFolder() + "/debug.txt"; }
+std::string DebugLogPath()
+{
+    std::lock_guard<std::mutex> lock(g_openMutex);
+    return PathLocked();
+}
+
+void DebugLogSetPath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_openMutex);
+    g_pathOverride = path;
+}
 
 bool DebugLogOpen()
 {
     std::lock_guard<std::mutex> lock(g_openMutex);
     if (g_log.load()) return true;
-    if (!MakeFolders(StateFolder())) return false;
-    FILE* f = std::fopen(DebugLogPath().c_str(), "w");
+    const std::string path = PathLocked();
+    const std::string folder = FolderOf(path);
+    if (!folder.empty() && !MakeFolders(folder)) return false;
+    FILE* f = std::fopen(path.c_str(), "w");
     g_log.store(f);
     return f != nullptr;
 }

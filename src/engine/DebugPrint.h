@@ -15,3 +15,7 @@ bool DebugLogOpen();
 bool DebugLogIsOpen();
 // Where the log file lies (the folder is made by DebugLogOpen).
 std::string DebugLogPath();
+// Puts the log file elsewhere (tests, headless runs); takes effect at the
+// next DebugLogOpen that finds no open log. An empty path restores the state
+// folder.
+void DebugLogSetPath(const std::string& path);

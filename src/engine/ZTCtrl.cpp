@@ -1,5 +1,6 @@
 #include "engine/ZTCtrl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,6 +24,15 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+// At most max bytes of a UTF-8 text, not ending inside a character.
+size_t CutAtCharacter(const std::string& text, size_t max)
+{
+    if (text.size() <= max) return text.size();
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
 }  // namespace
 
 ZTCtrl::ZTCtrl() : m_sourceBox(this)
@@ -32,6 +42,8 @@ ZTCtrl::ZTCtrl() : m_sourceBox(this)
 
 ZTCtrl::~ZTCtrl()
 {
+    // The job thread reports through this object: it ends first.
+    m_sourceBox.CloseDevice();
     for (int i = 0; i < kChannels; ++i) {
         delete m_pVideo[i];
         m_pVideo[i] = nullptr;
@@ -40,7 +52,6 @@ ZTCtrl::~ZTCtrl()
         delete m_pABuf[i];
         m_pABuf[i] = nullptr;
     }
-    m_sourceBox.CloseDevice();
 }
 
 CAudioRender& ZTCtrl::AudioOutput()
@@ -67,7 +78,7 @@ bool ZTCtrl::CreateChannels()
             m_pVideo[i] = new (std::nothrow) CVideoCtx(this);
             if (!m_pVideo[i]) return false;
             m_pVideo[i]->SetFrameStore(m_pVBuf[i]);
-            if (m_pWindow[i]) m_pVideo[i]->Prepare(m_pWindow[i]);
+            m_pVideo[i]->Prepare(m_pWindow[i]);
         }
     }
     return true;
@@ -142,7 +153,7 @@ int ZTCtrl::ParseSourceUrl()
         m_nCardFlag = m_sourceAddress.compare(0, at, "vix5") == 0 && at == 4 ? 1 : 0;
         rest = m_sourceAddress.substr(at + 3);
     }
-    const size_t n = std::min(rest.size(), kSourceRestBytes - 1);
+    const size_t n = CutAtCharacter(rest, kSourceRestBytes - 1);
     std::memset(m_sourceRest, 0, sizeof m_sourceRest);
     std::memcpy(m_sourceRest, rest.data(), n);
     return m_nCardFlag;
@@ -186,17 +197,18 @@ void ZTCtrl::ResetMarks()
 DisplayRect ZTCtrl::GetDisplayRect() const
 {
     DisplayRect r;
-    r.right = static_cast<int>(m_nPictureWidth.load()) - 5;
+    // The 5 rightmost columns are not shown.
+    r.right = std::max(0, static_cast<int>(m_nPictureWidth.load()) - 5);
     r.bottom = static_cast<int>(m_nPictureHeight.load());
     return r;
 }
 
-void ZTCtrl::RequestSnapshot(int mode, int /*value1*/, int /*value2*/, const std::string& path)
+int ZTCtrl::RequestSnapshot(int mode, int value1, int value2, const std::string& path)
 {
-    // The snapshot writers are not part of this build: the request is kept
-    // but no channel is armed.
-    m_nSnapshotMode = mode;
-    m_snapshotPath = path;
+    if (!m_osd.RequestSnapshot(mode, value1, value2, path)) return 0;
+    // A paused picture is drawn again, so that it is taken at once.
+    RedrawVideo();
+    return 1;
 }
 
 CVideoCtx* ZTCtrl::GetVideoCtx(int channel) const
@@ -214,10 +226,7 @@ CABuffer2* ZTCtrl::GetAudioStore(int channel) const
     return (channel >= 0 && channel < kChannels) ? m_pABuf[channel] : nullptr;
 }
 
-int ZTCtrl::GetSnapshotArmed(int channelIndex) const
-{
-    return (channelIndex >= 0 && channelIndex < kChannels) ? m_nSnapshotArmed[channelIndex].load() : 0;
-}
+int ZTCtrl::GetSnapshotArmed(int channelIndex) const { return m_osd.IsArmed(channelIndex) ? 1 : 0; }
 
 void ZTCtrl::SetPictureSize(uint32_t width, uint32_t height)
 {
@@ -231,10 +240,20 @@ void ZTCtrl::SetDisplaySize(int width, int height)
     m_nDisplayHeight.store(height);
 }
 
-void ZTCtrl::DrawOverlay(int /*channelIndex*/, velkor::Surface* /*surface*/, const _frame_t* /*frame*/,
-                         int /*speedValue*/, int /*width*/, int /*height*/)
+void ZTCtrl::DrawOverlay(int channelIndex, velkor::Surface* surface, const _frame_t* frame, int speedValue,
+                         int width, int height)
 {
-    // No on-screen text in this build.
+    const bool armed = m_osd.IsArmed(channelIndex);
+    OsdOverlay::Settings settings;
+    settings.channelMode = m_nChannelMode.load();
+    settings.rotate180 = m_bRotate180.load() != 0;
+    settings.pictureWidth = m_nPictureWidth.load();
+    settings.pictureHeight = m_nPictureHeight.load();
+    settings.displayWidth = m_nDisplayWidth.load();
+    settings.displayHeight = m_nDisplayHeight.load();
+    settings.osdFontTenths = m_nOsdFontHeight;
+    m_osd.DrawOverlay(channelIndex, surface, frame, speedValue, width, height, settings);
+    if (armed) m_bSnapshotNotice.store(0);
 }
 
 int ZTCtrl::GetCardDriveNumber() const

@@ -16,6 +16,7 @@
 #include "engine/CSourceBoxCtx.h"
 #include "engine/CVBuffer2.h"
 #include "engine/CardJobOwner.h"
+#include "engine/OsdOverlay.h"
 #include "engine/VideoOutputOwner.h"
 
 class CAudioRender;
@@ -54,6 +55,7 @@ public:
     // Per channel, each only when missing: video store (frame limit, Init),
     // audio store (Init), video output (Prepare on the channel window).
     // False at the first object that cannot be made; true when all exist.
+    // The objects stay bound to the windows they were prepared on.
     bool CreateChannels();
 
     void SetNotifyTarget(NotifyTarget* target) { m_pNotify.store(target); }
@@ -74,7 +76,10 @@ public:
     void SetVolumePath(const std::string& path);
     void RedrawVideo();
 
-    // Source.
+    // Source. The address is kept with blanks trimmed at both ends; the text
+    // after "://" (all of it when there is none) becomes the source rest, cut
+    // to 259 bytes at a character boundary. ParseSourceUrl answers the card
+    // flag: 1 for "vix5://N", where N is the drive table's drive number.
     void OpenSource(const std::string& address);
     int ParseSourceUrl();
     void StopSource();
@@ -82,7 +87,8 @@ public:
     const char* GetSourceRest() const { return m_sourceRest; }
     int GetCardFlag() const { return m_nCardFlag; }
 
-    // Card jobs: true when the job's thread started.
+    // Card jobs: true when the job's thread started. The option is in place
+    // before the thread runs. An empty first output prefix starts nothing.
     bool BackupFATByGroup(GroupJob* jobs, int count, int jobCode, int option);
 
     // Reporting (wParam = this control). SendNotify posts as well: no engine
@@ -91,9 +97,12 @@ public:
     void SendNotify(uint32_t message, intptr_t lParam);
     void ResetMarks();
 
-    // Drawing help.
+    // Drawing help: (0, 0, picture width - 5, picture height), right never
+    // below 0.
     DisplayRect GetDisplayRect() const;
-    void RequestSnapshot(int mode, int value1, int value2, const std::string& path);
+    // 1 accepted (both channels armed, the pictures drawn again), 0 refused.
+    int RequestSnapshot(int mode, int value1, int value2, const std::string& path);
+    const OsdOverlay& Overlay() const { return m_osd; }
 
     // Objects.
     CDiskSystem& DiskSystem() { return m_diskSystem; }
@@ -109,8 +118,6 @@ public:
     uint32_t GetPictureHeight() const { return m_nPictureHeight.load(); }
     int GetDisplayWidth() const { return m_nDisplayWidth.load(); }
     int GetDisplayHeight() const { return m_nDisplayHeight.load(); }
-    int GetSnapshotMode() const { return m_nSnapshotMode; }
-    const std::string& GetSnapshotPath() const { return m_snapshotPath; }
 
     // VideoOutputOwner.
     bool GetRotate180() const override { return m_bRotate180.load() != 0; }
@@ -159,9 +166,7 @@ private:
     int m_nCardFlag = 0;
     std::string m_sourceAddress;
     char m_sourceRest[kSourceRestBytes] = {};
-    std::atomic<int> m_nSnapshotArmed[kChannels] = {0, 0};
-    int m_nSnapshotMode = 0;
-    std::string m_snapshotPath;
+    OsdOverlay m_osd;  // the snapshot request and the on-screen text
     std::atomic<int> m_nSnapshotNotice{0};
     std::atomic<uint8_t> m_bSnapshotNotice{0};
     std::atomic<int32_t> m_nVolume[kChannels] = {0, 0};
