@@ -677,3 +677,75 @@ TEST(GroupSaveJobTest, SavedFilesOpenAgainThroughTheFilePlayer)
         player.CloseKmlCodec(codec);
     }
 }
+
+// Sizes and offsets read from the card are bounded: damaged recordings give
+// files with the chunks that could be taken, and the job goes on.
+TEST(GroupSaveJobTest, DamagedRecordingsAreBoundedAndSkipped)
+{
+    // 640 x 480, 5 fps, 2 s: entries v0..v4, a0, v5..v9, a1.
+    RecordingSpec base = Spec(640, 480, 5, 2, 0);
+    base.gps = RecordingFileBuilder::Track(2, 2);
+    const RecordingFile plan = JobCardBuilder::Build(base);
+    ASSERT_EQ(plan.chunks.size(), 12u);
+    const uint64_t I = plan.moviSize + 500;
+    auto le32 = [](uint32_t v) {
+        std::vector<uint8_t> b(4);
+        LittleEndian::PutU32(b.data(), v);
+        return b;
+    };
+    auto misalign = [&](int n) {
+        std::vector<std::pair<uint64_t, std::vector<uint8_t>>> p;
+        for (int e = 0; e < n; ++e)
+            p.push_back({I + 16 + 16 * e + 8, le32(uint32_t(plan.chunks[size_t(e)].header - 508 + 2))});
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint64_t, std::vector<uint8_t>>> patches;
+        uint32_t frames, sounds, gpsBytes;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"index size beyond the file", {{I + 12, le32(0xFFFFFFF0u)}}, 10, 2, 64, nullptr},
+        {"chunk size beyond the read", {{plan.chunks[2].header + 4, le32(0x100000)}}, 9, 2, 64,
+         "FATSaveByGroup -data error index 2 \n"},
+        {"unknown chunk id", {{plan.chunks[3].header, {'9', '9', 'x', 'x'}}}, 9, 2, 64,
+         "FATSaveByGroup -data error index 3 \n"},
+        {"six misaligned entries skipped", misalign(6), 5, 1, 64, "FATSaveByGroup - offset_sectbl%512!=0 \n"},
+        {"the seventh ends the file", misalign(7), 0, 0, 64, "FATSaveByGroup - offset_error > 5\n"},
+        {"GPS size beyond its area", {{kGpsAreaOffset + 4, le32(0xFFFFFFFFu)}}, 10, 2, 0x8000 - 8, nullptr},
+        {"user block longer than allowed", {}, 10, 2, 64, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSpec spec = base;
+        spec.patches = c.patches;
+        if (std::string(c.name).find("user block") != std::string::npos)
+            spec.userBlocks[0] = std::vector<uint8_t>(499, 1);
+        JobCardBuilder card;
+        card.Place(0, spec);
+        card.Place(1, Spec(640, 480, 5, 1, 1));  // a sound file after it
+        CardJobRig rig(card);
+        const std::string dir = ExternalChecker::ScratchDir("save-damage");
+        auto s = rig.Session({MakeJob(0, 0, 1, dir + "/d"), MakeJob(1, 1, 1, dir + "/next")});
+        velkor::TraceCapture trace;
+        ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace));
+        }
+        Saved out(dir + "/d-0.avi");
+        const auto zth1 = out.Trailer("zth1");
+        ASSERT_EQ(zth1.size(), 36u);
+        EXPECT_EQ(LittleEndian::U32(zth1.data() + 32), c.frames);
+        EXPECT_EQ(out.Movie("00db").size(), c.frames);
+        const auto sound = out.Movie("01wb");
+        EXPECT_EQ(sound.size(), c.sounds);
+        for (const auto& a : sound) EXPECT_EQ(a.userBlock, 0u);
+        EXPECT_EQ(out.Trailer("gps1").size(), c.gpsBytes);
+        EXPECT_TRUE(fs::exists(dir + "/next-0.avi"));
+        if (HaveProbe() && c.frames > 0) {
+            std::string messages;
+            EXPECT_TRUE(ExternalChecker::DecodesCleanly(dir + "/d-0.avi", &messages)) << messages;
+        }
+    }
+}
