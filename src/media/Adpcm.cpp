@@ -55,8 +55,8 @@ struct SampleWriter {
 
 }  // namespace
 
-uint32_t AdpcmSamplesPerBlock(uint32_t blockSize) {
-    return blockSize < 4 ? 0 : 2 * blockSize - 7;
+uint64_t AdpcmSamplesPerBlock(uint32_t blockSize) {
+    return blockSize < 4 ? 0 : 2 * uint64_t(blockSize) - 7;
 }
 
 uint32_t DecodeAdpcm(const uint8_t* src, uint8_t* dst, uint32_t dstCapacity, int kind,
@@ -64,7 +64,7 @@ uint32_t DecodeAdpcm(const uint8_t* src, uint8_t* dst, uint32_t dstCapacity, int
                      bool /*wavHeader*/, uint32_t /*rate*/) {
     if (kind != ADPCM_KIND_IMA_MONO || src == nullptr || dst == nullptr || blockSize < 4)
         return 0;
-    const uint64_t blockOut = uint64_t(AdpcmSamplesPerBlock(blockSize)) * (out16 ? 2 : 1);
+    const uint64_t blockOut = AdpcmSamplesPerBlock(blockSize) * (out16 ? 2 : 1);
     uint64_t blocks = srcBytes / blockSize;
     if (blocks > dstCapacity / blockOut) blocks = dstCapacity / blockOut;
 

@@ -23,7 +23,7 @@ constexpr uint32_t ADPCM_SAMPLE_RATE = 8080;
 constexpr uint32_t ADPCM_CHUNK_PCM16_BYTES = 16160;
 
 // Samples in one IMA block of blockSize bytes (2n - 7); 0 below 4 bytes.
-uint32_t AdpcmSamplesPerBlock(uint32_t blockSize);
+uint64_t AdpcmSamplesPerBlock(uint32_t blockSize);
 
 // Decodes srcBytes of ADPCM from src into dst.
 //

@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "fixtures/CardImageBuilder.h"
 #include "fixtures/ImaAdpcmTestEncoder.h"
 
 namespace {
@@ -63,6 +72,8 @@ TEST(DecodeAdpcm, OutputSizesFollowWholeBlocks) {
         {5000, 256, 16160, 16160},  // 19 blocks, only 16 fit the destination
         {4096, 256, 16159, 15150},  // one byte short: 15 blocks
         {4096, 256, 0, 0},
+        // A block whose sample count passes 32 bits: nothing fits, nothing is read.
+        {0x80000004u, 0x80000004u, 16, 0},
     };
     std::vector<uint8_t> src(8192, 0x11);
     for (const auto& c : cases) {
@@ -143,6 +154,56 @@ TEST(DecodeAdpcm, BitExactAgainstIndependentDecoder) {
         EXPECT_EQ(s[506], r.s506);
         EXPECT_EQ(Fnv1a64(dst.data(), dst.size()), r.hash) << (r.mild ? "mild" : "wild");
     }
+}
+
+// The same inputs and more through Python's audioop, run now: the sine of the
+// test encoder at several levels, random blocks with any step index, and
+// blocks that drive the predictor into both limits.
+TEST(DecodeAdpcm, BitExactAgainstPythonAudioop) {
+    // The script lies beside this test's source.
+    const std::string script =
+        std::filesystem::path(__FILE__).parent_path().string() + "/adpcm_reference.py";
+    if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script;
+    if (std::system("python3 -c 'import audioop' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3 with audioop";
+
+    std::vector<uint8_t> input = ReferenceInput(false);
+    std::vector<uint8_t> mild = ReferenceInput(true);
+    input.insert(input.end(), mild.begin(), mild.end());
+    for (double amplitude : {300.0, 8000.0, 32767.0}) {
+        ImaAdpcmTestEncoder enc;
+        for (uint32_t sec = 0; sec < 2; ++sec) {
+            std::vector<uint8_t> chunk = enc.SineChunk(997.0, amplitude, sec);
+            input.insert(input.end(), chunk.begin(), chunk.end());
+        }
+    }
+    for (uint8_t code : {0x77, 0xFF, 0x70, 0x8F}) {
+        std::vector<uint8_t> block(256, code);
+        block[0] = 0x00, block[1] = code & 0x08 ? 0x80 : 0x7F, block[2] = 88, block[3] = 0;
+        input.insert(input.end(), block.begin(), block.end());
+    }
+    const uint32_t blocks = uint32_t(input.size() / 256);
+
+    const std::string tag = std::to_string(::getpid());
+    const std::string in = CardImageBuilder::ScratchPath("adpcm-ref-" + tag + ".ima");
+    const std::string out = CardImageBuilder::ScratchPath("adpcm-ref-" + tag + ".pcm");
+    {
+        std::ofstream f(in, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
+    }
+    const std::string cmd = "python3 '" + script + "' decode '" + in + "' '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream f(out, std::ios::binary);
+    std::vector<uint8_t> reference((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+
+    std::vector<uint8_t> pcm(blocks * 1010);
+    ASSERT_EQ(Decode16(input, pcm, uint32_t(input.size())), blocks * 1010);
+    ASSERT_EQ(reference.size(), pcm.size());
+    for (size_t i = 0; i < pcm.size(); i += 2)
+        ASSERT_TRUE(pcm[i] == reference[i] && pcm[i + 1] == reference[i + 1])
+            << "block " << i / 1010 << ", sample " << (i % 1010) / 2;
 }
 
 TEST(DecodeAdpcm, EightBitAndUnsignedOutputsFollowTheSixteenBitSamples) {

@@ -8,10 +8,21 @@ its own header state (predictor, step index clamped to 0..88).
 
 Two inputs: "wild" (any step index, saturating often) and "mild" (step
 index below 24). Prints for each the FNV-1a 64 hash of the 16-bit little-endian PCM and a few samples.
+
+With the arguments "decode IN OUT" it decodes the 256-byte blocks of the file
+IN the same way and writes the 16-bit little-endian PCM to OUT (AdpcmTest runs
+it so on inputs of its own). Exits with 2 when audioop is missing.
 """
-import audioop
 import struct
 import sys
+
+try:
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter('ignore')
+        import audioop
+except ImportError:
+    audioop = None
 
 BLOCK = 256
 BLOCKS = 16
@@ -68,6 +79,15 @@ def report(name, mild):
 
 
 def main():
+    if audioop is None:
+        print('audioop is missing', file=sys.stderr)
+        return 2
+    if len(sys.argv) == 4 and sys.argv[1] == 'decode':
+        with open(sys.argv[2], 'rb') as f:
+            data = f.read()
+        with open(sys.argv[3], 'wb') as f:
+            f.write(decode(data))
+        return 0
     report('wild', False)
     report('mild', True)
     return 0
