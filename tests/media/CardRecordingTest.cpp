@@ -1,17 +1,26 @@
 // Recordings on a generated card, read as the player reads them: through the
-// card volume, its card file windows and the card recording codec.
+// card volume, its card file windows and the card recording codec. The card
+// is reached twice: as a disk of the in-memory backend (which logs the reads)
+// and as a sparse image file named in VELKOR_CARD_IMAGES, read by the Linux
+// backend.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "card/TDiskFileIO.h"
 #include "card/TDiskSystem.h"
 #include "fixtures/CardImageBuilder.h"
+#include "fixtures/ExternalChecker.h"
+#include "fixtures/ImaAdpcmTestEncoder.h"
 #include "fixtures/MjpegTestFrames.h"
 #include "fixtures/RecordingCardBuilder.h"
 #include "media/Adpcm.h"
@@ -30,11 +39,13 @@ struct Planned {
     uint8_t lockFlags;
 };
 
+enum class Backend { Memory, ImageFile };
+
 // One card for the whole program: three recordings of group 1 (two-channel
 // 1280 x 480 with GPS and G-sensor data, the second locked), a locked
 // single-channel 1280 x 720 recording of group 2 in the recorder's JPEG form, an empty recording, one
 // that was never closed (no index) and a blank file.
-class CardRecordingTest : public ::testing::Test {
+class CardRecordingTest : public ::testing::TestWithParam<Backend> {
 protected:
     static void SetUpTestSuite() {
         s_card = new RecordingCardBuilder();
@@ -71,22 +82,38 @@ protected:
         s_plan.push_back({Kind::Blank, s_card->AddBlankFile(), 0});
         // Lock flags of the two locked ones.
         s_card->Card().SetLockPair(uint32_t(group[1]), 1, 0x02);
+
+        s_imagePath = CardImageBuilder::ScratchPath("card-recordings-" +
+                                                    std::to_string(::getpid()) + ".img");
+        s_imageSaved = s_card->Save(s_imagePath);
     }
     static void TearDownTestSuite() {
         delete s_card;
         s_card = nullptr;
         s_plan.clear();
+        std::remove(s_imagePath.c_str());
     }
 
-    CardRecordingTest() : m_scope(m_fake) {
-        s_card->LoadInto(m_fake, 1, 'E');
-        EXPECT_EQ(TDiskSystem::Global().Init('E'), 0);
+    CardRecordingTest() {
+        char letter = 'E';
+        if (GetParam() == Backend::Memory) {
+            m_fake = std::make_unique<velkor::FakeRawDiskBackend>();
+            m_scope.emplace(*m_fake);
+            s_card->LoadInto(*m_fake, 1, letter);
+        } else {
+            EXPECT_TRUE(s_imageSaved) << s_imagePath;
+            setenv("VELKOR_CARD_IMAGES", s_imagePath.c_str(), 1);
+            letter = CardImageBuilder::LetterOfImage(s_imagePath);
+            EXPECT_NE(letter, 0) << "the image has no drive letter";
+        }
+        EXPECT_EQ(TDiskSystem::Global().Init(letter), 0);
     }
     ~CardRecordingTest() override {
         // The volume's own handle lives on the backend of this test: close it
         // before the backend goes.
         TDiskSystem::Global().CloseAll();
         TDiskSystem::Global().CloseDevice();
+        if (GetParam() == Backend::ImageFile) unsetenv("VELKOR_CARD_IMAGES");
     }
 
     static std::vector<uint8_t> Header(ZTCardAVICodec& codec) {
@@ -100,12 +127,22 @@ protected:
 
     static RecordingCardBuilder* s_card;
     static std::vector<Planned> s_plan;
-    velkor::FakeRawDiskBackend m_fake;
-    velkor::ScopedRawDiskBackend m_scope;
+    static std::string s_imagePath;
+    static bool s_imageSaved;
+    std::unique_ptr<velkor::FakeRawDiskBackend> m_fake;  // Backend::Memory only
+    std::optional<velkor::ScopedRawDiskBackend> m_scope;
 };
 
 RecordingCardBuilder* CardRecordingTest::s_card = nullptr;
 std::vector<Planned> CardRecordingTest::s_plan;
+std::string CardRecordingTest::s_imagePath;
+bool CardRecordingTest::s_imageSaved = false;
+
+INSTANTIATE_TEST_SUITE_P(Backends, CardRecordingTest,
+                         ::testing::Values(Backend::Memory, Backend::ImageFile),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::Memory ? "Memory" : "ImageFile";
+                         });
 
 std::vector<uint8_t> ExpectedRecord(const RecordingSpec& spec, const RecordingFile& file,
                                     uint8_t resolution) {
@@ -123,7 +160,7 @@ std::vector<uint8_t> ExpectedRecord(const RecordingSpec& spec, const RecordingFi
 
 }  // namespace
 
-TEST_F(CardRecordingTest, EveryEntryGivesItsHeaderRecord) {
+TEST_P(CardRecordingTest, EveryEntryGivesItsHeaderRecord) {
     const auto& entries = TDiskSystem::Global().GetEntryList();
     ASSERT_EQ(entries.size(), s_plan.size());
     for (const Planned& p : s_plan) {
@@ -154,7 +191,7 @@ TEST_F(CardRecordingTest, EveryEntryGivesItsHeaderRecord) {
     }
 }
 
-TEST_F(CardRecordingTest, RecordingsPlayBackAsWritten) {
+TEST_P(CardRecordingTest, RecordingsPlayBackAsWritten) {
     for (const Planned& p : s_plan) {
         if (p.kind != Kind::Normal) continue;
         SCOPED_TRACE(p.index);
@@ -185,6 +222,15 @@ TEST_F(CardRecordingTest, RecordingsPlayBackAsWritten) {
             EXPECT_EQ(DecodeAdpcm(chunk->data, pcm.data(), 16160, ADPCM_KIND_IMA_MONO, 4096, 256,
                                   true, false, false, 8080),
                       16160u);
+            // The decoded second is the tone the builder encoded.
+            auto tone = ImaAdpcmTestEncoder::SineSamples(spec.toneHz, spec.toneAmplitude, uint32_t(k));
+            double signal = 0, noise = 0;
+            for (size_t i = 0; i < tone.size(); ++i) {
+                const int got = int16_t(pcm[2 * i] | pcm[2 * i + 1] << 8);
+                signal += double(tone[i]) * tone[i];
+                noise += double(got - tone[i]) * (got - tone[i]);
+            }
+            EXPECT_GE(10 * std::log10(signal / noise), 25.0) << "second " << k;
             dec->FreeAudioChunk(chunk);
         }
 
@@ -197,6 +243,7 @@ TEST_F(CardRecordingTest, RecordingsPlayBackAsWritten) {
         EXPECT_EQ(std::vector<uint8_t>(gs, gs + n), file.gsensorBytes);
         EXPECT_EQ(gh.size, file.gsensorBytes.size());
         EXPECT_EQ(gh.x, spec.calibration[0]);
+        EXPECT_EQ(gh.y, spec.calibration[1]);
         EXPECT_EQ(gh.z, spec.calibration[2]);
         codec.FreeData(gs);
         IqDataHeader ih;
@@ -207,67 +254,84 @@ TEST_F(CardRecordingTest, RecordingsPlayBackAsWritten) {
     }
 }
 
-TEST_F(CardRecordingTest, EmptyAndUnclosedRecordingsStayListed) {
+TEST_P(CardRecordingTest, EmptyAndUnclosedRecordingsStayListed) {
     for (const Planned& p : s_plan) {
         if (p.kind != Kind::Empty && p.kind != Kind::NoIndex) continue;
         ZTCardAVICodec codec;
         ASSERT_EQ(codec.Decoder()->Open(RecordingCardBuilder::FileName(p.index).c_str(), false), 0);
-        m_fake.ClearCalls();
+        if (m_fake) m_fake->ClearCalls();
         auto h = Header(codec);
         ASSERT_EQ(h.size(), 36u);
         EXPECT_EQ(MediaGetLE16(h.data() + 24), 0) << "no size without an index";
-        if (p.kind == Kind::Empty) {
+        if (p.kind == Kind::Empty && m_fake) {
             // Total frames 0: nothing beyond the head of the file is read.
             const int64_t base = s_card->Card().EntryAddress(p.index);
-            for (const auto& r : m_fake.Reads()) EXPECT_LT(r.position, uint64_t(base) + 512);
+            for (const auto& r : m_fake->Reads()) EXPECT_LT(r.position, uint64_t(base) + 512);
         }
     }
 }
 
 // The RIFF part of a recording, copied out of the card through a card file
-// window, is an AVI that FFmpeg's probe reads.
-TEST_F(CardRecordingTest, ExtractedRecordingIsAnAviForFfprobe) {
-    if (std::system("ffprobe -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
-    const Planned& p = s_plan[0];
-    TDiskFileIO window;
-    ASSERT_NE(window.Open(RecordingCardBuilder::FileName(p.index).c_str(), "rb"), nullptr);
-    EXPECT_EQ(window.Seek(0, 2), int64_t(kRecordingFileSize));
-    uint8_t head[12];
-    window.Seek(0, 0);
-    ASSERT_EQ(window.Read(head, 12), 12u);
-    ASSERT_EQ(std::memcmp(head, "RIFF", 4), 0);
-    const uint64_t total = uint64_t(MediaGetLE32(head + 4)) + 8;
-    ASSERT_LT(total, kRecordingFileSize);
-    const std::string path = CardImageBuilder::ScratchPath("card-recording-extract.avi");
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        std::vector<uint8_t> buf(1 << 20);
+// window, is an AVI that FFmpeg reads: MJPEG video and IMA ADPCM sound with
+// every frame and chunk, all of which decode. Both picture forms: the
+// two-channel 1280 x 480 pictures and the recorder's own JPEG form.
+class CardRecordingExtractTest : public CardRecordingTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, CardRecordingExtractTest, ::testing::Values(Backend::ImageFile),
+                         [](const ::testing::TestParamInfo<Backend>&) { return "ImageFile"; });
+
+TEST_P(CardRecordingExtractTest, ExtractedRecordingIsAnAviForFfprobe) {
+    if (!ExternalChecker::Have("ffprobe") || !ExternalChecker::Have("ffmpeg"))
+        GTEST_SKIP() << "no ffprobe or ffmpeg";
+    const std::string dir = ExternalChecker::ScratchDir("card-recording-extract");
+    for (const Planned& p : s_plan) {
+        if (p.kind != Kind::Normal || (p.index != s_plan[0].index && p.index != s_plan[3].index))
+            continue;
+        SCOPED_TRACE(p.index);
+        const RecordingSpec& spec = *s_card->Spec(p.index);
+        const RecordingFile& file = *s_card->Recording(p.index);
+        TDiskFileIO window;
+        ASSERT_NE(window.Open(RecordingCardBuilder::FileName(p.index).c_str(), "rb"), nullptr);
+        EXPECT_EQ(window.Seek(0, 2), int64_t(kRecordingFileSize));
+        uint8_t head[12];
+        window.Seek(0, 0);
+        ASSERT_EQ(window.Read(head, 12), 12u);
+        ASSERT_EQ(std::memcmp(head, "RIFF", 4), 0);
+        const uint64_t total = uint64_t(MediaGetLE32(head + 4)) + 8;
+        ASSERT_LT(total, kRecordingFileSize);
+        std::vector<uint8_t> bytes(total);
         window.Seek(0, 0);
         for (uint64_t done = 0; done < total;) {
-            uint32_t n = uint32_t(std::min<uint64_t>(buf.size(), total - done));
-            ASSERT_EQ(window.Read(buf.data(), n), n);
-            out.write(reinterpret_cast<const char*>(buf.data()), n);
+            const uint32_t n = uint32_t(std::min<uint64_t>(1 << 20, total - done));
+            ASSERT_EQ(window.Read(bytes.data() + done, n), n);
             done += n;
         }
+        window.Close();
+        const std::string path = dir + "/" + RecordingCardBuilder::FileName(p.index) + ".avi";
+        ASSERT_TRUE(ExternalChecker::WriteFile(path, bytes));
+
+        auto format = ExternalChecker::Run(
+            {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "default=nw=1", path});
+        EXPECT_EQ(format.status, 0) << format.err;
+        EXPECT_NE(format.out.find("format_name=avi"), std::string::npos) << format.out;
+
+        auto video = ExternalChecker::ProbeStream(path, "v:0");
+        EXPECT_EQ(video["codec_name"], "mjpeg");
+        EXPECT_EQ(video["width"], std::to_string(spec.width));
+        EXPECT_EQ(video["height"], std::to_string(spec.height));
+        EXPECT_EQ(video["nb_read_packets"], std::to_string(file.totalFrames));
+        auto audio = ExternalChecker::ProbeStream(path, "a:0");
+        EXPECT_EQ(audio["codec_name"], "adpcm_ima_wav");
+        EXPECT_EQ(audio["sample_rate"], "8080");
+        EXPECT_EQ(audio["channels"], "1");
+        // The demuxer hands the sound out block by block: 16 per second.
+        EXPECT_EQ(audio["nb_read_packets"], std::to_string(16 * file.audio.size()));
+        EXPECT_EQ(ExternalChecker::PacketBytes(path, "a:0"), 4096ll * (long long)file.audio.size());
+
+        std::string messages;
+        EXPECT_TRUE(ExternalChecker::DecodesCleanly(path, &messages)) << messages;
+        std::remove(path.c_str());
     }
-    window.Close();
-    const std::string cmd = "ffprobe -v error -show_entries format=format_name:stream=codec_type,"
-                            "codec_name,sample_rate,channels,width,height -of compact '" +
-                            path + "' 2>&1";
-    std::string output;
-    if (FILE* f = popen(cmd.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, f)) output += line;
-        pclose(f);
-    }
-    EXPECT_NE(output.find("codec_name=mjpeg|codec_type=video|width=1280|height=480"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("codec_name=adpcm_ima_wav|codec_type=audio|sample_rate=8080|channels=1"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("format_name=avi"), std::string::npos) << output;
-    std::remove(path.c_str());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RecordingCardBuilder, GroupStartTimesFollowOneAnother) {

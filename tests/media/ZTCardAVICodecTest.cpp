@@ -120,8 +120,8 @@ TEST(ZTCardAVICodec, SizeEstimateFollowsTheLastIndexEntry) {
     const auto& last = file.chunks.back();
     EXPECT_EQ(file.sizeMiB, (last.header - 508 + last.size + 66048) >> 20);
 
-    // The index may hold fewer than three entries per frame: with 4 frames
-    // (12 < 3 x 4 + ...) the estimate is made, with 4 frames it is not.
+    // The index must hold fewer than three entries per frame: with 5 frames
+    // (12 < 3 x 5) the estimate is made, with 4 frames (12 = 3 x 4) it is not.
     for (uint32_t frames : {5u, 4u}) {
         RecordingSpec s = spec;
         s.avihTotalFrames = frames;
