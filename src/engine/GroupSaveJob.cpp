@@ -125,12 +125,16 @@ bool OpenOutput(Output& out, const FileEntry& entry, const uint8_t* firstSector,
     out.startTime = ZtTimeToTime64(entry.StartTime());
     if (out.fields || out.half) {
         out.reencoder = std::make_unique<MjpegReencoder>();
-        switch (out.reencoder->Setup(int(out.width), int(out.height), out.fields ? 3 : 1)) {
-        case MjpegReencoder::SetupResult::Ok: break;
-        case MjpegReencoder::SetupResult::DecoderInit: VTRACE("CSourceBoxCtx: Init FFDecoder Failed \n"); return false;
-        case MjpegReencoder::SetupResult::DecoderOpen: VTRACE("CSourceBoxCtx: Open FFDecoder Failed \n"); return false;
-        case MjpegReencoder::SetupResult::EncoderInit: VTRACE("CSourceBoxCtx: Init FFEncoder Failed \n"); return false;
-        case MjpegReencoder::SetupResult::EncoderOpen: VTRACE("CSourceBoxCtx: Open FFEncoder Failed \n"); return false;
+        const MjpegReencoder::SetupResult r = out.reencoder->Setup(int(out.width), int(out.height), out.fields ? 3 : 1);
+        if (r != MjpegReencoder::SetupResult::Ok) {
+            switch (r) {
+            case MjpegReencoder::SetupResult::DecoderInit: VTRACE("CSourceBoxCtx: Init FFDecoder Failed \n"); break;
+            case MjpegReencoder::SetupResult::DecoderOpen: VTRACE("CSourceBoxCtx: Open FFDecoder Failed \n"); break;
+            case MjpegReencoder::SetupResult::EncoderInit: VTRACE("CSourceBoxCtx: Init FFEncoder Failed \n"); break;
+            default: VTRACE("CSourceBoxCtx: Open FFEncoder Failed \n"); break;
+            }
+            out = Output();  // nothing was opened
+            return false;
         }
     }
     MediaVideoFormat vf;
