@@ -196,6 +196,27 @@ TEST(CardRepairJobTest, ScanEndingAfterVideoDropsTheLastVideoEntry)
     EXPECT_EQ(Le32(ix, 12), (10u + 1 + 3) * 16);
 }
 
+TEST(CardRepairJobTest, AnAudioChunkWithNoVideoBeforeItIsIndexedWithoutStretch)
+{
+    JobCardBuilder card;
+    const uint64_t R = card.Place(0, Unfinished(1));
+    // The first chunk becomes a sound chunk: nothing pending to stretch.
+    const RecordingFile& f = card.File(0);
+    card.Card().WriteAt(R + f.chunks[0].header, "01wb", 4);
+    CardJobRig rig(card);
+    auto s = rig.Session({MakeJob(0, 0, 1)});
+    ASSERT_TRUE(CardRepairJob::Run(*s));
+    const uint64_t I = R + f.moviSize + 500;
+    const auto ix = rig.fake.GetData(CardJobRig::kDrive, I, 1024);
+    // 01wb, then the nine frames stretched to 25, then the second's 01wb.
+    EXPECT_EQ(Le32(ix, 12), 27u * 16);
+    EXPECT_EQ(Le32(ix, 16), kAudio);
+    EXPECT_EQ(Le32(ix, 16 + 8), 4u);
+    for (size_t e = 1; e <= 25; ++e) EXPECT_EQ(Le32(ix, 16 + 16 * e), kVideo) << e;
+    EXPECT_EQ(Le32(ix, 16 + 16 * 26), kAudio);
+    EXPECT_EQ(Le32(rig.fake.GetData(CardJobRig::kDrive, R, 512), 48), 1u + 25);
+}
+
 TEST(CardRepairJobTest, RefusedRepairsLeaveTheCardByteIdentical)
 {
     struct Case {
