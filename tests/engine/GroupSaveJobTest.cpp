@@ -294,7 +294,7 @@ TEST(GroupSaveJobTest, SavedFilesHaveTheSizesAndContentOfTheirKind)
 TEST(GroupSaveJobTest, FieldFramesAreStampedTwiceNearTheBottom)
 {
     JobCardBuilder card;
-    RecordingSpec spec = Spec(1440, 240, 5, 1, 0);
+    RecordingSpec spec = Spec(1440, 240, 5, 2, 0);
     card.Place(0, spec);
     CardJobRig rig(card);
     const std::string dir = ExternalChecker::ScratchDir("save-stamp");
@@ -302,7 +302,16 @@ TEST(GroupSaveJobTest, FieldFramesAreStampedTwiceNearTheBottom)
     ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
     Saved out(dir + "/f-0.avi");
     const auto video = out.Movie("00db");
-    ASSERT_EQ(video.size(), 5u);
+    ASSERT_EQ(video.size(), 10u);
+    // Frames 0 and 4 show the same picture in the same second; frame 5 is
+    // one second on, so its stamp differs (the test square stays at the top).
+    auto bottom = [&](uint32_t f) {
+        const auto d = out.Data(video[f]);
+        const Picture q = DecodeJpeg(d.data(), d.size());
+        return std::vector<uint8_t>(q.luma.begin() + ptrdiff_t(size_t(2 * (240 - 17)) * 1440), q.luma.end());
+    };
+    EXPECT_EQ(bottom(0), bottom(4));
+    EXPECT_NE(bottom(4), bottom(5));
     const auto data = out.Data(video[0]);
     const Picture p = DecodeJpeg(data.data(), data.size());
     ASSERT_EQ(p.width, 1440);
