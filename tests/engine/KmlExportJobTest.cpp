@@ -11,6 +11,8 @@
 
 #include "engine/CardJobSession.h"
 #include "engine/EngineMessages.h"
+#include "engine/GroupSaveJob.h"
+#include "engine/MediaPlayCtrl.h"
 #include "engine/KmlExportJob.h"
 #include "fixtures/CardJobRig.h"
 #include "fixtures/ExternalChecker.h"
@@ -305,4 +307,47 @@ TEST(KmlExportJobTest, MessagesOfTheJobAndItsFailures)
         EXPECT_EQ(k.codecs[1]->reads, 0);
         EXPECT_EQ(stopper.live, 0);
     }
+}
+
+// From the card to the KML file: a group saved from a card, opened again
+// by the file player, whose third codec the job reads; the points are the
+// card's 'A' records ('C' stays out).
+TEST(KmlExportJobTest, TrackOfASavedGroupThroughTheFilePlayer)
+{
+    JobCardBuilder card;
+    for (int i = 0; i < 2; ++i) {
+        RecordingSpec s;
+        s.width = 640;
+        s.height = 480;
+        s.fps = 2;
+        s.seconds = 1;
+        s.startTime[4] = uint8_t(i);
+        s.gps = RecordingFileBuilder::Track(2, 1);
+        if (i == 1) s.gps.push_back(Fix('C', 4807, 38, 3, 'N', 1131, 0, 3, 'E'));
+        card.Place(i, s);
+    }
+    CardJobRig rig(card);
+    const std::string dir = ExternalChecker::ScratchDir("kml-player");
+    auto save = rig.Session({MakeJob(0, 0, 2, dir + "/g")});
+    ASSERT_TRUE(GroupSaveJob::Run(*save, 3));
+
+    class PlayerOwner : public TestJobOwner {
+    public:
+        explicit PlayerOwner(MediaPlayCtrl& p) : m_player(p) {}
+        ZTAVICodecInstance* OpenKmlCodec(int index) override { return m_player.OpenKmlCodec(index); }
+        void CloseKmlCodec(ZTAVICodecInstance* codec) override { m_player.CloseKmlCodec(codec); }
+
+    private:
+        MediaPlayCtrl& m_player;
+    };
+    MediaPlayCtrl player(nullptr);
+    ASSERT_EQ(player.LoadFileList(dir.c_str()), 1);
+    PlayerOwner owner(player);
+    auto s = rig.Session({MakeJob(0, 0, 1, dir + "/g")});
+    s->SetOwner(&owner);
+    ASSERT_TRUE(KmlExportJob::Run(*s));
+    // 2233.5000 N, 11402.1234 E and the next fix 1/10000 minute further.
+    const std::string points = "114.035390,22.558333,30\n114.035402,22.558335,30\n";
+    EXPECT_EQ(ReadText(dir + "/g.kml"), Expected(points + points));
+    ExpectWellFormed(dir + "/g.kml", 4);
 }
