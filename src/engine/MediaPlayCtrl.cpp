@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -64,21 +63,25 @@ MediaPlayCtrl::~MediaPlayCtrl()
     StopThreads();
     CloseCodecs();
     {
-        std::lock_guard<std::recursive_mutex> lock(m_kmlMutex);
+        const bool acquired = AcquireKmlCodec();
         CloseKmlCodecLocked();
+        if (acquired) ReleaseKmlCodec();
     }
     for (auto& c : m_disk) c.reset();
     for (auto& c : m_card) c.reset();
 }
 
+void MediaPlayCtrl::ClearFileList()
+{
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    m_files.clear();
+    m_nCursor = 0;
+}
+
 int MediaPlayCtrl::SetSourceType(int type)
 {
     CloseCodecs();
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        m_files.clear();
-        m_nCursor = 0;
-    }
+    ClearFileList();
     if (type == kSourceCard) {
         m_nSourceType = kSourceCard;
         m_pSideData = m_card[0]->SideData();
@@ -95,11 +98,7 @@ int MediaPlayCtrl::SetSourceType(int type)
 
 int MediaPlayCtrl::LoadFile(const std::string& path)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_listMutex);
-        m_files.clear();
-        m_nCursor = 0;
-    }
+    ClearFileList();
     ZTFileInfo info;
     info.path = path;
     if (m_nSourceType == kSourceCard) {
@@ -140,7 +139,8 @@ int MediaPlayCtrl::LoadFile(const std::string& path)
         std::lock_guard<std::mutex> lock(m_listMutex);
         m_files.push_back(info);
     }
-    // The play list holds the file too, so that choosing entry 0 plays it.
+    // The play list holds the file too, so that choosing entry 0 plays this
+    // file and not an entry of an earlier list.
     SetPlayList({info.PlayListEntry()});
     PlayFile(path);
     return 1;
@@ -148,6 +148,9 @@ int MediaPlayCtrl::LoadFile(const std::string& path)
 
 int MediaPlayCtrl::LoadFileList(const char* folder)
 {
+    // A load that finds nothing leaves the play list as it was, but the file
+    // list is always replaced.
+    ClearFileList();
     if (m_nSourceType == kSourceCard) return LoadCardList();
     if (!folder) return 0;
     std::vector<ListFileInfo> found;
@@ -159,16 +162,20 @@ int MediaPlayCtrl::LoadFileList(const char* folder)
 
 int MediaPlayCtrl::LoadFileList(const std::vector<std::string>& paths)
 {
+    ClearFileList();
     if (m_nSourceType != kSourceDisk) return 0;
     if (paths.size() == 1 && IsFolderPath(paths[0])) return LoadFileList(paths[0].c_str());
     std::vector<Candidate> candidates;
     for (const auto& p : paths) {
+        // A regular file stands for the archive attribute; a file without
+        // the owner's write bit is read-only (0x02); there are no system
+        // files (0x08) here.
         struct stat st{};
         if (!FileStat(p, &st) || !S_ISREG(st.st_mode)) continue;
         Candidate c;
         c.path = p;
-        c.size = static_cast<uint64_t>(st.st_size) & 0xFFFFFFFFull;
-        if (::access(p.c_str(), W_OK) != 0) c.lockFlags |= 0x02;
+        c.size = static_cast<uint64_t>(st.st_size);
+        if ((st.st_mode & S_IWUSR) == 0) c.lockFlags |= 0x02;
         candidates.push_back(c);
     }
     if (candidates.empty()) return 0;
@@ -364,12 +371,27 @@ size_t MediaPlayCtrl::GetFileCount()
 
 // ---------------------------------------------------------------- map codec
 
-ZTAVICodecInstance* MediaPlayCtrl::OpenKmlCodecLocked(int index)
+bool MediaPlayCtrl::AcquireKmlCodec()
+{
+    if (m_kmlOwner.load() == std::this_thread::get_id()) return false;
+    m_kmlMutex.lock();
+    m_kmlOwner.store(std::this_thread::get_id());
+    return true;
+}
+
+void MediaPlayCtrl::ReleaseKmlCodec()
+{
+    if (m_kmlOwner.load() != std::this_thread::get_id()) return;
+    m_kmlOwner.store(std::thread::id());
+    m_kmlMutex.unlock();
+}
+
+ZTAVICodecInstance* MediaPlayCtrl::OpenKmlCodecLocked(int64_t index)
 {
     std::string path;
     {
         std::lock_guard<std::mutex> lock(m_listMutex);
-        if (index < 0 || static_cast<size_t>(index) >= m_files.size()) return nullptr;
+        if (index < 0 || static_cast<uint64_t>(index) >= m_files.size()) return nullptr;
         path = m_files[static_cast<size_t>(index)].path;
     }
     CloseKmlCodecLocked();
@@ -392,31 +414,29 @@ void MediaPlayCtrl::CloseKmlCodecLocked()
 
 ZTAVICodecInstance* MediaPlayCtrl::OpenKmlCodec(int index)
 {
-    m_kmlMutex.lock();
+    AcquireKmlCodec();
     ZTAVICodecInstance* codec = OpenKmlCodecLocked(index);
-    // Held until CloseKmlCodec when the open succeeded.
-    if (!codec) m_kmlMutex.unlock();
+    // Reserved until CloseKmlCodec when the open succeeded.
+    if (!codec) ReleaseKmlCodec();
     return codec;
 }
 
 void MediaPlayCtrl::CloseKmlCodec(ZTAVICodecInstance* codec)
 {
-    if (!codec) return;
+    if (!codec || m_kmlOwner.load() != std::this_thread::get_id()) return;
     if (codec != m_card[2]->SideData() && codec != m_disk[2]->SideData()) return;
     CloseKmlCodecLocked();
-    m_kmlMutex.unlock();
+    ReleaseKmlCodec();
 }
 
 std::vector<_GpsValEntry> MediaPlayCtrl::KMLByGroup(int first, int count)
 {
     std::vector<_GpsValEntry> points;
     if (!m_pCtrl || count <= 0) return points;
-    std::lock_guard<std::recursive_mutex> lock(m_kmlMutex);
+    const bool acquired = AcquireKmlCodec();
     GpsRecordDecoder decoder;
-    bool lastOpened = false;
     for (int i = 0; i < count; ++i) {
-        ZTAVICodecInstance* codec = OpenKmlCodecLocked(first + i);
-        lastOpened = codec != nullptr;
+        ZTAVICodecInstance* codec = OpenKmlCodecLocked(int64_t(first) + i);
         if (!codec) continue;
         uint32_t size = 0;
         uint8_t* data = codec->ReadGpsData(&size);
@@ -425,7 +445,10 @@ std::vector<_GpsValEntry> MediaPlayCtrl::KMLByGroup(int first, int count)
             codec->FreeData(data);
         }
     }
-    if (lastOpened) CloseKmlCodecLocked();
+    // Closed whatever the last index gave, so that no file of the range
+    // stays open on the map codec.
+    CloseKmlCodecLocked();
+    if (acquired) ReleaseKmlCodec();
     return points;
 }
 
@@ -595,7 +618,7 @@ int MediaPlayCtrl::OnEvent(int code, void* arg)
         break;
     case kEventPosition: {
         const int p = arg ? *static_cast<int*>(arg) : 0;
-        if (static_cast<uint32_t>(p) != m_nLastPresented) {
+        if (static_cast<uint32_t>(p) != m_nLastPresented.load()) {
             m_gps.Reposition(static_cast<uint32_t>(std::max(p, 0)));
             if (m_pCtrl) m_pCtrl->PostNotify(WM_PLAY_POSITION, p);
             if (m_pAudio) m_pAudio->Stop();

@@ -7,10 +7,12 @@
 // notify target of its engine control.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/GSensorTrack.h"
@@ -42,7 +44,7 @@ public:
 
     // Closes everything and empties the file list; 2 card, else disk. 0.
     int SetSourceType(int type);
-    int GetSourceType() const { return m_nSourceType; }
+    int GetSourceType() const { return m_nSourceType.load(); }
 
     // Loads. Each answers the number of list entries.
     int LoadFile(const std::string& path);
@@ -57,7 +59,8 @@ public:
     size_t GetFileCount();
 
     // The map codec of the current source type opened on a list entry; it
-    // stays reserved for the caller's thread until CloseKmlCodec.
+    // stays reserved for the caller's thread until CloseKmlCodec (a second
+    // open by the same thread reopens it without reserving it twice).
     ZTAVICodecInstance* OpenKmlCodec(int index);
     void CloseKmlCodec(ZTAVICodecInstance* codec);
     // The GPS points of list entries first .. first + count - 1.
@@ -106,21 +109,27 @@ private:
     void SetSideDataOf(void* codec);
     void ClearMarks();
     void PostGSensorHeader();
-    ZTAVICodecInstance* OpenKmlCodecLocked(int index);
+    ZTAVICodecInstance* OpenKmlCodecLocked(int64_t index);
     void CloseKmlCodecLocked();
+    // Reserves the map codec for the calling thread; false when it already
+    // had it.
+    bool AcquireKmlCodec();
+    void ReleaseKmlCodec();
+    void ClearFileList();
 
     ZTCtrl* m_pCtrl;
     CAudioRender* m_pAudio;
-    int m_nSourceType = kSourceDisk;
+    std::atomic<int> m_nSourceType{kSourceDisk};
     ZTAVICodecInstance* m_pSideData = nullptr;
     std::unique_ptr<ZTAVICodec> m_disk[3];
     std::unique_ptr<ZTCardAVICodec> m_card[3];
-    std::recursive_mutex m_kmlMutex;
+    std::mutex m_kmlMutex;
+    std::atomic<std::thread::id> m_kmlOwner{};  // the thread that holds m_kmlMutex
     int m_nKmlType = 0;  // source type whose map codec is open (0 none)
 
     std::vector<uint8_t> m_header;  // the open file's header record
     int64_t m_nStartTime = 0;
-    uint32_t m_nLastPresented = 0;
+    std::atomic<uint32_t> m_nLastPresented{0};
 
     std::mutex m_listMutex;
     std::vector<ZTFileInfo> m_files;
