@@ -21,6 +21,7 @@
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
 #include "fixtures/AviFileBuilder.h"
+#include "fixtures/JobCardBuilder.h"
 #include "fixtures/MjpegTestFrames.h"
 #include "fixtures/RecordingCardBuilder.h"
 #include "fixtures/ZTEngineRig.h"
@@ -456,4 +457,84 @@ TEST_F(EngineEndToEndTest, RefusedAndFailedOpensPostNothing)
     // The right password opens it.
     ASSERT_EQ(ZT_OpenDrive(locked.c_str(), "secret"), 0);
     EXPECT_EQ(ZT_LoadFileList(p, nullptr), 1);
+}
+
+namespace {
+
+// The width of the first video stream as ffprobe reads it (0 when none).
+int ProbeWidth(const std::string& path)
+{
+    const std::string cmd =
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width -of csv=p=0 '" + path + "' 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return 0;
+    int width = 0;
+    if (std::fscanf(p, "%d", &width) != 1) width = 0;
+    ::pclose(p);
+    return width;
+}
+
+}  // namespace
+
+TEST_F(EngineEndToEndTest, CardJobsStartAndReport)
+{
+    if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+    // Recordings as the recorder lays them out, which the save job reads.
+    JobCardBuilder card;
+    RecordingSpec spec;
+    spec.fps = 10;
+    spec.seconds = 1;
+    spec.gps = Fixes();
+    card.Place(0, spec);
+    RecordingCardBuilder::AddSeconds(spec.startTime, 1);
+    card.Place(1, spec);
+
+    ZTEngineRig rig;
+    MediaPlayCtrl* p = rig.player;
+    ASSERT_NE(p, nullptr);
+    const std::string drive = rig.AddCardImage(card.Card(), "e2e_jobs");
+    ASSERT_FALSE(drive.empty());
+    EXPECT_EQ(ZT_SetSourceType(p, 2), 0);
+    ASSERT_EQ(ZT_OpenDrive(drive.c_str(), ""), 0);
+    ASSERT_EQ(ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(TDiskSystem::Global().GetDriveNumber())).c_str()),
+              1);
+    ASSERT_EQ(ZT_LoadFileList(p, nullptr), 2);
+    ZT_SetVolumePath(rig.ctrl, ("\\\\.\\" + drive.substr(0, 2)).c_str());  // "\\.\E:"
+    const std::string out = rig.ScratchFolder("e2e_job_out");
+
+    // The option of each start is the one its job reads: 1 keeps channel 1
+    // (half the width), 3 the whole frame.
+    int run = 0;
+    for (int option : {1, 3, 1}) {
+        SCOPED_TRACE(option);
+        rig.log.Clear();
+        ZT_StopSource(rig.ctrl);
+        GroupJob job;
+        job.m_nSkip = 0;
+        job.m_nTake = 2;
+        const std::string prefix = out + "/save" + std::to_string(++run);
+        job.SetPath(prefix);
+        ASSERT_TRUE(ZT_RecordByGroup(rig.ctrl, &job, 1, option));
+        ASSERT_TRUE(rig.log.WaitFor(WM_JOB_FINISHED, 1, 60000));
+        rig.log.WaitQuiet(200, 2000);
+        EXPECT_EQ(rig.log.Count(WM_SAVE_STARTED), 1u);
+        EXPECT_GT(rig.log.Count(WM_JOB_PROGRESS), 0u);
+        EXPECT_EQ(rig.log.Count(WM_PLAYER_ERROR), 0u);
+        EXPECT_EQ(ProbeWidth(prefix + "-0.avi"), option == 1 ? 640 : 1280);
+        std::remove((prefix + "-0.avi").c_str());
+    }
+
+    // The KML export of the same group.
+    rig.log.Clear();
+    ZT_StopSource(rig.ctrl);
+    GroupJob job;
+    job.m_nSkip = 0;
+    job.m_nTake = 2;
+    job.SetPath(out + "/track");
+    ASSERT_TRUE(ZT_KMLByGroup(rig.ctrl, &job, 1, 3));
+    ASSERT_TRUE(rig.log.WaitFor(WM_JOB_FINISHED, 1, 30000));
+    FILE* kml = std::fopen((out + "/track.kml").c_str(), "r");
+    ASSERT_NE(kml, nullptr);
+    std::fclose(kml);
+    EXPECT_EQ(rig.log.Count(WM_PLAYER_ERROR), 0u);
 }
