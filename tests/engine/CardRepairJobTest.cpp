@@ -7,13 +7,17 @@
 #include <cstring>
 
 #include "card/LittleEndian.h"
+#include "card/TDiskSystem.h"
 #include "engine/CardRepairJob.h"
 #include "engine/EngineMessages.h"
+#include "engine/MediaPlayCtrl.h"
+#include "engine/ZTEngineApi.h"
 #include "fixtures/CardJobRig.h"
 #include "fixtures/MemoryFileIO.h"
 #include "fixtures/NullAudioSink.h"
 #include "fixtures/RecordingPlayer.h"
 #include "fixtures/RecordingVideoOutput.h"
+#include "fixtures/ZTEngineRig.h"
 #include "media/ZTCardAVICodec.h"
 
 namespace {
@@ -291,4 +295,70 @@ TEST(CardRepairJobTest, AWriteFailureEndsTheJobWithoutCompletion)
     rig.fake.FailWriteCall(2);
     EXPECT_FALSE(CardRepairJob::Run(*s));
     EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS}));
+}
+
+// As the main window does it: the card opened and listed, the source
+// stopped, the repair started through the flat interface, the card listed
+// again and the repaired recording played to its end.
+TEST(CardRepairJobTest, RepairedRecordingPlaysThroughTheEngine)
+{
+    JobCardBuilder card;
+    RecordingSpec good;
+    good.width = 640;
+    good.height = 480;
+    good.seconds = 1;
+    card.Place(0, good);
+    card.Place(1, Unfinished());
+    ZTEngineRig rig;
+    MediaPlayCtrl* p = rig.player;
+    ASSERT_NE(p, nullptr);
+    const std::string drive = rig.AddCardImage(card.Card(), "repair_engine");
+    ASSERT_FALSE(drive.empty());
+    ASSERT_EQ(ZT_SetSourceType(p, 2), 0);
+    ASSERT_EQ(ZT_OpenDrive(drive.c_str(), ""), 0);
+    const int number = TDiskSystem::Global().GetDriveNumber();
+    ASSERT_EQ(ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(number)).c_str()), 1);
+    ZT_SetVolumePath(rig.ctrl, ("\\\\.\\" + drive.substr(0, 2)).c_str());
+    ZT_Close(p);
+
+    auto frames = [&] {
+        std::vector<uint32_t> out;
+        for (const ZTFileInfo* e = ZT_GetFirstFileInfo(p, nullptr); e; e = ZT_GetNextFileInfo(p, e))
+            out.push_back(e->totalFrames);
+        return out;
+    };
+    ASSERT_EQ(ZT_LoadFileList(p, nullptr), 2);
+    ASSERT_EQ(frames(), (std::vector<uint32_t>{10, 0}));
+
+    GroupJob jobs[1];
+    jobs[0].m_dwSeq = 1;
+    jobs[0].m_nSkip = 1;
+    jobs[0].m_nTake = 1;
+    jobs[0].SetPath(rig.ScratchFolder("repair_engine_out") + "/R");
+    rig.log.Clear();
+    ZT_StopSource(rig.ctrl);
+    ASSERT_TRUE(ZT_RepairByGroup(rig.ctrl, jobs, 1, 0));
+    ASSERT_TRUE(rig.log.WaitFor(WM_JOB_FINISHED, 1, 20000));
+    std::vector<uint32_t> ids;
+    for (const auto& r : rig.log.Records()) ids.push_back(r.message);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{WM_JOB_PROGRESS, WM_JOB_PROGRESS, WM_REPAIR_COMPLETE, WM_JOB_FINISHED}));
+
+    ZT_StopSource(rig.ctrl);
+    ZT_LoadFileEntry();
+    ZT_Close(p);
+    ASSERT_EQ(ZT_LoadFileList(p, nullptr), 2);
+    ASSERT_EQ(frames(), (std::vector<uint32_t>{10, 76}));
+
+    rig.log.Clear();
+    ASSERT_EQ(ZT_PlayIndex(p, 1), 0);
+    ASSERT_TRUE(rig.log.WaitFor(WM_POSITION_RANGE, 1, 5000));
+    EXPECT_EQ(rig.log.Of(WM_POSITION_RANGE)[0].lParam, 76);
+    ASSERT_TRUE(ZT_Play(p));
+    ASSERT_TRUE(rig.log.WaitFor(WM_PLAY_ENDED, 1, 60000));
+    std::set<intptr_t> positions;
+    for (const auto& r : rig.log.Of(WM_PLAY_POSITION)) positions.insert(r.lParam);
+    EXPECT_GE(positions.size(), 38u);
+    // 75 indexed frames: the frame count of a repair is one more.
+    EXPECT_EQ(*positions.rbegin(), 74);
+    EXPECT_EQ(rig.log.Count(WM_PLAYER_ERROR), 0u);
 }
