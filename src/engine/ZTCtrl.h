@@ -145,7 +145,7 @@ public:
 
 private:
     CSourceBoxCtx m_sourceBox;
-    CSourceBoxCtx* m_pCurrentSource = nullptr;
+    CSourceCtx* m_pCurrentSource = nullptr;  // the worker of the last job start
     CDiskSystem m_diskSystem;
 
     CVideoCtx* m_pVideo[kChannels] = {nullptr, nullptr};

@@ -402,7 +402,13 @@ TEST_F(EngineEndToEndTest, SingleSavedFilePlays)
     EXPECT_EQ(rig.log.Of(WM_POSITION_RANGE)[0].lParam, 10);
     ExpectGSensor(rig.log);
 
+    // Play, pause on the way, play on to the end.
     rig.log.Clear();
+    ASSERT_TRUE(ZT_Play(p));
+    ASSERT_TRUE(rig.log.WaitFor(WM_PLAY_POSITION, 2, 5000));
+    EXPECT_EQ(ZT_Pause(p), 0);
+    EXPECT_FALSE(ZT_IsPlaying(p));
+    EXPECT_EQ(rig.log.Count(WM_PLAY_ENDED), 0u);
     ASSERT_TRUE(ZT_Play(p));
     ASSERT_TRUE(rig.log.WaitFor(WM_PLAY_ENDED, 1, kPlayTimeoutMs));
     rig.log.WaitQuiet(700, 5000);

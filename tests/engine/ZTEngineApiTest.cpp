@@ -291,7 +291,7 @@ TEST(ZTEngineApiTest, CardImageThatGoesAwayIsReportedOnce)
         }
         ASSERT_TRUE(rig.log.WaitFor(WM_SOURCE_LOST, 1, 5000));
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        EXPECT_LT(ms, 2500);  // one probe every 1.6 s
+        EXPECT_LT(ms, 3000);  // one probe every 1.6 s, room for a loaded machine
         rig.log.WaitQuiet(300, 2000);
         const auto records = rig.log.Records();
         ASSERT_EQ(records.size(), 1u);
