@@ -86,9 +86,11 @@ bool PlayCtrl::ListPath(int index, std::string* path)
 
 void PlayCtrl::WaitPlayThreadLeaving()
 {
-    // A play thread that is alive while the state is no longer "playing" is
-    // running its end sequence; let it finish before touching the codecs.
-    if (PlayThread::IsAlive() && m_state.load() != kStatePlay) PlayThread::Stop();
+    // A play thread that is alive while the state is no longer "playing", or
+    // whose loop has ended (the end of the list, before the state changes),
+    // is running its end sequence; let it finish before touching the codecs.
+    if (PlayThread::IsAlive() && (m_state.load() != kStatePlay || !m_loopActive.load()))
+        PlayThread::Stop();
 }
 
 void PlayCtrl::StopThreads()
@@ -212,7 +214,15 @@ int PlayCtrl::Play()
         ReaderThreadBase::Stop();
         NextFileThread::Stop();
         m_state.store(kStatePlay);
-        if (!PlayThread::Start()) m_state.store(kStatePause);
+        {
+            std::lock_guard<std::mutex> lock(m_seekMutex);
+            m_loopActive.store(true);
+        }
+        if (!PlayThread::Start()) {
+            std::lock_guard<std::mutex> lock(m_seekMutex);
+            m_loopActive.store(false);
+            m_state.store(kStatePause);
+        }
     }
     return 0;
 }
@@ -254,15 +264,17 @@ int PlayCtrl::StopLocked()
 int PlayCtrl::Seek(int frameIndex)
 {
     if (!HasCodec()) return 1;
-    if (m_seekReq.load()) {
-        if (PlayThread::IsAlive()) return 0;
-        // Left behind by a play loop that ended before it saw the request.
-        m_seekReq.store(false);
-    }
-    if (m_state.load() == kStatePlay && PlayThread::IsAlive()) {
-        m_seekTarget.store(frameIndex);
-        m_seekReq.store(true);
-        return frameIndex;
+    {
+        std::lock_guard<std::mutex> lock(m_seekMutex);
+        // (A request seen while the loop is inactive is the end sequence's
+        // own seek; the wait below lets it finish.)
+        if (m_seekReq.load() && m_loopActive.load()) return 0;
+        if (m_loopActive.load() && m_state.load() == kStatePlay) {
+            // The play loop carries it out (or its end sequence does).
+            m_seekTarget.store(frameIndex);
+            m_seekReq.store(true);
+            return frameIndex;
+        }
     }
     WaitPlayThreadLeaving();
     StopThreads();
@@ -663,6 +675,11 @@ void PlayCtrl::ProcessBufferMode()
                     clockPending = false;
                 }
             }
+            if (clockPending && haveAudio && !haveCur) {
+                // Sound but no picture yet: the clock starts from the sound.
+                base = NowNs() - PlayClock::DueNs(audio.time, factor);
+                clockPending = false;
+            }
             if (!haveAudio && !haveCur) std::this_thread::yield();
 
             // d. The first frame of a file: hand over, or set the clock.
@@ -820,9 +837,15 @@ void PlayCtrl::ProcessBufferMode()
     // End.
     StopReader();
     m_readerState.store(0);
-    // A seek asked for after the loop's last look is carried out below (or
-    // given up for a stop), never left pending.
-    const bool seekPending = m_seekReq.exchange(false);
+    // From here on seeks are carried out by the caller. One asked for after
+    // the loop's last look is carried out below (or given up for a stop),
+    // never left pending.
+    bool seekPending = false;
+    {
+        std::lock_guard<std::mutex> lock(m_seekMutex);
+        m_loopActive.store(false);
+        seekPending = m_seekReq.exchange(false);
+    }
     const int seekTarget = m_seekTarget.load();
     switch (m_state.load()) {
     case kStatePlay:

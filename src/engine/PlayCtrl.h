@@ -179,6 +179,12 @@ private:
     std::atomic<bool> m_speedChanged{false};
     std::atomic<bool> m_seekReq{false};
     std::atomic<int> m_seekTarget{0};
+    // True from Play until the play loop stops taking seek requests (its
+    // end sequence). A UI seek is queued only while it is set; both change
+    // under m_seekMutex, so that no request is left behind by a loop that
+    // has already made its last check.
+    std::mutex m_seekMutex;
+    std::atomic<bool> m_loopActive{false};
     std::atomic<int> m_position{0};
 
     std::atomic<int> m_nextState{kNextNone};

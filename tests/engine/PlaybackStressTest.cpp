@@ -99,6 +99,7 @@ TEST(PlaybackStressTest, RandomTransportCallsNeverHang)
     watchdog.join();
     velkor::SetTraceHook(nullptr);
     EXPECT_GT(calls, 10);
+    EXPECT_EQ(a.Overlaps() + b.Overlaps(), 0) << "a codec used by two threads at once";
     EXPECT_EQ(player->GetPlayState(), PlayCtrl::kStateIdle);
 }
 

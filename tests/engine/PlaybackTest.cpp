@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "engine/PlayClock.h"
@@ -143,6 +144,7 @@ TEST(PlaybackTest, GroupOfThreeFilesPlaysThrough)
             << "file " << c.listIndex << " chunk at " << c.time << " written twice";
     }
     EXPECT_EQ(written.size(), 6u);
+    EXPECT_EQ(rig.a.Overlaps() + rig.b.Overlaps(), 0) << "a codec used by two threads at once";
 }
 
 TEST(PlaybackTest, HigherSpeedsTakeAFractionOfTheTime)
@@ -166,6 +168,7 @@ TEST(PlaybackTest, HigherSpeedsTakeAFractionOfTheTime)
     EXPECT_LT(twice, normal * 3 / 4);
     EXPECT_GT(twice, normal / 4);
     EXPECT_LT(fiveTimes, normal * 45 / 100);
+    EXPECT_GT(fiveTimes, normal / 10);
     EXPECT_EQ(rig.audio.WriteCount(), writesBefore) << "no sound is written at 5x";
     // Each take from the ring drops at most the cap for index 8.
     const auto frames = rig.player->Frames();
@@ -228,6 +231,21 @@ TEST(PlaybackTest, AOneFileRangeRepeats)
     }
     EXPECT_GE(starts, 3) << "frame 0 at the start and after each repeat";
     EXPECT_EQ(p.GetPlayState(), E::kStatePause);
+
+    // A one-entry range whose file no longer opens ends at the end of it.
+    ASSERT_EQ(p.PlayIndex(1), 0);
+    ASSERT_EQ(p.SetPlayRange(1, 1), 1);
+    FakeDecoder::File gone = Seconds(1);
+    gone.openResult = 3;
+    rig.library->Add("f1.avi", gone);
+    p.ClearRecords();
+    ASSERT_EQ(p.Play(), 0);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 20000));
+    ASSERT_TRUE(p.WaitStopped(5000));
+    EXPECT_EQ(p.CountEvents(E::kEventHandOver), 0);
+    EXPECT_EQ(p.CountEvents(E::kEventListEnd), 1);
+    EXPECT_EQ(p.GetPlayState(), E::kStatePause);
+    EXPECT_GT(p.Frames().size(), 20u) << "the file itself played";
 }
 
 TEST(PlaybackTest, FramesLargerThanTheRoomAreSkipped)
@@ -240,6 +258,8 @@ TEST(PlaybackTest, FramesLargerThanTheRoomAreSkipped)
     file.frameSizes[10] = PlayCtrl::kVideoRoom;       // fits exactly
     file.frameSizes[11] = PlayCtrl::kVideoRoom + 1;   // one byte too many
     file.frameSizes[40] = 0;                          // an empty frame
+    file.audioSizes[0] = PlayCtrl::kAudioDataMax + 1;  // more sound than the store holds
+    file.audioSizes[1] = PlayCtrl::kAudioDataMax;      // fits exactly
     rig.SetFiles({file});
     RecordingPlayer& p = *rig.player;
     rig.PlayToEnd(0, 30000);
@@ -252,6 +272,9 @@ TEST(PlaybackTest, FramesLargerThanTheRoomAreSkipped)
     EXPECT_GE(rig.a.OversizeSkips() + rig.b.OversizeSkips(), 2u);
     EXPECT_EQ(p.StoreRefusals(), 0) << "every frame the reader passes fits the store";
     EXPECT_GT(shown.size(), 40u);
+    std::set<uint64_t> offered;
+    for (const auto& c : p.Chunks()) offered.insert(c.time);
+    EXPECT_EQ(offered, (std::set<uint64_t>{1000000000ull})) << "only the second of sound that fits";
 }
 
 TEST(PlaybackTest, OddFrameRatesPlayOrEndCleanly)
@@ -287,14 +310,28 @@ TEST(PlaybackTest, OddFrameRatesPlayOrEndCleanly)
 
 TEST(PlaybackTest, FrozenAudioGivesOneResynchronisation)
 {
-    for (auto mode : {NullAudioSink::Mode::Frozen, NullAudioSink::Mode::NoDevice}) {
-        SCOPED_TRACE(static_cast<int>(mode));
-        Rig rig(mode);
+    struct Case {
+        const char* name;
+        NullAudioSink::Mode mode;
+        unsigned stallAfterMs;  // runs in real time this long first
+    };
+    const Case cases[] = {
+        {"frozen", NullAudioSink::Mode::Frozen, 0},
+        {"no device", NullAudioSink::Mode::NoDevice, 0},
+        {"stalls while playing", NullAudioSink::Mode::RealTime, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.mode);
         rig.SetFiles({Seconds(6)});
         velkor::TraceCapture traces;
         rig.player->PlayIndex(0);
         rig.player->ClearRecords();
         rig.player->Play();
+        if (c.stallAfterMs) {
+            velkor::SleepMs(c.stallAfterMs);
+            rig.audio.SetMode(NullAudioSink::Mode::Frozen);
+        }
         ASSERT_TRUE(rig.player->WaitForEvent(E::kEventListEnd, 1, 40000));
         ASSERT_TRUE(rig.player->WaitStopped(10000));
         size_t drifts = 0;
@@ -364,6 +401,102 @@ TEST(PlaybackTest, SeekWhilePlayingAndASeekLeftAtPause)
     EXPECT_EQ(p.GetPlayState(), E::kStatePause);
     EXPECT_EQ(p.GetPosition(), 300);
     EXPECT_EQ(p.Seek(45), 30) << "later seeks work";
+}
+
+// Slow media: the first frame after a seek arrives long after the seek. The
+// clock starts from it, so that neither a forward seek stalls the picture
+// nor a backward one makes every frame late and seeks again.
+TEST(PlaybackTest, SeeksOnSlowMediaPlayOnAtOnce)
+{
+    Rig rig;
+    FakeDecoder::File slow = Seconds(30);
+    slow.seekDelayUs = 600000;
+    rig.SetFiles({slow});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    ASSERT_EQ(p.Play(), 0);
+    velkor::SleepMs(1000);
+    for (int target : {600, 150}) {
+        SCOPED_TRACE(target);
+        p.ClearRecords();
+        ASSERT_EQ(p.Seek(target), target);
+        velkor::SleepMs(2500);
+        const auto frames = p.Frames();
+        size_t after = 0;
+        for (const auto& f : frames) after += f.frameIndex >= uint32_t(target) && f.frameIndex < uint32_t(target) + 90;
+        // 2.5 s less the 0.6 s read and the 0.2 s start: some 50 frames.
+        EXPECT_GT(after, 30u) << "plays on at once from the new position";
+        EXPECT_EQ(p.CountEvents(E::kEventPosition), 1) << "no further seeks";
+    }
+    EXPECT_EQ(p.Pause(), 0);
+    EXPECT_TRUE(p.WaitStopped(5000));
+}
+
+// A seek to where sound remains but the picture has ended: the clock starts
+// from the sound, not from the time before the seek, so no resynchronising
+// seek sends the player back to where it was.
+TEST(PlaybackTest, SeekPastTheLastFrameEndsWithoutAnotherSeek)
+{
+    Rig rig;
+    FakeDecoder::File file = Seconds(4);
+    file.failAtFrame = 60;  // the picture ends after 2 s, the sound goes on
+    rig.SetFiles({file});
+    RecordingPlayer& p = *rig.player;
+    velkor::TraceCapture traces;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    ASSERT_EQ(p.Play(), 0);
+    velkor::SleepMs(700);
+    p.ClearRecords();
+    ASSERT_EQ(p.Seek(90), 90);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 10000));
+    ASSERT_TRUE(p.WaitStopped(5000));
+    for (const auto& t : traces.Texts()) EXPECT_NE(t.rfind("Audio drift", 0), 0u) << t;
+    // The seek, then the end sequence's two.
+    EXPECT_EQ(p.CountEvents(E::kEventPosition), 3);
+    const auto events = p.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].code, E::kEventPosition);
+    for (const auto& f : p.Frames()) {
+        if (f.atNs > events[0].atNs) {
+            EXPECT_LE(f.frameIndex, 1u) << "only the end sequence's frames";
+        }
+    }
+}
+
+// A call from the caller's thread while the play thread runs its end
+// sequence waits for it, then acts; the codec is never used by both.
+TEST(PlaybackTest, CallsDuringTheEndSequenceWaitForIt)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(2)});
+    RecordingPlayer& p = *rig.player;
+    p.SetEventDelay(E::kEventListEnd, 300);
+    for (const char* call : {"Seek", "Play", "PlayIndex"}) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(p.PlayIndex(0), 0);
+        p.ClearRecords();
+        ASSERT_EQ(p.Play(), 0);
+        ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 10000));
+        ASSERT_TRUE(p.IsPlayThreadAlive());
+        const std::string name = call;
+        if (name == "Seek") {
+            EXPECT_EQ(p.Seek(45), 30);
+            EXPECT_FALSE(p.IsPlayThreadAlive());
+            EXPECT_EQ(p.GetPlayState(), E::kStatePause);
+            EXPECT_EQ(p.Frames().back().frameIndex, 30u) << "the seek's frame is the last shown";
+        } else if (name == "Play") {
+            EXPECT_EQ(p.Play(), 0);
+            EXPECT_TRUE(p.WaitForEvent(E::kEventLoopStart, 2, 5000)) << "a new play loop";
+            EXPECT_TRUE(p.IsPlaying());
+            EXPECT_EQ(p.Pause(), 0);
+        } else {
+            EXPECT_EQ(p.PlayIndex(0), 0);
+            EXPECT_EQ(p.GetPlayState(), E::kStateStop);
+            EXPECT_EQ(p.Frames().back().frameIndex, 0u);
+        }
+        EXPECT_TRUE(p.WaitStopped(5000));
+    }
+    EXPECT_EQ(rig.a.Overlaps() + rig.b.Overlaps(), 0);
 }
 
 TEST(PlaybackTest, PauseAndStopAnswerQuicklyWhileAFrameIsFarAhead)
