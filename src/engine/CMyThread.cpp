@@ -93,3 +93,13 @@ bool CMyThread::ThreadEnded() const
     std::lock_guard<std::mutex> lock(m_thread->mutex);
     return m_thread->done;
 }
+
+bool CMyThread::AllThreadsEnded() const
+{
+    if (!ThreadEnded()) return false;
+    for (const auto& t : m_forgotten) {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        if (!t->done) return false;
+    }
+    return true;
+}

@@ -39,6 +39,8 @@ public:
     bool HasThread() const { return m_thread != nullptr; }
     // The held thread has ended.
     bool ThreadEnded() const;
+    // Every thread started by this object has ended, forgotten ones too.
+    bool AllThreadsEnded() const;
     bool IsRunning() const { return m_running.load() != 0; }
 
 protected:

@@ -88,7 +88,9 @@ bool CSourceBoxCtx::ScanCard(int* code)
 
 bool CSourceBoxCtx::Start()
 {
-    if (HasThread() && !ThreadEnded()) {
+    // One job on the card at a time, also after a stop that gave up
+    // waiting for the last one.
+    if (!AllThreadsEnded()) {
         VTRACE("CSourceBoxCtx::Start - the last job is still running\n");
         return false;
     }

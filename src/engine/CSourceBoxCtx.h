@@ -42,7 +42,8 @@ public:
     // Scans the card (unless the player plays disk files, the job is the KML
     // export or the device is open already), then starts the job's thread.
     // False when the scan lists no file or the thread did not start; also
-    // while an earlier job's thread is still running.
+    // while an earlier job's thread is still running (even one that a stop
+    // gave up waiting for).
     bool Start() override;
     // Clears the running flag, waits up to ms for the thread, forgets the
     // job, the file list and the data start (the play list stays).

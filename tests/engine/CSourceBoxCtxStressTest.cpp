@@ -100,6 +100,10 @@ TEST(CSourceBoxCtxStressTest, AStopThatGivesUpLeavesTheJobItsDeviceUntilItEnds)
     w->box.CloseDevice();
     EXPECT_FALSE(w->box.IsDeviceOpen());
     EXPECT_EQ(gated.OpenHandles(), 1u);  // still the job's
+    // No second job on the card while the first one still writes.
+    w->box.SetGroupEvent(jobs.data(), 1, AVI_EVENT_UNLOCK_BY_GROUP);
+    EXPECT_FALSE(w->box.Start());
+    EXPECT_EQ(gated.OpenHandles(), 1u);
 
     // The worker may be destroyed meanwhile: it waits for the thread.
     std::thread release([&] {
