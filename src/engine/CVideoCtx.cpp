@@ -77,6 +77,7 @@ bool CVideoCtx::Init_FFM_Codec(uint32_t frameType) {
         return false;
     }
     m_pCodecCtx = avcodec_alloc_context3(codec);
+    if (m_pCodecCtx) m_pCodecCtx->thread_count = 1;  // decoding stays on the play thread
     if (!m_pCodecCtx || avcodec_open2(m_pCodecCtx, codec, nullptr) < 0) {
         VTRACE("CVideoCtx::Init_FFM_Codec avcodec_open() Failed...\n");
         FreeDecoder();
@@ -383,16 +384,17 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
     int dstStride[4] = {pitch, 0, 0, 0};
     sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, vh, dst, dstStride);
 
-    // 11. Colour adjustment for the next frame.
+    // 11. Colour adjustment for the next frame. Setting it rebuilds the
+    // scaler's colour tables, so only a change is handed on.
     int b = 0, c = 0, s = 0;
     if (m_pOwner) m_pOwner->GetColorAdjust(&b, &c, &s);
+    int nb = 0, nc = 0, ns = 0;
+    ColorAdjustValues(b, c, s, &nb, &nc, &ns);
     int *inv = nullptr, *table = nullptr;
     int srcRange = 0, dstRange = 0, ob = 0, oc = 0, os = 0;
-    if (sws_getColorspaceDetails(m_pSws, &inv, &srcRange, &table, &dstRange, &ob, &oc, &os) >= 0) {
-        int nb = 0, nc = 0, ns = 0;
-        ColorAdjustValues(b, c, s, &nb, &nc, &ns);
+    if (sws_getColorspaceDetails(m_pSws, &inv, &srcRange, &table, &dstRange, &ob, &oc, &os) >= 0 &&
+        (ob != nb || oc != nc || os != ns))
         sws_setColorspaceDetails(m_pSws, inv, srcRange, table, dstRange, nb, nc, ns);
-    }
 
     // 12.
     m_dds.Unlock();
