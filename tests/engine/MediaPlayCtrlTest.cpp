@@ -146,6 +146,11 @@ TEST(MediaPlayCtrlTest, FolderLoadKeepsOnlyFilesWithAUsableRecord)
     EXPECT_EQ(p.GetListCount(), 2);
     EXPECT_FALSE(p.IsOpen());
     EXPECT_TRUE(rig.log.Records().empty());
+
+    // A folder without recordings empties the file list but keeps the play list.
+    EXPECT_EQ(p.LoadFileList(PlayerRig::Folder("empty").c_str()), 0);
+    EXPECT_EQ(p.GetFirstFileInfo(nullptr), nullptr);
+    EXPECT_EQ(p.GetListCount(), 2);
 }
 
 TEST(MediaPlayCtrlTest, PathListRules)
@@ -639,6 +644,26 @@ TEST_F(CardPlayerTest, CardListIsSortedGroupedAndPlays)
     EXPECT_EQ(next[0].lParam, 4);
     EXPECT_EQ(rig.log.Count(WM_PLAY_ENDED), 1u);
     EXPECT_GT(rig.window1.PresentCount(), 5);
+}
+
+// Equal start times keep the directory order, however many there are.
+TEST_F(CardPlayerTest, EqualStartTimesKeepTheDirectoryOrder)
+{
+    RecordingCardBuilder card;
+    std::vector<std::string> names;
+    for (int i = 0; i < 24; ++i) {
+        RecordingSpec s = CardSpec(i % 3 == 0 ? 0 : 60, 1);
+        ASSERT_EQ(card.AddRecording(s), i);
+        if (i % 3 == 0) names.push_back(RecordingCardBuilder::FileName(i));
+    }
+    for (int i = 0; i < 24; ++i)
+        if (i % 3 != 0) names.push_back(RecordingCardBuilder::FileName(i));
+    Open(card);
+    PlayerRig rig;
+    MediaPlayCtrl& p = *rig.player;
+    p.SetSourceType(MediaPlayCtrl::kSourceCard);
+    ASSERT_EQ(p.LoadFileList(nullptr), 24);
+    EXPECT_EQ(p.GetFileList(), names);
 }
 
 }  // namespace
