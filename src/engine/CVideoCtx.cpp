@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,9 @@ extern "C" {
 #include "platform/Trace.h"
 
 namespace {
+
+// The input buffer holds frames up to this size before it grows.
+constexpr size_t kPacketBufferBytes = 512 * 1024;
 
 AVCodecID CodecIdOf(uint32_t frameType) { return frameType == ft_h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MJPEG; }
 
@@ -56,6 +60,7 @@ CVideoCtx::~CVideoCtx() {
 
 void CVideoCtx::FreeDecoder() {
     if (m_pPacket) av_packet_free(&m_pPacket);
+    av_buffer_unref(&m_pPacketBuf);
     if (m_pFrame) av_frame_free(&m_pFrame);
     if (m_pCodecCtx) avcodec_free_context(&m_pCodecCtx);
 }
@@ -272,18 +277,30 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
 
     // 2. Decode.
     bool picture = false;
-    if (m_pCodecCtx && m_pFrame && m_pPacket && frame->fdata && frame->fsize > 0) {
+    if (m_pCodecCtx && m_pFrame && m_pPacket && frame->fdata && frame->fsize > 0 &&
+        frame->fsize <= static_cast<uint32_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
+        // The decoder wants its input padded; one buffer serves every frame
+        // (a packet without a buffer would be copied into a new one each time).
         av_packet_unref(m_pPacket);
-        m_pPacket->data = frame->fdata;
-        m_pPacket->size = static_cast<int>(frame->fsize);
-        if (avcodec_send_packet(m_pCodecCtx, m_pPacket) >= 0) {
-            av_frame_unref(m_pFrame);
-            picture = avcodec_receive_frame(m_pCodecCtx, m_pFrame) >= 0;
-        } else {
-            avcodec_flush_buffers(m_pCodecCtx);
+        const size_t need = static_cast<size_t>(frame->fsize) + AV_INPUT_BUFFER_PADDING_SIZE;
+        if (!m_pPacketBuf || m_pPacketBuf->size < need || !av_buffer_is_writable(m_pPacketBuf)) {
+            av_buffer_unref(&m_pPacketBuf);
+            m_pPacketBuf = av_buffer_alloc(std::max<size_t>(need, kPacketBufferBytes));
         }
-        m_pPacket->data = nullptr;
-        m_pPacket->size = 0;
+        if (m_pPacketBuf) m_pPacket->buf = av_buffer_ref(m_pPacketBuf);
+        if (m_pPacket->buf) {
+            std::memcpy(m_pPacketBuf->data, frame->fdata, frame->fsize);
+            std::memset(m_pPacketBuf->data + frame->fsize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            m_pPacket->data = m_pPacketBuf->data;
+            m_pPacket->size = static_cast<int>(frame->fsize);
+            if (avcodec_send_packet(m_pCodecCtx, m_pPacket) >= 0) {
+                av_frame_unref(m_pFrame);
+                picture = avcodec_receive_frame(m_pCodecCtx, m_pFrame) >= 0;
+            } else {
+                avcodec_flush_buffers(m_pCodecCtx);
+            }
+        }
+        av_packet_unref(m_pPacket);
     }
 
     // 3. Settings of the engine control.

@@ -15,6 +15,7 @@
 #include "engine/VideoOutputOwner.h"
 #include "media/FrameRecord.h"
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -79,6 +80,7 @@ private:
     AVCodecContext* m_pCodecCtx = nullptr;
     AVFrame* m_pFrame = nullptr;
     AVPacket* m_pPacket = nullptr;
+    AVBufferRef* m_pPacketBuf = nullptr;  // padded input copy, reused from frame to frame
     SwsContext* m_pSws = nullptr;
     int m_nSwsDstFormat = -1;
     bool m_bHasPictureRecord = false;
