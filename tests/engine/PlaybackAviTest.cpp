@@ -68,6 +68,7 @@ TEST(PlaybackAviTest, GroupOfRecordingsPlaysThroughAndSeeks)
     ASSERT_FALSE(p.Events().empty());
     EXPECT_EQ(p.Events()[0].value, 30);
     EXPECT_EQ(p.Frames().back().frameIndex, 30u);
+    EXPECT_EQ(p.GetPlayState(), E::kStatePause);
 
     ASSERT_EQ(p.Seek(0), 0);
     p.ClearRecords();

@@ -248,6 +248,30 @@ TEST(PlaybackTest, AOneFileRangeRepeats)
     EXPECT_GT(p.Frames().size(), 20u) << "the file itself played";
 }
 
+// A range none of whose other files opens any more is tried once round and
+// then ends, instead of cycling for good.
+TEST(PlaybackTest, ARangeWhoseFilesNoLongerOpenEndsAfterOneRound)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(1), Seconds(1)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    ASSERT_EQ(p.SetPlayRange(0, 1), 1);
+    FakeDecoder::File gone = Seconds(1);
+    gone.openResult = 4;
+    rig.library->Add("f0.avi", gone);
+    rig.library->Add("f1.avi", gone);
+    p.ClearRecords();
+    ASSERT_EQ(p.Play(), 0);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 20000));
+    ASSERT_TRUE(p.WaitStopped(5000));
+    std::vector<int64_t> skipped;
+    for (const auto& e : p.Events())
+        if (e.code == E::kEventListIndex) skipped.push_back(e.value);
+    EXPECT_EQ(skipped, (std::vector<int64_t>{1, 0})) << "each entry of the range once";
+    EXPECT_EQ(p.CountEvents(E::kEventHandOver), 0);
+}
+
 TEST(PlaybackTest, FramesLargerThanTheRoomAreSkipped)
 {
     // A small video window, so that it wraps many times with big frames.
@@ -497,6 +521,38 @@ TEST(PlaybackTest, CallsDuringTheEndSequenceWaitForIt)
         EXPECT_TRUE(p.WaitStopped(5000));
     }
     EXPECT_EQ(rig.a.Overlaps() + rig.b.Overlaps(), 0);
+}
+
+// Pause puts the reader back to the start of the current second, so that
+// Play replays up to a second (picture and sound start together there).
+TEST(PlaybackTest, PlayAfterPauseResumesAtTheStartOfTheSecond)
+{
+    Rig rig;
+    rig.SetFiles({Seconds(20)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    for (unsigned playMs : {1700u, 1300u}) {
+        SCOPED_TRACE(playMs);
+        p.ClearRecords();
+        ASSERT_EQ(p.Play(), 0);
+        velkor::SleepMs(playMs);
+        ASSERT_EQ(p.Pause(), 0);
+        ASSERT_TRUE(p.WaitStopped(5000));
+        const uint32_t shown = p.Frames().back().frameIndex;
+        p.ClearRecords();
+        ASSERT_EQ(p.Play(), 0);
+        ASSERT_TRUE(p.WaitForEvent(E::kEventLoopStart, 1, 5000));
+        velkor::SleepMs(400);
+        ASSERT_EQ(p.Pause(), 0);
+        ASSERT_TRUE(p.WaitStopped(5000));
+        const auto frames = p.Frames();
+        ASSERT_FALSE(frames.empty());
+        // The frame taken last may be one past the one shown.
+        const uint32_t first = frames.front().frameIndex;
+        EXPECT_TRUE(first == shown / 30 * 30 || first == (shown + 1) / 30 * 30)
+            << "shown " << shown << ", resumed at " << first;
+        EXPECT_GT(shown, 30u);
+    }
 }
 
 TEST(PlaybackTest, PauseAndStopAnswerQuicklyWhileAFrameIsFarAhead)
