@@ -455,6 +455,42 @@ TEST(MediaPlayCtrlTest, GroupPlaysFromFileToFile)
     EXPECT_EQ(headers[2].gsHeader->size, 8u);
 }
 
+// A user block behind an audio chunk marks its second: the first frame
+// presented at or after it reports the mark, once.
+TEST(MediaPlayCtrlTest, UserBlocksMarkTheirSecond)
+{
+    const std::string dir = PlayerRig::Folder("marks");
+    SavedRecordingSpec s = Saved(0);
+    s.seconds = 3;
+    s.userBlocks = {{1, {1, 2, 3, 4}}, {2, {5, 6}}};
+    const std::string path = WriteSaved(dir + "/marks.avi", s);
+    PlayerRig rig;
+    MediaPlayCtrl& p = *rig.player;
+    ASSERT_EQ(p.LoadFileList(std::vector<std::string>{path}), 1);
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    ASSERT_EQ(p.Play(), 0);
+    ASSERT_TRUE(rig.log.WaitFor(WM_PLAY_ENDED, 1, 30000));
+    const auto records = rig.log.Records();
+    std::vector<intptr_t> marks, framesBefore;
+    intptr_t lastFrame = -1;
+    for (const auto& r : records) {
+        if (r.message == WM_PLAY_POSITION) lastFrame = r.lParam;
+        if (r.message == WM_EVENT_MARK) {
+            marks.push_back(r.lParam);
+            framesBefore.push_back(lastFrame);
+        }
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_NE(marks[0], 0);
+    EXPECT_NE(marks[1], 0);
+    // Each mark comes with the frame of its second (frame 10 or 20; the
+    // video output reports a frame after the player has checked its marks),
+    // or a little later when the sound was read after the frames.
+    EXPECT_GE(framesBefore[0], 9);
+    EXPECT_LT(framesBefore[0], 20);
+    EXPECT_GE(framesBefore[1], 19);
+}
+
 // Map points of a range of files through the map codec; a file that does
 // not open gives none, and the working entry carries over between files.
 TEST(MediaPlayCtrlTest, MapPointsOfARangeSkipAFileThatDoesNotOpen)
