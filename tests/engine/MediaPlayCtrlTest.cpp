@@ -680,6 +680,23 @@ TEST_F(CardPlayerTest, CardListIsSortedGroupedAndPlays)
     EXPECT_EQ(next[0].lParam, 4);
     EXPECT_EQ(rig.log.Count(WM_PLAY_ENDED), 1u);
     EXPECT_GT(rig.window1.PresentCount(), 5);
+
+    // One card recording: listed without being opened, sizes 0.
+    ASSERT_TRUE(p.Stop() == 0 && p.Close() == 0);
+    rig.log.Clear();
+    ASSERT_EQ(p.LoadFile("PICT0005"), 1);
+    EXPECT_EQ(p.GetFileList(), std::vector<std::string>{"PICT0005"});
+    const ZTFileInfo* one = p.GetFirstFileInfo(nullptr);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->resolution, 5);
+    EXPECT_EQ(one->group, 3);
+    EXPECT_EQ(one->Size(), 0u);
+    EXPECT_FALSE(p.IsOpen());
+    EXPECT_EQ(rig.log.Count(WM_POSITION_RANGE), 0u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(p.LoadFile("PICT0004"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("PICT0004 is not ZT AVI format \n"), std::string::npos);
+    EXPECT_EQ(p.GetFirstFileInfo(nullptr), nullptr);
 }
 
 // Equal start times keep the directory order, however many there are.
