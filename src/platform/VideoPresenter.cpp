@@ -45,8 +45,16 @@ void StretchToBgra(const Surface& surface, const VRect& src, const VRect& dst, b
                 std::memcpy(out + static_cast<size_t>(i) * 4, &c, 4);
             };
             if (straight) {
-                const uint8_t* in = row + static_cast<size_t>(col[0]) * 4;
-                for (int i = 0; i < n; ++i) put(i, in + static_cast<size_t>(i) * 4);
+                // A row copy, then the alpha bytes set two pixels at a time.
+                std::memcpy(out, row + static_cast<size_t>(col[0]) * 4, static_cast<size_t>(n) * 4);
+                int i = 0;
+                for (; i + 2 <= n; i += 2) {
+                    uint64_t w;
+                    std::memcpy(&w, out + static_cast<size_t>(i) * 4, 8);
+                    w |= 0xFF000000FF000000ull;
+                    std::memcpy(out + static_cast<size_t>(i) * 4, &w, 8);
+                }
+                if (i < n) out[static_cast<size_t>(i) * 4 + 3] = 0xFF;
             } else {
                 for (int i = 0; i < n; ++i) put(i, row + static_cast<size_t>(col[i]) * 4);
             }
