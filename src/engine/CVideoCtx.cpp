@@ -427,7 +427,15 @@ int CVideoCtx::ShowFrame(_frame_t* frame) {
     if (frame->ftype != m_nCodecId || !m_pCodecCtx) {
         if (!Init_FFM_Codec(frame->ftype)) return 1;
     }
-    if (frame != &m_lastFrame) m_lastFrame = *frame;
+    if (frame != &m_lastFrame && (frame->fdata != m_lastBytes.data() || m_lastBytes.empty())) {
+        // The play thread writes the next frames into the store while a
+        // repaint may still decode this one: keep the bytes here.
+        m_lastFrame = *frame;
+        if (frame->fdata && frame->fsize) {
+            m_lastBytes.assign(frame->fdata, frame->fdata + frame->fsize);
+            m_lastFrame.fdata = m_lastBytes.data();
+        }
+    }
     if (m_pOwner) {
         m_pOwner->PostNotify(WM_PLAY_POSITION, static_cast<intptr_t>(frame->findex));
         if (m_pOwner->GetSnapshotArmed(channel) == 1) m_pOwner->SetReinitCount(2);

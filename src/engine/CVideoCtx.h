@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/CDDS7Ctx.h"
 #include "engine/CDDraw7Ctx.h"
@@ -85,6 +86,7 @@ private:
     int m_nSwsDstFormat = -1;
     bool m_bHasPictureRecord = false;
     _frame_t m_lastFrame;
+    std::vector<uint8_t> m_lastBytes;  // the last frame's own copy: the store moves on under it
     velkor::VRect m_rcScaler;
     int m_nVideoWidth = 0;
     int m_nVideoHeight = 0;

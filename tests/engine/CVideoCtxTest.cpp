@@ -287,6 +287,27 @@ TEST(VideoOutput, RepaintWhileAFrameIsShownDoesNothing) {
     EXPECT_FALSE(video.HasLastFrame());
 }
 
+// The store the frame came from is overwritten by the next frames while
+// the picture stays on screen; a repaint shows the frame as it was shown.
+TEST(VideoOutput, RepaintShowsTheFrameAfterItsStoreMovedOn) {
+    FakeOwner owner;
+    velkor::MemoryPresenter window(1280, 480);
+    CVideoCtx video(&owner);
+    ASSERT_TRUE(video.Prepare(&window));
+    std::vector<uint8_t> store = MjpegTestFrames::Frame(1280, 480);
+    ASSERT_FALSE(store.empty());
+    _frame_t f = VideoFrame(store, 3);
+    ASSERT_EQ(video.ShowFrame(&f), 0);
+
+    std::fill(store.begin(), store.end(), uint8_t{0xA5});
+    window.Clear();
+    ASSERT_EQ(Grey(window, 100, 100, 500, 400), 0);
+    video.Repaint();
+    EXPECT_EQ(owner.overlays, 2);
+    EXPECT_NEAR(Grey(window, 100, 100, 500, 400), 64, 24);
+    EXPECT_NEAR(Grey(window, 780, 100, 1180, 400), 192, 24);
+}
+
 TEST(SaveJpeg, PlainHeaderBeforeTheFramesOwnSegments) {
     const char* tmp = std::getenv("VELKOR_TEST_TMP");
     std::filesystem::path dir = tmp ? tmp : "/tmp";
