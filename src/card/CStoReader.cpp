@@ -22,6 +22,15 @@ void CStoReader::CloseDevice() {
     m_hDevice.Close();
 }
 
+bool CStoReader::FlushDevice() {
+    if (!m_hDevice.IsOpen()) return false;
+    if (!m_hDevice.Flush()) {
+        VTRACE("FlushDevice GetLastError= %x\n", static_cast<unsigned>(m_hDevice.LastError()));
+        return false;
+    }
+    return true;
+}
+
 bool CStoReader::ReadDevice(void* buffer, int count) {
     if (!m_hDevice.IsOpen() || count < 0) return false;
     return m_hDevice.Read(buffer, static_cast<size_t>(count));

@@ -22,6 +22,10 @@ public:
     bool OpenPhysicalDrive(int number, uint32_t access);
     // Flushes and closes; nothing when closed.
     void CloseDevice();
+    // Makes what was written reach the device (fsync); false when closed or
+    // when the device reports a failure. Writers call it before they report
+    // their writes as done.
+    bool FlushDevice();
     // Exactly count bytes at the current position, which advances by what moved.
     bool ReadDevice(void* buffer, int count);
     bool WriteDevice(const void* buffer, int count);

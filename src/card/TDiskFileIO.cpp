@@ -63,7 +63,9 @@ int TDiskFileIO::Write(const void* data, uint32_t count) {
         WriteDevice(data, count);  // traces the closed handle
         return -1;
     }
-    if (m_position < 0 || m_position + static_cast<int64_t>(count) > static_cast<int64_t>(m_size)) return -1;
+    if (m_position < 0 || m_position > static_cast<int64_t>(m_size) ||
+        static_cast<int64_t>(count) > static_cast<int64_t>(m_size) - m_position)
+        return -1;
     // The device takes whole sectors at sector starts only; positioning
     // rounds down, so anything else would land at the wrong address.
     const int64_t a = m_base + m_position;

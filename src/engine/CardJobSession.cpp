@@ -58,6 +58,8 @@ bool CardJobSession::WriteAt(uint64_t address, const void* data, size_t count)
     return device->WriteDevice(data, static_cast<int>(count));
 }
 
+bool CardJobSession::Flush() { return device && device->FlushDevice(); }
+
 bool CardJobSession::EnsureSubBlock()
 {
     if (subBlock.size() == kSubBlockBytes) return true;

@@ -59,7 +59,12 @@ public:
     // --- device helpers (whole sectors) ---
     bool ReadAt(uint64_t address, void* buffer, size_t count);
     bool WriteAt(uint64_t address, const void* data, size_t count);
+    // What was written reaches the card; false when it did not.
+    bool Flush();
     bool EnsureSubBlock();
+    // Whether the scan found the recorder volume's data start D (a stop
+    // forgets it; a job started on the open device then has none).
+    bool HasDataStart() const { return dataStart > kVolumeStart; }
 
     // Takes the card's volume away before a write job ("dismount"). False
     // when the volume path names no volume or its file systems stay mounted.

@@ -40,6 +40,10 @@ void CardLockJob::ClearLocks(const CardJobSession& session, const GroupJob& entr
 bool CardLockJob::Delete(CardJobSession& session)
 {
     session.WaitThreadStored("FATSaveByGroup Thread is not IsActive\n");
+    if (!session.HasDataStart()) {
+        VTRACE("CSourceBoxCtx::DeleteByGroup - no data start\n");
+        return false;
+    }
     std::vector<std::vector<size_t>> named(session.jobs.size());
     for (size_t j = 0; j < session.jobs.size(); ++j)
         if (!NamedFiles(session, session.jobs[j], &named[j])) return false;
@@ -69,6 +73,7 @@ bool CardLockJob::Delete(CardJobSession& session)
         if (failed) return false;
         if (!session.running.load()) break;
     }
+    if (!session.Flush()) return false;
     session.Post(WM_JOB_FINISHED, 0);
     return true;
 }
@@ -93,6 +98,10 @@ bool CardLockJob::Unlock(CardJobSession& session, int playerSourceType, const st
         session.Post(WM_JOB_FINISHED, 0);
         return true;
     }
+    if (!session.HasDataStart()) {
+        VTRACE("CSourceBoxCtx::UnlockByGroup - no data start\n");
+        return false;
+    }
     std::vector<std::vector<size_t>> named(session.jobs.size());
     for (size_t j = 0; j < session.jobs.size(); ++j)
         if (!NamedFiles(session, session.jobs[j], &named[j])) return false;
@@ -101,7 +110,7 @@ bool CardLockJob::Unlock(CardJobSession& session, int playerSourceType, const st
     if (!session.ReadAt(mapAddress, map, 512)) return false;
     if (!session.DismountVolume()) return false;
     for (size_t j = 0; j < session.jobs.size(); ++j) ClearLocks(session, session.jobs[j], named[j], map);
-    if (!session.WriteAt(mapAddress, map, 512)) {
+    if (!session.WriteAt(mapAddress, map, 512) || !session.Flush()) {
         session.Post(WM_JOB_FINISHED, 0);
         return false;
     }

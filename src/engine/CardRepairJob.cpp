@@ -199,7 +199,12 @@ bool CardRepairJob::RepairFile(CardJobSession& session, FileEntry& entry)
     LittleEndian::PutU32(header + 48, plan.frames);
     LittleEndian::PutU32(header + 140, plan.frames);
     LittleEndian::PutU32(header + 408, static_cast<uint32_t>(plan.frames / 30.0 * 32));
-    if (!session.WriteAt(R, header, 512)) return false;
+    // The reader walks the RIFF only as far as its size says: a RIFF that
+    // the recorder left short of the new index (it never finished the
+    // file) is made to end with the index, or the index is never found.
+    const uint32_t riffSize = static_cast<uint32_t>(plan.indexAddress - R + 8 + (plan.entries - 1) * 16);
+    if (LittleEndian::U32(header + 4) < riffSize) LittleEndian::PutU32(header + 4, riffSize);
+    if (!session.WriteAt(R, header, 512) || !session.Flush()) return false;
     entry.SetTotalFrames(plan.frames);
     return true;
 }
@@ -207,6 +212,10 @@ bool CardRepairJob::RepairFile(CardJobSession& session, FileEntry& entry)
 bool CardRepairJob::Run(CardJobSession& session)
 {
     session.Post(WM_JOB_PROGRESS, 0);
+    if (!session.HasDataStart()) {
+        VTRACE("CSourceBoxCtx::RepairByGroup - no data start\n");
+        return false;
+    }
     if (!session.DismountVolume()) return false;
     for (FileEntry& file : session.playList) {
         const std::string text(reinterpret_cast<const char*>(file.bytes), 8);

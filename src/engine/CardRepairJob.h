@@ -1,5 +1,6 @@
 // The repair job: rebuilds the index and the frame counts of recordings the
-// recorder left unfinished, from the chunk heads of their movie data.
+// recorder left unfinished, from the chunk heads of their movie data, and
+// makes a RIFF size that stops short of the new index reach over it.
 //
 // Each file is scanned first, read-only, and written only when the new index
 // lies sector-aligned between the end of the last chunk and the side areas;

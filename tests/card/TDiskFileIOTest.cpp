@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "card/CardLayout.h"
@@ -151,6 +152,7 @@ TEST_F(TDiskFileIOTest, RefusedWritesWriteNothingAndKeepThePosition) {
         {"not at a sector start", 100, 512, true},
         {"not whole sectors", 512, 100, true},
         {"negative position", -512, 512, true},
+        {"position near the largest offset", std::numeric_limits<int64_t>::max() - 511, 512, true},
         {"read-only device", 0, 512, false},
     };
     for (const auto& c : cases) {

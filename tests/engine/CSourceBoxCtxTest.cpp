@@ -114,6 +114,13 @@ TEST(CSourceBoxCtxTest, EachJobsMessagesThroughTheWorker)
         {"repair, write fails", AVI_EVENT_REPAIR_BY_GROUP, true,
          [](CardJobRig& r, Worker&, JobCardBuilder&) { r.fake.FailWriteCall(1); },
          {WM_JOB_PROGRESS, WM_PLAYER_ERROR}},
+        // What the card has not confirmed is not reported as done.
+        {"delete, card not flushed", AVI_EVENT_DELETE_BY_GROUP, false,
+         [](CardJobRig& r, Worker&, JobCardBuilder&) { r.fake.FailFlush(); }, {WM_JOB_PROGRESS, WM_PLAYER_ERROR}},
+        {"unlock, card not flushed", AVI_EVENT_UNLOCK_BY_GROUP, false,
+         [](CardJobRig& r, Worker&, JobCardBuilder&) { r.fake.FailFlush(); }, {WM_JOB_FINISHED, WM_PLAYER_ERROR}},
+        {"repair, card not flushed", AVI_EVENT_REPAIR_BY_GROUP, true,
+         [](CardJobRig& r, Worker&, JobCardBuilder&) { r.fake.FailFlush(); }, {WM_JOB_PROGRESS, WM_PLAYER_ERROR}},
         {"KML", AVI_EVENT_KML_BY_GROUP, false, nullptr, {WM_JOB_PROGRESS, WM_JOB_PROGRESS, WM_JOB_FINISHED}},
         {"KML without a player", AVI_EVENT_KML_BY_GROUP, false,
          [](CardJobRig& r, Worker&, JobCardBuilder&) { r.owner.playerSourceType = 0; }, {WM_PLAYER_ERROR}},
@@ -136,6 +143,17 @@ TEST(CSourceBoxCtxTest, EachJobsMessagesThroughTheWorker)
         }
         // The KML export reads through the player: no scan, no device.
         EXPECT_EQ(Opens(rig.fake), c.code == AVI_EVENT_KML_BY_GROUP ? 0u : 1u);
+        // A job that reports its card writes done has flushed them first.
+        if (!c.ids.empty() && c.ids.back() == WM_JOB_FINISHED && rig.fake.WriteCount() > 0) {
+            const auto calls = rig.fake.Calls();
+            size_t lastWrite = 0;
+            for (size_t i = 0; i < calls.size(); ++i)
+                if (calls[i].kind == velkor::FakeRawDiskBackend::CallKind::Write) lastWrite = i;
+            bool flushed = false;
+            for (size_t i = lastWrite; i < calls.size(); ++i)
+                flushed = flushed || calls[i].kind == velkor::FakeRawDiskBackend::CallKind::Flush;
+            EXPECT_TRUE(flushed);
+        }
         w.box.CloseDevice();
         EXPECT_EQ(rig.fake.OpenHandles(), 0u);
         EXPECT_FALSE(w.box.HasThread());
@@ -273,4 +291,33 @@ TEST(CSourceBoxCtxTest, ASecondJobWhileAThreadIsHeldIsIgnored)
     EXPECT_EQ(rig.owner.Ids(), (Ids{WM_JOB_PROGRESS, WM_JOB_FINISHED}));
     EXPECT_EQ(card.ChangedSectors(rig.fake, CardJobRig::kDrive),
               (std::set<uint64_t>{card.DataStart() + 8192, card.FileAddress(1)}));
+}
+
+// A stop that keeps the device forgets the data start; a write job started
+// on that device (no rescan) must not take the card's layout for 0.
+TEST(CSourceBoxCtxTest, AWriteJobWithoutADataStartWritesNothing)
+{
+    for (int code : {AVI_EVENT_DELETE_BY_GROUP, AVI_EVENT_UNLOCK_BY_GROUP, AVI_EVENT_REPAIR_BY_GROUP}) {
+        SCOPED_TRACE(code);
+        JobCardBuilder card;
+        card.Place(0, Unfinished(), 0x02);
+        CardJobRig rig(card);
+        Worker w(rig);
+        std::vector<GroupJob> jobs = {MakeJob(0, 0, 1)};
+        ASSERT_TRUE(w.Run(jobs, AVI_EVENT_KML_BY_GPSLOG));  // a start that scans and runs no job
+        ASSERT_TRUE(w.box.IsDeviceOpen());
+        w.box.Stop(CSourceBoxCtx::kStopWaitMs);
+        ASSERT_TRUE(w.box.IsDeviceOpen());
+        ASSERT_EQ(w.box.GetDataStart(), 0u);
+        rig.fake.ClearCalls();
+        rig.owner.Clear();
+        ASSERT_TRUE(w.Run(jobs, code));
+        EXPECT_EQ(rig.fake.WriteCount(), 0u);
+        EXPECT_TRUE(card.ChangedSectors(rig.fake, CardJobRig::kDrive).empty());
+        const Ids ids = rig.owner.Ids();
+        ASSERT_FALSE(ids.empty());
+        EXPECT_EQ(ids.back(), WM_PLAYER_ERROR);
+        EXPECT_EQ(rig.unmounts, 0);
+        w.box.CloseDevice();
+    }
 }

@@ -60,6 +60,22 @@ SparseBytes ReadBack(const velkor::FakeRawDiskBackend& fake, uint64_t R, uint64_
     return img;
 }
 
+// Video frames the reader delivers, in file order, from the recording at R
+// on the fake disk.
+size_t ReadableFrames(const velkor::FakeRawDiskBackend& fake, uint64_t R, uint64_t upTo)
+{
+    SparseBytes img = ReadBack(fake, R, upTo);
+    MemoryFileIO r(&img), w(&img);
+    ZTCardAVICodec codec(&r, &w);
+    MediaDecoderInstance* d = codec.Decoder();
+    if (d->Open("PICT0001", true) != 0) return 0;
+    MediaVideoFrame* frame = nullptr;
+    size_t n = 0;
+    while (d->ReadNextVideoFrame(&frame)) ++n;
+    if (frame) d->ReleaseVideoFrame(frame);
+    return n;
+}
+
 }  // namespace
 
 TEST(CardRepairJobTest, StretchSpreadsTheSecondsVideoEntries)
@@ -162,6 +178,54 @@ TEST(CardRepairJobTest, RepairRebuildsTheIndexAndChangesOnlyItsSectors)
     EXPECT_GE(player.Frames().size(), 70u);
     EXPECT_EQ(a.Decoder()->GetTotalFrames() == 0 ? b.Decoder()->GetTotalFrames() : a.Decoder()->GetTotalFrames(),
               V);
+}
+
+// The reader walks the RIFF only up to its size, so the rebuilt index is
+// found only when the RIFF covers it. An unfinished recording whose RIFF
+// size the recorder left short of the index (ending at the movie list, or
+// never written) gets it raised to the end of the new index, in the header
+// sector that the repair rewrites anyway; a RIFF size that already reaches
+// past the index stays as it is.
+TEST(CardRepairJobTest, RepairedRecordingsRiffCoversTheRebuiltIndex)
+{
+    struct Case {
+        const char* name;
+        std::function<uint32_t(uint32_t S)> riff;  // the unfinished recording's RIFF size
+        bool raised;
+    };
+    const std::vector<Case> cases = {
+        {"ends at the movie list", [](uint32_t S) { return S + 508; }, true},
+        {"never written", [](uint32_t) { return 0u; }, true},
+        {"ends inside the movie data", [](uint32_t S) { return S / 2; }, true},
+        {"the whole pre-allocated file", [](uint32_t) { return uint32_t(kRecordingFileSize - 8); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobCardBuilder card;
+        const uint64_t R = card.Place(0, Unfinished());
+        const RecordingFile& f = card.File(0);
+        const uint32_t riff = c.riff(f.moviSize);
+        uint8_t v[4];
+        LittleEndian::PutU32(v, riff);
+        card.Card().WriteAt(R + 4, v, 4);
+        CardJobRig rig(card);
+        auto s = rig.Session({MakeJob(0, 0, 1)});
+        ASSERT_TRUE(CardRepairJob::Run(*s));
+
+        const uint64_t I = R + f.moviSize + 500;
+        const std::set<uint64_t> expected = {R, I, I + 512, I + 1024, R + kGSensorAreaOffset, R + kGpsAreaOffset};
+        EXPECT_EQ(card.ChangedSectors(rig.fake, CardJobRig::kDrive), expected);
+        // 78 index entries (see above): the RIFF then ends with the index.
+        const std::vector<uint8_t> head = rig.fake.GetData(CardJobRig::kDrive, R, 512);
+        EXPECT_EQ(Le32(head, 4), c.raised ? uint32_t(I - R + 8 + 78 * 16) : riff);
+        // Only bytes 4..7 differ from what the repair writes anyway.
+        std::vector<uint8_t> before = card.Card().ReadAt(R, 512);
+        for (size_t at : {4, 48, 140, 408})
+            for (size_t k = 0; k < 4; ++k) before[at + k] = head[at + k];
+        EXPECT_EQ(before, head);
+        EXPECT_EQ(Le32(head, 504), f.moviSize);
+        EXPECT_EQ(ReadableFrames(rig.fake, R, I + 1536 - R), 75u);
+    }
 }
 
 TEST(CardRepairJobTest, RepairingTwiceGivesTheSameCard)
