@@ -500,7 +500,20 @@ bool CDiskSystem::DigestMatches(const uint8_t* stored32, const std::string& pass
 // ---------------------------------------------------------------------------
 // Settings tools
 
-uint64_t CDiskSystem::OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error) {
+bool CDiskSystem::HasRecorderMark() {
+    uint8_t sector[kSector];
+    if (!ReadAt(0, sector, kSector)) return false;
+    BootSector first(sector);
+    if (!first.HasSignature()) return false;
+    if (CardLayout::FirstBootSectorIndex(first) == 1) {
+        if (!ReadAt(kSector, sector, kSector)) return false;
+        first = BootSector(sector);
+        if (!first.HasSignature()) return false;
+    }
+    return CardLayout::HasRecorderLabel(first, CardLayout::FirstVolumeType(first));
+}
+
+uint64_t CDiskSystem::OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error, bool forWriting) {
     int deviceNumber = -1, partitionNumber = -1;
     uint64_t sectors = 0;
     int infoError = -1;
@@ -520,13 +533,21 @@ uint64_t CDiskSystem::OpenSettingsSector(const char* drivePath, bool passwordCod
         *error = -1;
         return 0;
     }
+    // Without the mark the card is no recorder card, and the place found is
+    // no settings sector.
+    if (forWriting && !HasRecorderMark()) {
+        VTRACE("CDiskSystem - drive %c is no recorder card\n", DriveLetter(drivePath));
+        CloseDevice();
+        *error = -1;
+        return 0;
+    }
     *error = 0;
     return kVbrAddr + static_cast<uint64_t>(offset) + CardLayout::kSettingsOffset;
 }
 
 int CDiskSystem::CheckPassword(const char* drivePath, const std::string& password) {
     int error = -1;
-    const uint64_t at = OpenSettingsSector(drivePath, true, &error);
+    const uint64_t at = OpenSettingsSector(drivePath, true, &error, false);
     if (at == 0) return error;
     uint8_t sector[kSector];
     const bool readOk = ReadAt(at, sector, kSector);
@@ -540,7 +561,7 @@ int CDiskSystem::CheckPassword(const char* drivePath, const std::string& passwor
 int CDiskSystem::SetPassword(const char* drivePath, const std::string& oldPassword,
                              const std::string& newPassword) {
     int error = -1;
-    const uint64_t at = OpenSettingsSector(drivePath, false, &error);
+    const uint64_t at = OpenSettingsSector(drivePath, false, &error, true);
     if (at == 0) return -1;
     uint8_t sector[kSector];
     if (!ReadAt(at, sector, kSector)) {
@@ -570,7 +591,7 @@ int CDiskSystem::SetPassword(const char* drivePath, const std::string& oldPasswo
 
 int CDiskSystem::WriteTimeZone(const char* drivePath, int hours) {
     int error = -1;
-    const uint64_t at = OpenSettingsSector(drivePath, false, &error);
+    const uint64_t at = OpenSettingsSector(drivePath, false, &error, true);
     if (at == 0) return -1;
     uint8_t sector[kSector];
     if (!ReadAt(at, sector, kSector)) {
@@ -593,7 +614,7 @@ int CDiskSystem::WriteTimeZone(const char* drivePath, int hours) {
 int CDiskSystem::WriteDeviceSettings(const char* drivePath, int s1, int s2, int s3, int s4, int s5, int s6,
                                      int s7) {
     int error = -1;
-    const uint64_t at = OpenSettingsSector(drivePath, false, &error);
+    const uint64_t at = OpenSettingsSector(drivePath, false, &error, true);
     if (at == 0) return -1;
     uint8_t sector[kSector];
     if (!ReadAt(at, sector, kSector)) {

@@ -125,7 +125,10 @@ private:
     bool WriteAt(uint64_t position, const void* data, uint32_t count);
     // Drive query, open read-write and the data start: the settings sector's
     // address, or 0 (the drive is closed again then). *error gets the answer.
-    uint64_t OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error);
+    // forWriting: only on a card whose first volume has the recorder's mark.
+    uint64_t OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error, bool forWriting);
+    // The first volume's label begins with "ZTFS" (read from the open drive).
+    bool HasRecorderMark();
     bool ReadProgram(std::string* name, std::vector<uint8_t>* bytes, time_t* modified);
     bool CopyProgram(const std::vector<uint8_t>& image, const std::string& name,
                      const std::vector<uint8_t>& bytes, time_t modified);

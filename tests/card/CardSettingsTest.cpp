@@ -173,6 +173,41 @@ TEST_F(CardSettings, SetPasswordFailuresWriteNothing) {
     EXPECT_EQ(m_fake.WriteCount(), 0u);
 }
 
+// A card whose first volume lacks the recorder's mark has no settings
+// sector, even when a usable volume lies at 128 MiB: the writers refuse it
+// and write nothing (the check reads only).
+TEST_F(CardSettings, SettingsWritesNeedTheRecorderMark) {
+    for (bool markAt71 : {false, true}) {
+        SCOPED_TRACE(markAt71 ? "mark at 71 of a FAT16 first volume" : "no mark");
+        MakeCard(4ull << 30, false);
+        if (markAt71) {
+            // "ZTFS" at 71 counts only for a FAT32 first volume.
+            std::vector<uint8_t> first = m_fake.GetData(0, 0, 512);
+            std::memcpy(first.data() + 71, "ZTFS", 4);
+            m_fake.PutData(0, 0, first.data(), 512);
+            m_fake.ClearCalls();
+        }
+        EXPECT_EQ(m_tools.SetPassword(kDrive, "", "secret"), -1);
+        EXPECT_EQ(m_tools.WriteTimeZone(kDrive, 3), -1);
+        EXPECT_EQ(m_tools.WriteDeviceSettings(kDrive, 1, 1, 1, 1, 1, 1, 1), -1);
+        EXPECT_EQ(m_fake.WriteCount(), 0u);
+        EXPECT_EQ(m_fake.OpenHandles(), 0u);
+    }
+    // The mark of a FAT32 first volume at 71, and the first boot sector in
+    // sector 1 when sector 0 gives no TotSec32.
+    MakeCard(4ull << 30);
+    std::vector<uint8_t> first = m_fake.GetData(0, 0, 512);
+    std::memcpy(first.data() + 0x36, "        ", 8);
+    std::memcpy(first.data() + 0x52, "FAT32   ", 8);
+    std::memcpy(first.data() + 71, "ZTFS", 4);
+    m_fake.PutData(0, 512, first.data(), 512);
+    LittleEndian::PutU32(first.data() + 32, 0);
+    std::memcpy(first.data() + 43, "NOLA", 4);
+    m_fake.PutData(0, 0, first.data(), 512);
+    EXPECT_EQ(m_tools.WriteTimeZone(kDrive, 3), 3);
+    EXPECT_EQ(Settings().bytes[41], 3);
+}
+
 TEST_F(CardSettings, TimeZoneWrittenOnlyOnAChange) {
     EXPECT_EQ(m_tools.WriteTimeZone(kDrive, -5), -5);
     EXPECT_EQ(m_tools.WriteTimeZone(kDrive, -5), -5);
