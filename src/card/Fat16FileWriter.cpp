@@ -111,7 +111,7 @@ std::string Fat16FileWriter::ShortNameFor(const std::string& longName, bool* lon
     const size_t dot2 = trimmed.rfind('.');
     std::string b = clean(dot2 == std::string::npos ? trimmed : trimmed.substr(0, dot2), 6);
     std::string e = clean(dot2 == std::string::npos ? std::string() : trimmed.substr(dot2 + 1), 3);
-    if (b.empty()) b = "_";
+    if (b.empty()) b.push_back('_');
     b += "~1";
     std::string name(11, ' ');
     std::copy(b.begin(), b.end(), name.begin());
