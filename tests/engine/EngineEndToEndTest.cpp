@@ -21,6 +21,7 @@
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
 #include "fixtures/AviFileBuilder.h"
+#include "fixtures/ExternalChecker.h"
 #include "fixtures/JobCardBuilder.h"
 #include "fixtures/MjpegTestFrames.h"
 #include "fixtures/RecordingCardBuilder.h"
@@ -421,6 +422,40 @@ TEST_F(EngineEndToEndTest, SingleSavedFilePlays)
     EXPECT_EQ(ZT_Pause(p), 1);
     EXPECT_GE(ZT_Seek(p, 3), 0);
     EXPECT_TRUE(ZT_IsOpen(p));
+}
+
+// The snapshot of the picture on screen, while nothing plays: the request
+// repaints the outputs, and the repaint writes the recorded frame as a JPEG
+// with the GPS of its fix.
+TEST_F(EngineEndToEndTest, SnapshotOfThePictureOnScreen)
+{
+    ZTEngineRig rig;
+    MediaPlayCtrl* p = rig.player;
+    ASSERT_NE(p, nullptr);
+    const std::string folder = rig.ScratchFolder("e2e_snapshot");
+    const uint8_t t0[6] = {21, 1, 2, 3, 4, 5};
+    const std::string path = WriteSavedFile(folder + "/one.avi", t0, 2, 4, true);
+    EXPECT_EQ(ZT_SetSourceType(p, 1), 0);
+    ASSERT_EQ(ZT_LoadFile(p, path.c_str()), 1);
+    ASSERT_TRUE(rig.log.WaitFor(WM_POSITION_RANGE, 1, 5000));
+    ASSERT_TRUE(rig.log.WaitFor(WM_PLAY_POSITION, 1, 5000));
+
+    const std::string shot = folder + "/shot";
+    ASSERT_EQ(ZT_RequestSnapshot(0, 0, 255, shot.c_str()), 1);
+    const std::vector<uint8_t> jpeg = ExternalChecker::ReadFile(shot + ".jpg");
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    if (!ExternalChecker::Have("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    const auto r = ExternalChecker::Run({"exiftool", "-n", "-s3", "-GPSLatitude", "-GPSLongitude", "-ImageWidth",
+                                         shot + ".jpg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    double lat = 0, lng = 0;
+    int width = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%lf %lf %d", &lat, &lng, &width), 3) << r.out;
+    EXPECT_NEAR(lat, 22.558333, 1e-5);
+    EXPECT_NEAR(lng, 114.0, 1e-5);
+    EXPECT_EQ(width, 640);
 }
 
 TEST_F(EngineEndToEndTest, RefusedAndFailedOpensPostNothing)
