@@ -3,6 +3,7 @@
 #include "engine/PlayCtrl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 #include "common/TickTime.h"
@@ -54,16 +55,68 @@ void PlayCtrl::OnAudioFlush() {}
 // ---------------------------------------------------------------------------
 // Helpers
 
-void PlayCtrl::SleepUnless(unsigned ms, const std::atomic<bool>& stop)
+void PlayCtrl::SleepUnless(unsigned ms, const std::atomic<bool>& stop, WakeSignal& signal)
 {
     const uint64_t end = velkor::TickCountNs() + uint64_t(ms) * 1000000ull;
     for (;;) {
         if (stop.load()) return;
         const uint64_t now = velkor::TickCountNs();
         if (now >= end) return;
-        const uint64_t left = (end - now + 999999) / 1000000;
-        velkor::SleepMs(static_cast<unsigned>(std::min<uint64_t>(left, 5)));
+        const uint64_t left = std::min<uint64_t>(end - now, uint64_t(kWakeMs) * 1000000ull);
+        std::unique_lock<std::mutex> lock(signal.mutex);
+        signal.cond.wait_for(lock, std::chrono::nanoseconds(left), [&] { return stop.load(); });
     }
+}
+
+void PlayCtrl::Wake(WakeSignal& signal)
+{
+    // The change to wake for is made before; taking the mutex orders it
+    // before the waiter's next look (or its wait).
+    { std::lock_guard<std::mutex> lock(signal.mutex); }
+    signal.cond.notify_all();
+}
+
+void PlayCtrl::WakeReader()
+{
+    m_wakeCount.fetch_add(1);
+    Wake(m_readerWake);
+}
+
+template <typename Ready>
+void PlayCtrl::WaitUntil(const std::atomic<bool>& stop, Ready ready)
+{
+    std::unique_lock<std::mutex> lock(m_readerWake.mutex);
+    while (!stop.load() && !ready())
+        m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs));
+}
+
+void PlayCtrl::WaitForWake(uint32_t seen, const std::atomic<bool>& stop)
+{
+    std::unique_lock<std::mutex> lock(m_readerWake.mutex);
+    m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs),
+                               [&] { return stop.load() || m_wakeCount.load() != seen; });
+}
+
+template <typename T>
+void PlayCtrl::StopWorker(WakeSignal& signal)
+{
+    if (WrenThread<T>::IsAlive()) {
+        WrenThread<T>::m_bStop.store(true);
+        Wake(signal);
+    }
+    WrenThread<T>::Stop();
+}
+
+void PlayCtrl::StopPlayThread() { StopWorker<PlayCtrl>(m_playWake); }
+
+void PlayCtrl::StopNextFileThread() { StopWorker<int>(m_nextWake); }
+
+void PlayCtrl::StopReader() { StopWorker<char>(m_readerWake); }
+
+void PlayCtrl::SetNextState(int state)
+{
+    m_nextState.store(state);
+    WakeReader();
 }
 
 bool PlayCtrl::HasCodec()
@@ -90,14 +143,14 @@ void PlayCtrl::WaitPlayThreadLeaving()
     // whose loop has ended (the end of the list, before the state changes),
     // is running its end sequence; let it finish before touching the codecs.
     if (PlayThread::IsAlive() && (m_state.load() != kStatePlay || !m_loopActive.load()))
-        PlayThread::Stop();
+        StopPlayThread();
 }
 
 void PlayCtrl::StopThreads()
 {
-    PlayThread::Stop();
-    ReaderThreadBase::Stop();
-    NextFileThread::Stop();
+    StopPlayThread();
+    StopReader();
+    StopNextFileThread();
 }
 
 void PlayCtrl::StopWhenPlaying()
@@ -107,13 +160,11 @@ void PlayCtrl::StopWhenPlaying()
     StopThreads();
 }
 
-void PlayCtrl::StopReader() { ReaderThreadBase::Stop(); }
-
 void PlayCtrl::StartNextFileThread(bool async)
 {
     // A next-file thread that is still leaving would make the start a no-op
     // and leave the state at "started" for good.
-    NextFileThread::Stop();
+    StopNextFileThread();
     m_nextState.store(kNextStarted);
     const bool ok = async ? NextFileThread::StartAsync() : NextFileThread::Start();
     if (!ok) m_nextState.store(kNextNone);
@@ -211,8 +262,8 @@ int PlayCtrl::Play()
     WaitPlayThreadLeaving();
     if (m_state.load() != kStatePlay) {
         // Workers of an earlier run that are still around go first.
-        ReaderThreadBase::Stop();
-        NextFileThread::Stop();
+        StopReader();
+        StopNextFileThread();
         m_state.store(kStatePlay);
         {
             std::lock_guard<std::mutex> lock(m_seekMutex);
@@ -231,7 +282,7 @@ int PlayCtrl::Pause()
 {
     if (HasCodec() && m_state.load() == kStatePlay) {
         m_state.store(kStatePause);
-        PlayThread::Stop();
+        StopPlayThread();
         return 0;
     }
     return 1;
@@ -249,11 +300,11 @@ int PlayCtrl::StopLocked()
     const int state = m_state.load();
     if (state == kStatePlay) {
         m_state.store(kStateStop);
-        PlayThread::Stop();
-        NextFileThread::Stop();
+        StopPlayThread();
+        StopNextFileThread();
     } else if (state == kStatePause) {
-        ReaderThreadBase::Stop();
-        NextFileThread::Stop();
+        StopReader();
+        StopNextFileThread();
         m_state.store(kStateStop);
         OnEvent(kEventStopped, nullptr);
         SeekPresentSeek();
@@ -321,6 +372,7 @@ void PlayCtrl::SetSpeed(int index)
     if (index < 0 || index > 8 || index == m_speed.load()) return;
     m_speed.store(index);
     m_speedChanged.store(true);
+    WakeReader();  // the ring limits change with the speed
 }
 
 int PlayCtrl::SetPlayList(const std::vector<ListFileInfo>& list)
@@ -445,6 +497,7 @@ MediaVideoFrame* PlayCtrl::PopVideoFrame(MediaVideoFrame* out, int n)
     m_dropped += taken - 1;
     m_videoLock.Unlock();
     if (taken > 1) m_droppedTotal.fetch_add(static_cast<uint64_t>(taken - 1));
+    WakeReader();  // room in the ring and the window
     return out;
 }
 
@@ -462,6 +515,7 @@ MediaAudioChunk* PlayCtrl::PopAudioChunk(MediaAudioChunk* out)
     m_audioCount.store(count - 1);
     m_audioConsumed.store(out->data);
     m_audioLock.Unlock();
+    WakeReader();
     return out;
 }
 
@@ -472,6 +526,7 @@ void PlayCtrl::ResetQueues()
     ResetQueuesUnlocked();
     m_audioLock.Unlock();
     m_videoLock.Unlock();
+    WakeReader();
 }
 
 void PlayCtrl::ResetQueuesUnlocked()
@@ -495,9 +550,9 @@ void PlayCtrl::Run(int*) { OpenNextFileThread(); }
 void PlayCtrl::OpenNextFileThread()
 {
     const int standby = 1 - m_activeSlot.load();
-    SleepUnless(kNextFileDelayMs, NextFileThread::m_bStop);
+    SleepUnless(kNextFileDelayMs, NextFileThread::m_bStop, m_nextWake);
     if (NextFileThread::m_bStop.load()) {
-        m_nextState.store(kNextNone);
+        SetNextState(kNextNone);
         return;
     }
     m_nextState.store(kNextOpening);
@@ -505,29 +560,29 @@ void PlayCtrl::OpenNextFileThread()
     const int current = m_listIndex.load();
     const bool range = m_rangeOn.load();
     if (!range && current >= count - 1) {
-        m_nextState.store(kNextNone);
+        SetNextState(kNextNone);
         return;
     }
     const int next = (range && current >= m_rangeLast.load()) ? m_rangeFirst.load() : current + 1;
     MediaDecoderInstance* codec = m_slot[standby].load();
     std::string path;
     if (!codec || codec == m_activeCodec.load() || !ListPath(next, &path)) {
-        m_nextState.store(kNextNone);
+        SetNextState(kNextNone);
         return;
     }
     codec->Close();
     m_slotListIndex[standby].store(next);
     if (codec->Open(path.c_str(), true) != 0) {
-        m_nextState.store(kNextNone);
+        SetNextState(kNextNone);
         return;
     }
     const MediaVideoFormat* format = codec->GetVideoFormat();
     if (!format || format->format != MEDIA_VIDEO_MJPEG || codec->GetTotalFrames() < 1) {
         codec->Close();
-        m_nextState.store(kNextNone);
+        SetNextState(kNextNone);
         return;
     }
-    m_nextState.store(kNextReady);
+    SetNextState(kNextReady);
 }
 
 // ---------------------------------------------------------------------------
@@ -599,7 +654,7 @@ void PlayCtrl::ProcessBufferMode()
             if (!ReaderThreadBase::Start()) break;
             while (m_readerState.load() == 0 && !stop.load() && ReaderThreadBase::IsAlive())
                 velkor::SleepMs(10);
-            SleepUnless(200, stop);
+            SleepUnless(200, stop, m_playWake);
             haveAudio = false;
             haveCur = take(&cur, 0);
             // Without a frame yet, the clock starts from the first one taken.
@@ -702,6 +757,7 @@ void PlayCtrl::ProcessBufferMode()
                     OnEvent(kEventListIndex, &listIndex);
                     m_codecLock.Unlock();
                     m_handedOver.store(true);
+                    WakeReader();
                     nextAudioTaken = false;
                     next = Next::FileInfo;
                     break;
@@ -806,10 +862,10 @@ void PlayCtrl::ProcessBufferMode()
                 const unsigned sleepMs = PlayClock::PresentSleepMs(wait);
                 if (sleepMs > PlayClock::kMaxSleepMs) {
                     // Far ahead: sleep a while and look again.
-                    SleepUnless(PlayClock::kMaxSleepMs, stop);
+                    SleepUnless(PlayClock::kMaxSleepMs, stop, m_playWake);
                     present = false;
                 } else if (sleepMs > 0) {
-                    SleepUnless(sleepMs, stop);
+                    SleepUnless(sleepMs, stop, m_playWake);
                 }
                 if (!cur.data)
                     haveCur = false;  // nothing to show
@@ -818,7 +874,8 @@ void PlayCtrl::ProcessBufferMode()
             } else {
                 VTRACE("PlayCtrl::ProcessBufferMode - @@@@@@@@@@@@@ No Video DATA @@@@@@@@@@@@@ \n");
                 const int64_t ms = static_cast<int64_t>(static_cast<double>(durationMs) * factor);
-                SleepUnless(static_cast<unsigned>(std::clamp<int64_t>(ms, 0, PlayClock::kMaxSleepMs)), stop);
+                SleepUnless(static_cast<unsigned>(std::clamp<int64_t>(ms, 0, PlayClock::kMaxSleepMs)), stop,
+                            m_playWake);
                 noVideo = true;
             }
 
@@ -901,8 +958,7 @@ void PlayCtrl::ReaderThread()
     int failedOpens = 0;
 
     auto waitRingsEmpty = [&]() {
-        while ((m_videoCount.load() > 0 || m_audioCount.load() > 0) && !stop.load())
-            velkor::SleepMs(1);
+        WaitUntil(stop, [&] { return m_videoCount.load() == 0 && m_audioCount.load() == 0; });
     };
 
     bool fileStart = codec != nullptr;
@@ -940,7 +996,11 @@ void PlayCtrl::ReaderThread()
 
         // 3. Read ahead.
         while (!stop.load() && endFlags != 3) {
+            // Taken before the pass looks at the rings, so that nothing the
+            // play thread takes meanwhile goes unnoticed.
+            const uint32_t wakeSeen = m_wakeCount.load();
             bool progress = false;
+            bool moved = false;  // something read or handed over
             // a. Speed change.
             if (m_speed.load() != speedInUse) {
                 speedInUse = PlayClock::ClampSpeed(m_speed.load());
@@ -962,6 +1022,7 @@ void PlayCtrl::ReaderThread()
                     MediaAudioChunk* got = codec->ReadAudioChunk(&chunk);
                     m_codecLock.Unlock();
                     progress = true;
+                    if (got) moved = true;
                     if (!got) {
                         endFlags |= 2;
                     } else if (chunk.data != m_audioWp || chunk.dataSize > kAudioDataMax ||
@@ -971,8 +1032,7 @@ void PlayCtrl::ReaderThread()
                     } else {
                         m_audioWp = chunk.data + chunk.dataSize + chunk.userBlockLength;
                         if (m_audioWp + kAudioRoom >= audioEnd) {
-                            while (m_audioConsumed.load() < audioStart + kAudioRoom && !stop.load())
-                                velkor::SleepMs(1);
+                            WaitUntil(stop, [&] { return m_audioConsumed.load() >= audioStart + kAudioRoom; });
                             m_audioWp = audioStart;
                         }
                         chunk.listIndex = tag;
@@ -993,6 +1053,7 @@ void PlayCtrl::ReaderThread()
                     MediaVideoFrame* got = codec->ReadVideoFrame(&frame, static_cast<uint32_t>(skip));
                     m_codecLock.Unlock();
                     progress = true;
+                    if (got) moved = true;
                     if (!got) {
                         endFlags |= 1;
                     } else if (frame.data != m_videoWp || frame.dataSize > kVideoRoom) {
@@ -1002,8 +1063,7 @@ void PlayCtrl::ReaderThread()
                         if (firstIndex == 0) firstIndex = lastIndex;
                         m_videoWp = frame.data + frame.dataSize;
                         if (m_videoWp + kVideoRoom >= videoEnd) {
-                            while (m_videoConsumed.load() < videoStart + kVideoRoom && !stop.load())
-                                velkor::SleepMs(1);
+                            WaitUntil(stop, [&] { return m_videoConsumed.load() >= videoStart + kVideoRoom; });
                             m_videoWp = videoStart;
                         }
                         frame.listIndex = tag;
@@ -1015,7 +1075,10 @@ void PlayCtrl::ReaderThread()
 
             // d. Hand the chunk over.
             skip = 0;
-            if (audioPending && PushAudioChunk(chunk) == 0) audioPending = false;
+            if (audioPending && PushAudioChunk(chunk) == 0) {
+                audioPending = false;
+                moved = true;
+            }
 
             // e. Read-rate measurement (while the ring runs low).
             const int64_t now = NowNs();
@@ -1044,6 +1107,7 @@ void PlayCtrl::ReaderThread()
                 int dropped = 0;
                 if (PushVideoFrame(frame, &dropped) == 0) {
                     videoPending = false;
+                    moved = true;
                     lastDropped = dropped;
                     if (speedInUse > PlayClock::kNormalSpeed && everyN > 0) {
                         if (++countdown >= everyN) {
@@ -1067,19 +1131,26 @@ void PlayCtrl::ReaderThread()
             // h. Pace and skip.
             skip += perRead;
             if (m_videoCount.load() > fpsEff) {
-                velkor::SleepMs(1);
+                if (moved) velkor::SleepMs(1);
             } else {
                 if (!fresh && extra == 0) extra = PlayClock::ExtraSkip(speedInUse);
                 skip += lastDropped;  // frames the play thread dropped, read no more
                 lastDropped = 0;
             }
             skip += extra;
-            if (!progress && m_videoCount.load() <= fpsEff) velkor::SleepMs(1);  // waiting for room
+            if (!moved) {
+                // Rings or windows full (or the picture has ended while the
+                // sound ring is full): nothing changes until the play thread
+                // takes something, the speed changes or a stop comes.
+                WaitForWake(wakeSeen, stop);
+            } else if (!progress && m_videoCount.load() <= fpsEff) {
+                velkor::SleepMs(1);  // waiting for room
+            }
         }
 
         // 4. A switch the play thread has not reached yet.
         if (switched) {
-            while (!m_handedOver.load() && !stop.load()) velkor::SleepMs(10);
+            WaitUntil(stop, [&] { return m_handedOver.load(); });
             if (stop.load()) break;
             m_handedOver.store(false);
             switched = false;
@@ -1091,7 +1162,7 @@ void PlayCtrl::ReaderThread()
 
         // 6. The next file.
         for (;;) {
-            while (m_nextState.load() > kNextReady && !stop.load()) velkor::SleepMs(10);
+            WaitUntil(stop, [&] { return m_nextState.load() <= kNextReady; });
             if (stop.load()) break;
             if (m_nextState.load() == kNextReady) {
                 m_nextState.store(kNextNone);
@@ -1133,7 +1204,7 @@ void PlayCtrl::ReaderThread()
 
     // 7. End.
     waitRingsEmpty();
-    if (m_nextState.load() != kNextReady && NextFileThread::IsAlive()) NextFileThread::Stop();
+    if (m_nextState.load() != kNextReady && NextFileThread::IsAlive()) StopNextFileThread();
     m_nextState.store(kNextNone);
     m_readerState.store(2);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -145,6 +146,17 @@ private:
     void SeekPresentSeek();
     void StartNextFileThread(bool async);
     void StopReader();
+    void StopPlayThread();
+    void StopNextFileThread();
+    // A thread's waits and what wakes them.
+    struct WakeSignal {
+        std::mutex mutex;
+        std::condition_variable cond;
+    };
+    // Asks a worker to stop, wakes its waits, and waits until it has left.
+    template <typename T>
+    void StopWorker(WakeSignal& signal);
+    void SetNextState(int state);
     bool ListPath(int index, std::string* path);
     void ResetQueuesUnlocked();
 
@@ -152,8 +164,20 @@ private:
     void ReaderThread();
     void OpenNextFileThread();
 
-    // Sleeps up to ms, returning early when stop is set.
-    static void SleepUnless(unsigned ms, const std::atomic<bool>& stop);
+    // Sleeps up to ms, returning early when stop is set (signal is the
+    // sleeping thread's own).
+    void SleepUnless(unsigned ms, const std::atomic<bool>& stop, WakeSignal& signal);
+    static void Wake(WakeSignal& signal);
+    // Wakes the reader's waits: the play thread took something from a ring,
+    // or something else the reader waits for changed.
+    void WakeReader();
+    // The reader waits until ready() holds or stop is set; ready() reads
+    // atomics only.
+    template <typename Ready>
+    void WaitUntil(const std::atomic<bool>& stop, Ready ready);
+    // The reader waits until the wake count moves away from seen, stop is
+    // set or a short while has passed.
+    void WaitForWake(uint32_t seen, const std::atomic<bool>& stop);
 
     // Codecs.
     std::atomic<MediaDecoderInstance*> m_activeCodec{nullptr};
@@ -190,6 +214,16 @@ private:
     std::atomic<int> m_nextState{kNextNone};
     std::atomic<bool> m_handedOver{false};
     std::atomic<int> m_readerState{0};
+
+    // The threads' waits, one signal per thread, woken when what the thread
+    // waits for changes and when it is asked to stop. Each wait also looks
+    // again after kWakeMs, so that a change made without a wake (a stop
+    // through WrenThread::Stop) is still seen.
+    static constexpr unsigned kWakeMs = 50;
+    WakeSignal m_playWake;
+    WakeSignal m_readerWake;
+    WakeSignal m_nextWake;
+    std::atomic<uint32_t> m_wakeCount{0};  // counts the reader's wakes
 
     // Rings.
     WrenMutex m_audioLock{""};
