@@ -289,7 +289,7 @@ TEST(CardRepairJobTest, RefusedRepairsLeaveTheCardByteIdentical)
 {
     struct Case {
         const char* name;
-        std::function<void(RecordingSpec&, const RecordingFile&)> damage;  // on the spec or on the image
+        std::function<void(RecordingSpec&, const RecordingFile&)> damage;  // on the recording's description or on the image
         bool patchImage;
     };
     const std::vector<std::pair<const char*, std::function<uint32_t(uint32_t)>>> sizes = {
