@@ -229,13 +229,7 @@ std::string WriteSavedFile(const std::string& path, const uint8_t start[6], uint
     std::vector<uint8_t> zth(ZTAviHeader::kSize);
     z.ToBytes(zth.data());
     b.Trailer("zth1", zth);
-    const AviFileBuilder::Bytes bytes = b.Build();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    EXPECT_TRUE(ExternalChecker::WriteFile(path, b.Build()));
     return path;
 }
 

@@ -12,11 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
 #include "card/LittleEndian.h"
 #include "engine/CardJobNotice.h"
 #include "engine/EngineMessages.h"
@@ -79,37 +74,9 @@ std::vector<uint8_t> ChunkData(const RecordingFile& f, const RecordingFile::Chun
     return f.bytes.Read(c.header + 8, c.size);
 }
 
-// A decoded JPEG picture (luma only).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> luma;
-    int At(int x, int y) const { return luma[size_t(y) * width + x]; }
-};
+using Picture = MjpegTestFrames::Luma;
 
-Picture DecodeJpeg(const uint8_t* data, size_t size)
-{
-    Picture p;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (ctx && pkt && frame && avcodec_open2(ctx, codec, nullptr) == 0) {
-        pkt->data = const_cast<uint8_t*>(data);
-        pkt->size = int(size);
-        if (avcodec_send_packet(ctx, pkt) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
-            p.width = frame->width;
-            p.height = frame->height;
-            p.luma.resize(size_t(p.width) * p.height);
-            for (int y = 0; y < p.height; ++y)
-                std::memcpy(&p.luma[size_t(y) * p.width], frame->data[0] + ptrdiff_t(y) * frame->linesize[0],
-                            size_t(p.width));
-        }
-    }
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&ctx);
-    return p;
-}
+Picture DecodeJpeg(const uint8_t* data, size_t size) { return MjpegTestFrames::DecodeLuma(data, size); }
 
 // The movie chunks of a saved file's first RIFF, and its trailer.
 struct Saved {

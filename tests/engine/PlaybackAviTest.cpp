@@ -9,6 +9,7 @@
 
 #include "card/DiskFileIO.h"
 #include "fixtures/AviFileBuilder.h"
+#include "fixtures/ExternalChecker.h"
 #include "fixtures/NullAudioSink.h"
 #include "fixtures/RecordingPlayer.h"
 #include "fixtures/RecordingVideoOutput.h"
@@ -30,13 +31,7 @@ std::string TempDir()
 std::string WriteFile(const std::string& name, AviFileBuilder& builder)
 {
     const std::string path = TempDir() + "/" + name;
-    const AviFileBuilder::Bytes bytes = builder.Build();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    EXPECT_TRUE(ExternalChecker::WriteFile(path, builder.Build()));
     return path;
 }
 

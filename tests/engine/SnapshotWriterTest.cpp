@@ -10,11 +10,6 @@
 #include <filesystem>
 #include <sstream>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
 #include "engine/SnapshotWriter.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/MjpegTestFrames.h"
@@ -34,43 +29,12 @@ public:
 };
 const auto* const g_utc = ::testing::AddGlobalTestEnvironment(new UtcClock);
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> luma;
-    int At(int x, int y) const { return luma[size_t(y) * width + x]; }
-    double Mean(int x0, int y0, int x1, int y1) const
-    {
-        double s = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) s += At(x, y);
-        return s / ((x1 - x0) * (y1 - y0));
-    }
-};
+using Picture = MjpegTestFrames::Luma;
 
 Picture DecodeFile(const std::string& path)
 {
     const auto data = ExternalChecker::ReadFile(path);
-    Picture p;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (ctx && pkt && frame && !data.empty() && avcodec_open2(ctx, codec, nullptr) == 0) {
-        pkt->data = const_cast<uint8_t*>(data.data());
-        pkt->size = int(data.size());
-        if (avcodec_send_packet(ctx, pkt) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
-            p.width = frame->width;
-            p.height = frame->height;
-            p.luma.resize(size_t(p.width) * p.height);
-            for (int y = 0; y < p.height; ++y)
-                std::memcpy(&p.luma[size_t(y) * p.width], frame->data[0] + ptrdiff_t(y) * frame->linesize[0],
-                            size_t(p.width));
-        }
-    }
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&ctx);
-    return p;
+    return MjpegTestFrames::DecodeLuma(data.data(), data.size());
 }
 
 // A surface of the picture size filled with one grey.

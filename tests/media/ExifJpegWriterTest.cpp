@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/ExternalChecker.h"
 #include "fixtures/MjpegFrames.h"
 #include "media/JpegSegments.h"
 
@@ -108,7 +109,7 @@ TEST(ExifJpegWriterTest, HeaderBytesArePinned) {
     std::vector<uint8_t> data = MjpegFrames::Frame(320, 240);
     const std::string path = TempDir() + "/pinned.jpg";
     ASSERT_EQ(Write(Record(data, -33.5, 151.25, 12.34), path), 0);
-    const std::vector<uint8_t> file = MjpegFrames::ReadFile(path);
+    const std::vector<uint8_t> file = ExternalChecker::ReadFile(path);
     ASSERT_GT(file.size(), 622u);
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 202), expected);
 
@@ -203,7 +204,7 @@ TEST(ExifJpegWriterTest, PictureDataFollowsWithoutItsLeadingSegments) {
         EXPECT_EQ(JpegSegments::ImageStart(in.data.data(), in.data.size()), start);
         const std::string path = TempDir() + "/tail-" + in.name + ".jpg";
         ASSERT_EQ(Write(Record(in.data, 48.1, 11.6, 30), path), 0);
-        const std::vector<uint8_t> file = MjpegFrames::ReadFile(path);
+        const std::vector<uint8_t> file = ExternalChecker::ReadFile(path);
         ASSERT_EQ(file.size(), 622 + in.data.size() - size_t(start));
         EXPECT_TRUE(std::equal(file.begin() + 622, file.end(), in.data.begin() + start));
 
@@ -301,7 +302,7 @@ TEST(ExifJpegWriterTest, FailedWriteKeepsTheEarlierFile) {
     fs::create_directories(dir);
     const std::string path = dir + "/snap.jpg";
     const std::vector<uint8_t> earlier(3000, 0x5A);
-    ASSERT_TRUE(MjpegFrames::WriteFile(path, earlier));
+    ASSERT_TRUE(ExternalChecker::WriteFile(path, earlier));
 
     std::vector<uint8_t> big = MjpegFrames::Frame(1280, 480, 2);
     std::vector<uint8_t> small = MjpegFrames::Frame(16, 16);
@@ -326,11 +327,11 @@ TEST(ExifJpegWriterTest, FailedWriteKeepsTheEarlierFile) {
     // Everything fitted in the stream buffer: only the close fails.
     EXPECT_EQ(rcSmall, 1);
     EXPECT_EQ(errSmall, "Error writing to file " + path + "\n");
-    EXPECT_EQ(MjpegFrames::ReadFile(path), earlier);
+    EXPECT_EQ(ExternalChecker::ReadFile(path), earlier);
     EXPECT_EQ(FilesIn(dir), 1u);
 
     // Without the limit the file is replaced.
     ASSERT_EQ(Write(Record(small, 1, 1, 1), path), 0);
-    EXPECT_EQ(MjpegFrames::ReadFile(path).size(), 622 + small.size() - size_t(MjpegFrames::FirstOtherSegment(small)));
+    EXPECT_EQ(ExternalChecker::ReadFile(path).size(), 622 + small.size() - size_t(MjpegFrames::FirstOtherSegment(small)));
     EXPECT_EQ(FilesIn(dir), 1u);
 }
