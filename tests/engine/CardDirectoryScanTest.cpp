@@ -11,19 +11,8 @@
 
 namespace {
 
-// One second of one 320 x 240 frame: quick to build; the header's size
+// Recordings are one 320 x 240 frame (JobCardBuilder::OneFrame); the header's size
 // fields are patched where a test wants another resolution.
-RecordingSpec Small(uint8_t group = 1, uint8_t second = 0)
-{
-    RecordingSpec s;
-    s.width = 320;
-    s.height = 240;
-    s.fps = 1;
-    s.seconds = 1;
-    s.group = group;
-    s.startTime[5] = second;
-    return s;
-}
 
 std::vector<uint8_t> Le32(uint32_t v)
 {
@@ -44,7 +33,7 @@ std::vector<int> DirectoryIndexes(const std::vector<FileEntry>& files)
 TEST(CardDirectoryScanTest, EntryBytesAfterTheScan)
 {
     JobCardBuilder card;
-    RecordingSpec spec = Small(7);
+    RecordingSpec spec = JobCardBuilder::OneFrame(7);
     spec.fps = 3;
     spec.seconds = 2;
     spec.startTime[0] = 21;
@@ -101,7 +90,7 @@ TEST(CardDirectoryScanTest, ResolutionCodesAndTheEmptyFlag)
     JobCardBuilder card;
     int i = 0;
     for (const auto& s : sizes) {
-        RecordingSpec spec = Small(1, uint8_t(i));
+        RecordingSpec spec = JobCardBuilder::OneFrame(1, uint8_t(i));
         spec.patches.push_back({64, Le32(s.w)});
         spec.patches.push_back({68, Le32(s.h)});
         if (i == 0) spec.avihTotalFrames = 0;
@@ -123,11 +112,11 @@ TEST(CardDirectoryScanTest, DirectoryWalkCountsEveryEntryAndStopsAtAnEmptyOne)
     JobCardBuilder card;
     card.MarkDeleted(0, 1);
     card.PlaceRaw(2, 0xE5);
-    card.Place(3, Small(1, 0));
+    card.Place(3, JobCardBuilder::OneFrame(1, 0));
     card.PlaceRaw(4, 'P');  // its file holds no RIFF header: left out, counted
-    card.Place(5, Small(1, 1));
+    card.Place(5, JobCardBuilder::OneFrame(1, 1));
     // Entry 6 stays empty: the walk ends there.
-    card.Place(7, Small(1, 2));
+    card.Place(7, JobCardBuilder::OneFrame(1, 2));
     CardJobRig rig(card);
     const CardDirectoryScan::Result r = rig.Scan();
     ASSERT_EQ(r.code, 0);
@@ -137,7 +126,7 @@ TEST(CardDirectoryScanTest, DirectoryWalkCountsEveryEntryAndStopsAtAnEmptyOne)
 TEST(CardDirectoryScanTest, AFullDirectoryEndsAfterItsLastEntry)
 {
     JobCardBuilder card;
-    card.Place(0, Small());
+    card.Place(0, JobCardBuilder::OneFrame());
     const std::vector<uint8_t> entry = card.Card().ReadAt(card.DataStart(), 32);
     for (int i = 1; i < 256; ++i) card.Card().WriteAt(card.DataStart() + uint64_t(i) * 32, entry);
     // The 257th slot would be the lock map's first pair: make it look like
@@ -156,11 +145,11 @@ TEST(CardDirectoryScanTest, ListOrderByTimeThenGroupWithTiesInDirectoryOrder)
 {
     JobCardBuilder card;
     // Directory order 0..4; start seconds 10, 20, 30, 20, 5; groups A B A B C.
-    card.Place(0, Small(0xA, 10));
-    card.Place(1, Small(0xB, 20));
-    card.Place(2, Small(0xA, 30));
-    card.Place(3, Small(0xB, 20));
-    card.Place(4, Small(0xC, 5));
+    card.Place(0, JobCardBuilder::OneFrame(0xA, 10));
+    card.Place(1, JobCardBuilder::OneFrame(0xB, 20));
+    card.Place(2, JobCardBuilder::OneFrame(0xA, 30));
+    card.Place(3, JobCardBuilder::OneFrame(0xB, 20));
+    card.Place(4, JobCardBuilder::OneFrame(0xC, 5));
     CardJobRig rig(card);
     const CardDirectoryScan::Result r = rig.Scan();
     // By time: 4 (5), 0 (10), 1 and 3 (20, tie in directory order), 2 (30);
@@ -184,8 +173,8 @@ TEST(CardDirectoryScanTest, LockFlagsFollowTheDirectoryIndex)
     card.MarkDeleted(0, 1);
     card.Card().SetLockPair(0, 1, 0x08);  // pairs of the deleted entries
     card.Card().SetLockPair(1, 1, 0x08);
-    card.Place(2, Small(1, 0), 0x00);
-    card.Place(3, Small(1, 1), 0x02);
+    card.Place(2, JobCardBuilder::OneFrame(1, 0), 0x00);
+    card.Place(3, JobCardBuilder::OneFrame(1, 1), 0x02);
     CardJobRig rig(card);
     const CardDirectoryScan::Result r = rig.Scan();
     ASSERT_EQ(r.files.size(), 2u);
@@ -243,7 +232,7 @@ TEST(CardDirectoryScanTest, FirstVolumeLabelAndScanCodes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JobCardBuilder card;
-        card.Place(0, Small());
+        card.Place(0, JobCardBuilder::OneFrame());
         if (c.card) c.card(card);
         CardJobRig rig(card);
         if (c.disk) c.disk(rig.fake, card);

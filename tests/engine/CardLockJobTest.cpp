@@ -16,31 +16,19 @@
 
 namespace {
 
-RecordingSpec Small(uint8_t group, uint8_t second)
-{
-    RecordingSpec s;
-    s.width = 320;
-    s.height = 240;
-    s.fps = 1;
-    s.seconds = 1;
-    s.group = group;
-    s.startTime[5] = second;
-    return s;
-}
-
 // The recorder has wrapped: group A holds directory entries 254, 255, 0
 // and 1 (in time order), group B entries 2 and 3, group C entry 4; the
 // entries between are deleted ones. List order: A A A A B B C.
 struct WrappedCard {
     WrappedCard()
     {
-        card.Place(254, Small(0xA, 0), 0x02);
-        card.Place(255, Small(0xA, 1), 0x02);
-        card.Place(0, Small(0xA, 2), 0x08);
-        card.Place(1, Small(0xA, 3), 0x02);
-        card.Place(2, Small(0xB, 4), 0x02);
-        card.Place(3, Small(0xB, 5), 0x0A);
-        card.Place(4, Small(0xC, 6), 0x00);
+        card.Place(254, JobCardBuilder::OneFrame(0xA, 0), 0x02);
+        card.Place(255, JobCardBuilder::OneFrame(0xA, 1), 0x02);
+        card.Place(0, JobCardBuilder::OneFrame(0xA, 2), 0x08);
+        card.Place(1, JobCardBuilder::OneFrame(0xA, 3), 0x02);
+        card.Place(2, JobCardBuilder::OneFrame(0xB, 4), 0x02);
+        card.Place(3, JobCardBuilder::OneFrame(0xB, 5), 0x0A);
+        card.Place(4, JobCardBuilder::OneFrame(0xC, 6), 0x00);
         card.MarkDeleted(5, 253);
     }
     uint64_t Map() const { return card.DataStart() + 8192; }
