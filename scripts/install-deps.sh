@@ -4,14 +4,14 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang-format-14 nodejs
   libgtest-dev libgmock-dev
   libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   libsdl2-dev
   libfreetype-dev libfontconfig-dev
   libssl-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
-  xvfb xauth
+  xvfb xauth xdotool x11-utils
   libimage-exiftool-perl libxml2-utils
   dosfstools mtools
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk
