@@ -3,6 +3,7 @@
 // Apply with the real engine on a card image of the drive table.
 #include "ui/CSourcegetDlg.h"
 
+#include "common/LanguageTable.h"
 #include "common/UiText.h"
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
@@ -89,6 +90,12 @@ protected:
 
 template <typename T> T* As(CSourcegetDlg& dlg, SourcegetCtl id) { return qobject_cast<T*>(dlg.Control(id)); }
 
+// A click on a radio's indicator (the rest of its rectangle may be empty).
+void ClickRadio(QWidget* radio)
+{
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
 }  // namespace
 
 TEST_F(CSourcegetDlgTest, LaidOutFromItsTemplate)
@@ -133,6 +140,25 @@ TEST_F(CSourcegetDlgTest, LaidOutFromItsTemplate)
     EXPECT_TRUE(dlg.grab().save(shot));
 }
 
+TEST_F(CSourcegetDlgTest, TextsFitTheirControlsInEveryLanguage)
+{
+    for (const LanguageRow& language : kLanguageTable) {
+        SetUiLangId(language.langId);
+        CSourcegetDlg dlg(owner, engine, lister, *profile, nullptr, &prompts);
+        dlg.show();
+        for (SourcegetCtl id : {SourcegetCtl::Disk, SourcegetCtl::File, SourcegetCtl::Path,
+                                SourcegetCtl::Label, SourcegetCtl::Apply}) {
+            QWidget* control = dlg.Control(id);
+            EXPECT_LE(control->sizeHint().width(), control->width())
+                << language.langId << " control " << static_cast<int>(id);
+        }
+        if (language.langId == 1031) {
+            EXPECT_TRUE(dlg.grab().save(qEnvironmentVariable("VELKOR_ARTIFACTS")
+                                        + QStringLiteral("/CSourcegetDlg-1031-offscreen.png")));
+        }
+    }
+}
+
 TEST_F(CSourcegetDlgTest, ControlsReachTheLogic)
 {
     owner.state.m_needPassword = true;
@@ -141,9 +167,9 @@ TEST_F(CSourcegetDlgTest, ControlsReachTheLogic)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_TRUE(As<QLineEdit>(dlg, SourcegetCtl::Password)->isEnabled());
 
-    QTest::mouseClick(As<QRadioButton>(dlg, SourcegetCtl::Path), Qt::LeftButton);
+    ClickRadio(As<QRadioButton>(dlg, SourcegetCtl::Path));
     EXPECT_EQ(dlg.Controller().Kind(), 'L');
-    QTest::mouseClick(As<QRadioButton>(dlg, SourcegetCtl::File), Qt::LeftButton);
+    ClickRadio(As<QRadioButton>(dlg, SourcegetCtl::File));
     EXPECT_EQ(dlg.Controller().Kind(), 'F');
     EXPECT_FALSE(As<QRadioButton>(dlg, SourcegetCtl::Path)->isChecked());
 
