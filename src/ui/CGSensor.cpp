@@ -11,7 +11,8 @@
 #include <cmath>
 
 #include "engine/EngineMessages.h"
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
+#include "ui/SkinArt.h"
 #include "ui/UiMessageEvent.h"
 
 namespace {
@@ -21,15 +22,14 @@ constexpr uint32_t kCursorColour = 0x00FFFF;
 constexpr int kBand = 15;  // readout band height
 constexpr int kLeft = 20;  // curves and cursor start right of this
 
-// A plain scale strip for when no picture is given.
-QImage PlainStrip()
+// The scale strip: the skin's bitmap 223, or a plain dark strip of its size.
+QImage DefaultStrip()
 {
-    QImage img(160, 35, QImage::Format_RGB32);
-    img.fill(qRgb(0x20, 0x24, 0x30));
-    QPainter p(&img);
-    p.setPen(QColor(0x50, 0x58, 0x70));
-    for (int y = 4; y < 35; y += 8) p.drawLine(0, y, 159, y);
-    for (int x = 20; x < 160; x += 35) p.drawLine(x, 0, x, 34);
+    QImage img = velkor::skin::LoadSkinBitmap(223);
+    if (img.isNull()) {
+        img = QImage(160, 35, QImage::Format_RGB32);
+        img.fill(qRgb(0x20, 0x24, 0x30));
+    }
     return img;
 }
 
@@ -37,7 +37,7 @@ QImage PlainStrip()
 
 CGSensor::CGSensor(QWidget* parent, QSize size, const QImage& strip)
     : QDialog(parent), m_received(kMaxSamples), m_drawn(kMaxSamples),
-      m_strip(strip.isNull() ? PlainStrip() : strip.convertToFormat(QImage::Format_RGB32))
+      m_strip(strip.isNull() ? DefaultStrip() : strip.convertToFormat(QImage::Format_RGB32))
 {
     setWindowTitle(QStringLiteral("G-SENSOR"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,7 +60,7 @@ void CGSensor::Invalidate()
 void CGSensor::SetBackColor(uint32_t colour)
 {
     m_backColor = colour == kSystemColor
-        ? look::RgbToColorRef(QApplication::palette().color(QPalette::Button).rgb())
+        ? velkor::gdi::RgbToColorRef(QApplication::palette().color(QPalette::Button).rgb())
         : colour;
     m_fullRedraw = true;
     Invalidate();
@@ -141,7 +141,7 @@ void CGSensor::ShowCurrentSample(double x, int t)
 void CGSensor::DrawReadout(double x, double y, double z)
 {
     QPainter p(&m_work);
-    p.fillRect(QRect(0, 0, kWorkWidth, kBand), look::ColorRefToColor(m_backColor));
+    p.fillRect(QRect(0, 0, kWorkWidth, kBand), velkor::gdi::ColorRefToRgb(m_backColor));
     p.setFont(m_font);
     m_readout.clear();
     const double values[3] = {x, y, z};
@@ -155,7 +155,7 @@ void CGSensor::DrawReadout(double x, double y, double z)
             = {{base, QString::fromLatin1(labels[a]), kAxisColour[a]},
                {base + 16, v < 0 ? QStringLiteral("-") : QStringLiteral("+"), kAxisColour[a]},
                {base + 22, magnitude, kAxisColour[a]}};
-        p.setPen(look::ColorRefToColor(kAxisColour[a]));
+        p.setPen(velkor::gdi::ColorRefToRgb(kAxisColour[a]));
         for (const ReadoutText& t : texts) {
             p.drawText(QRect(t.x, 0, 200, kBand), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, t.text);
             m_readout.push_back(t);
@@ -168,7 +168,8 @@ void CGSensor::CurveLine(int x0, double v0, int x1, double v1, int y0, int axis)
     if (x1 <= kLeft) return;
     x0 = std::max(x0, kLeft);
     const QPoint from(x0, int(std::trunc(y0 - v0))), to(x1, int(std::trunc(y0 - v1)));
-    look::GdiLine(m_work, from, to, look::ColorRefToRgb(kAxisColour[axis]), look::LineOp::Merge);
+    velkor::gdi::GdiLine(m_work, from, to, velkor::gdi::ColorRefToRgb(kAxisColour[axis]),
+                         QPainter::RasterOp_SourceOrDestination);
 }
 
 void CGSensor::DrawCurves(int y0, int n)
@@ -212,7 +213,7 @@ void CGSensor::DrawCurves(int y0, int n)
 void CGSensor::RenderWork()
 {
     m_dirty = false;
-    const QColor back = look::ColorRefToColor(m_backColor);
+    const QColor back = velkor::gdi::ColorRefToRgb(m_backColor);
     if (m_fullRedraw) {
         QPainter p(&m_work);
         p.fillRect(QRect(0, 0, kWorkWidth, height()), back);
@@ -234,7 +235,8 @@ void CGSensor::RenderWork()
         }
     }
     if (m_drawnCount != 0 && m_cursorX > kLeft)
-        look::GdiLine(m_work, {m_cursorX, 50}, {m_cursorX, kBand}, look::ColorRefToRgb(kCursorColour));
+        velkor::gdi::GdiLine(m_work, {m_cursorX, 50}, {m_cursorX, kBand},
+                             velkor::gdi::ColorRefToRgb(kCursorColour));
     DrawCurves(y0, m_drawnCount);
 }
 
@@ -243,7 +245,7 @@ void CGSensor::paintEvent(QPaintEvent* event)
     if (m_dirty) RenderWork();
     QPainter p(this);
     const QRect r = event->rect();
-    p.fillRect(r, look::ColorRefToColor(m_backColor));
+    p.fillRect(r, velkor::gdi::ColorRefToRgb(m_backColor));
     p.drawImage(r.intersected(m_work.rect()), m_work, r.intersected(m_work.rect()));
 }
 

@@ -41,7 +41,7 @@ public:
         uint32_t colour;  // 0x00BBGGRR
     };
 
-    // strip: the scale strip picture; a null picture takes the built-in one.
+    // strip: the scale strip picture; a null picture takes the skin's.
     explicit CGSensor(QWidget* parent = nullptr, QSize size = QSize(kDefaultWidth, kDefaultHeight),
                       const QImage& strip = QImage());
 

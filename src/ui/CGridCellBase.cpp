@@ -2,35 +2,38 @@
 
 #include "ui/CGridCtrl.h"
 #include "ui/FillGradientRect.h"
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
 
-bool CGridCellBase::Draw(QPainter& painter, int row, int col, QRect rect, uint32_t gradientTop,
+bool CGridCellBase::Draw(QImage& dc, int row, int col, QRect rect, uint32_t gradientTop,
                          uint32_t gradientBottom, uint32_t lightEdge, uint32_t darkEdge, bool /*erase*/,
                          int mode) const
 {
     if (!m_grid || rect.isEmpty()) return false;
     const bool fixed = row < m_grid->GetFixedRowCount() || col < m_grid->GetFixedColumnCount();
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
+    QPainter painter(&dc);
+    painter.setClipRect(rect);
     uint32_t text = fgColor;
     if (fixed) {
         if (mode == 1)
             FillGradientRect(painter, rect, gradientTop, gradientBottom);
         else
-            painter.fillRect(rect, look::ColorRefToColor(m_grid->GetFixedBkColor()));
+            painter.fillRect(rect, velkor::gdi::ColorRefToRgb(m_grid->GetFixedBkColor()));
         const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
-        const QColor light = look::ColorRefToColor(lightEdge), dark = look::ColorRefToColor(darkEdge);
-        look::GdiLine(painter, {r, t}, {l, t}, light);
-        look::GdiLine(painter, {l, t}, {l, b}, light);
-        look::GdiLine(painter, {r, t}, {r, b}, dark);
-        look::GdiLine(painter, {r, b}, {l, b}, dark);
+        painter.end();
+        const QRgb light = velkor::gdi::ColorRefToRgb(lightEdge), dark = velkor::gdi::ColorRefToRgb(darkEdge);
+        velkor::gdi::GdiLine(dc, {r, t}, {l, t}, light);
+        velkor::gdi::GdiLine(dc, {l, t}, {l, b}, light);
+        velkor::gdi::GdiLine(dc, {r, t}, {r, b}, dark);
+        velkor::gdi::GdiLine(dc, {r, b}, {l, b}, dark);
+        painter.begin(&dc);
+        painter.setClipRect(rect);
         rect.adjust(1, 1, -1, -1);
         if (text == CLR_DEFAULT) text = m_grid->GetFixedTextColor();
     } else {
         const uint32_t bk = bkColor == CLR_DEFAULT ? m_grid->GetTextBkColor() : bkColor;
-        painter.fillRect(rect, look::ColorRefToColor(bk));
+        painter.fillRect(rect, velkor::gdi::ColorRefToRgb(bk));
         // Grid lines on the right and bottom edge.
-        const QColor line = look::ColorRefToColor(m_grid->GetGridLineColor());
+        const QColor line = velkor::gdi::ColorRefToRgb(m_grid->GetGridLineColor());
         painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), line);
         painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), line);
         rect.adjust(0, 0, -1, -1);
@@ -42,9 +45,8 @@ bool CGridCellBase::Draw(QPainter& painter, int row, int col, QRect rect, uint32
         painter.drawPixmap(rect.left(), rect.top() + (rect.height() - pic->height()) / 2, *pic);
         rect.setLeft(rect.left() + pic->width() + 2);
     }
-    painter.setPen(look::ColorRefToColor(text));
+    painter.setPen(velkor::gdi::ColorRefToRgb(text));
     painter.setFont(m_grid->font());
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, this->text);
-    painter.restore();
     return true;
 }

@@ -4,7 +4,7 @@
 // left-aligned text. Owned by its grid; UI thread.
 #pragma once
 
-#include <QPainter>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -35,7 +35,7 @@ public:
     // background of a cell that is not fixed to be painted first even where
     // the grid has painted it already (the grid passes false and paints it
     // here anyway, as it keeps no background of its own).
-    bool Draw(QPainter& painter, int row, int col, QRect rect, uint32_t gradientTop, uint32_t gradientBottom,
+    bool Draw(QImage& dc, int row, int col, QRect rect, uint32_t gradientTop, uint32_t gradientBottom,
               uint32_t lightEdge, uint32_t darkEdge, bool erase, int mode) const;
 
 private:

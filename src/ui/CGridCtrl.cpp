@@ -9,17 +9,17 @@
 #include <algorithm>
 
 #include "platform/Trace.h"
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
 
 CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
 {
     const QPalette pal = QApplication::palette();
-    m_fixedTop = look::RgbToColorRef(pal.color(QPalette::Shadow).rgb());
-    m_fixedBottom = look::RgbToColorRef(pal.color(QPalette::Light).rgb());
+    m_fixedTop = velkor::gdi::RgbToColorRef(pal.color(QPalette::Shadow).rgb());
+    m_fixedBottom = velkor::gdi::RgbToColorRef(pal.color(QPalette::Light).rgb());
     m_fixedLight = m_fixedBottom;
     m_fixedDark = m_fixedTop;
-    m_fixedBk = look::RgbToColorRef(pal.color(QPalette::Button).rgb());
-    m_gridBk = look::RgbToColorRef(pal.color(QPalette::Window).rgb());
+    m_fixedBk = velkor::gdi::RgbToColorRef(pal.color(QPalette::Button).rgb());
+    m_gridBk = velkor::gdi::RgbToColorRef(pal.color(QPalette::Window).rgb());
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     UpdateScrollBars();
@@ -353,29 +353,19 @@ void CGridCtrl::OnPaint()
 {
     const QSize size = viewport()->size();
     if (m_surface.size() != size) m_surface = QImage(size, QImage::Format_RGB32);
-    m_surface.fill(look::ColorRefToRgb(m_gridBk));
+    m_surface.fill(velkor::gdi::ColorRefToRgb(m_gridBk));
     m_dirty = false;
     if (size.isEmpty()) return;
-    {
-        QPainter p(&m_surface);
-        const int fixedH = FixedExtent(SB_VERT), fixedW = FixedExtent(SB_HORZ);
-        // Scrolled cells first, then the fixed ones over them.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int r = 0; r < m_rows; ++r) {
-                for (int c = 0; c < m_cols; ++c) {
-                    const bool fixedRow = r < m_fixedRows, fixedCol = c < m_fixedCols;
-                    if ((pass == 1) != (fixedRow || fixedCol)) continue;
-                    QRect rect;
-                    if (!GetCellRect(r, c, &rect)) continue;
-                    p.save();
-                    QRect clip(0, 0, size.width(), size.height());
-                    if (!fixedRow) clip.setTop(fixedH);
-                    if (!fixedCol) clip.setLeft(fixedW);
-                    p.setClipRect(clip);
-                    m_cells[size_t(r)][size_t(c)].Draw(p, r, c, rect, m_fixedTop, m_fixedBottom, m_fixedLight,
-                                                       m_fixedDark, false, 1);
-                    p.restore();
-                }
+    // Scrolled cells first, then those fixed in one direction, then the
+    // corner: each lies over what scrolls under it.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int r = 0; r < m_rows; ++r) {
+            for (int c = 0; c < m_cols; ++c) {
+                if (int(r < m_fixedRows) + int(c < m_fixedCols) != pass) continue;
+                QRect rect;
+                if (!GetCellRect(r, c, &rect)) continue;
+                m_cells[size_t(r)][size_t(c)].Draw(m_surface, r, c, rect, m_fixedTop, m_fixedBottom,
+                                                   m_fixedLight, m_fixedDark, false, 1);
             }
         }
     }
@@ -394,12 +384,12 @@ bool CGridCtrl::Highlight(const QRect& rect, uint32_t colour, QImage* target)
         img = &m_surface;
     }
     const QRect r = rect.intersected(img->rect());
-    const QRgb mask = ~look::ColorRefToRgb(colour) | 0xFF000000u;
+    const QRgb mask = ~velkor::gdi::ColorRefToRgb(colour) | 0xFF000000u;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img->scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) row[x] &= mask;
     }
-    look::XorFocusRect(*img, rect);
+    velkor::gdi::DrawFocusRectXor(*img, rect);
     if (!target) viewport()->update(rect);
     return true;
 }

@@ -11,7 +11,7 @@
 
 #include "engine/EngineMessages.h"
 #include "ui/CGSensor.h"
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
 #include "ui/UiMessageEvent.h"
 
 namespace {
@@ -149,8 +149,8 @@ TEST(CGSensorTest, FewerThanTwoSamplesDoNothing)
     EXPECT_EQ(gr.g.CurrentIndex(), 0);
     EXPECT_TRUE(gr.g.Readout().empty());
     // One sample: the cursor is drawn, no curve.
-    EXPECT_EQ(gr.At(50, 30), look::ColorRefToRgb(0x00FFFF));
-    EXPECT_EQ(gr.At(100, 57), look::ColorRefToRgb(kBack));
+    EXPECT_EQ(gr.At(50, 30), velkor::gdi::ColorRefToRgb(0x00FFFF));
+    EXPECT_EQ(gr.At(100, 57), velkor::gdi::ColorRefToRgb(kBack));
 }
 
 TEST(CGSensorTest, ReadoutIsLocaleFree)
@@ -181,24 +181,39 @@ TEST(CGSensorTest, CursorStripAndOredCurvePixels)
     gr.Load(Samples(100, 0, 512, -512));
     gr.g.ShowCurrentSample(15, 0);
     const QRgb stripAt15 = gr.At(15, 30);
-    EXPECT_NE(stripAt15, look::ColorRefToRgb(0x00FFFF));
+    EXPECT_NE(stripAt15, velkor::gdi::ColorRefToRgb(0x00FFFF));
     gr.g.ShowCurrentSample(21, 0);
-    EXPECT_EQ(gr.At(21, 30), look::ColorRefToRgb(0x00FFFF));
-    EXPECT_EQ(gr.At(21, 50), look::ColorRefToRgb(0x00FFFF));
-    EXPECT_NE(gr.At(21, 15), look::ColorRefToRgb(0x00FFFF));  // the last pixel is left out
+    EXPECT_EQ(gr.At(21, 30), velkor::gdi::ColorRefToRgb(0x00FFFF));
+    EXPECT_EQ(gr.At(21, 50), velkor::gdi::ColorRefToRgb(0x00FFFF));
+    EXPECT_NE(gr.At(21, 15), velkor::gdi::ColorRefToRgb(0x00FFFF));  // the last pixel is left out
     EXPECT_EQ(gr.At(15, 30), stripAt15);
     // Red over the background, OR-ed.
-    EXPECT_EQ(gr.At(100, 57), look::ColorRefToRgb(0x2814FF));
-    EXPECT_EQ(gr.At(100, 65), look::ColorRefToRgb(kBack | 0xFF8080));
-    EXPECT_EQ(gr.At(19, 57), look::ColorRefToRgb(kBack));  // nothing left of x 20
-    // The strip and its copies span 0 .. 1279 from y 15; the readout band above it.
-    const QImage& img = gr.g.WorkImage();
-    for (int x : {0, 159, 160, 1000, 1279}) EXPECT_NE(img.pixel(x, 16), look::ColorRefToRgb(kBack)) << x;
-    EXPECT_EQ(img.pixel(600, 14), look::ColorRefToRgb(kBack));
+    EXPECT_EQ(gr.At(100, 57), velkor::gdi::ColorRefToRgb(0x2814FF));
+    EXPECT_EQ(gr.At(100, 65), velkor::gdi::ColorRefToRgb(kBack | 0xFF8080));
+    EXPECT_EQ(gr.At(19, 57), velkor::gdi::ColorRefToRgb(kBack));  // nothing left of x 20
     // Layout mode 0 moves the base line to h / 2 - 5.
     const QRgb strip = gr.At(100, 45);
     gr.g.SetLayoutMode(0);
     EXPECT_EQ(gr.At(100, 45), strip | qRgb(0xFF, 0, 0));
+}
+
+TEST(CGSensorTest, StripTilesWithoutItsLeftColumnsUpToTheEdge)
+{
+    // A strip whose every column has its own colour.
+    QImage strip(160, 35, QImage::Format_RGB32);
+    for (int x = 0; x < 160; ++x)
+        for (int y = 0; y < 35; ++y) strip.setPixel(x, y, qRgb(x, 0x80, y));
+    CGSensor g(nullptr, QSize(1280, 100), strip);
+    g.SetBackColor(kBack);
+    g.RenderWork();
+    const QImage& img = g.WorkImage();
+    auto column = [&](int x) { return x < 160 ? x : 20 + (x - 160) % 140; };
+    for (int x : {0, 19, 20, 159, 160, 299, 300, 1139, 1140, 1279}) {
+        EXPECT_EQ(img.pixel(x, 15), qRgb(column(x), 0x80, 0)) << x;
+        EXPECT_EQ(img.pixel(x, 49), qRgb(column(x), 0x80, 34)) << x;
+        EXPECT_EQ(img.pixel(x, 50), velkor::gdi::ColorRefToRgb(kBack)) << x;
+        EXPECT_EQ(img.pixel(x, 14), velkor::gdi::ColorRefToRgb(kBack)) << x;
+    }
 }
 
 TEST(CGSensorTest, DenseModeDrawsThreePixelStepsAroundTheCursor)
@@ -212,11 +227,11 @@ TEST(CGSensorTest, DenseModeDrawsThreePixelStepsAroundTheCursor)
     ASSERT_EQ(gr.g.CurrentIndex(), 10);
     gr.g.RenderWork();
     const QImage& img = gr.g.WorkImage();
-    const QRgb red = look::ColorRefToRgb(0x2814FF);
+    const QRgb red = velkor::gdi::ColorRefToRgb(0x2814FF);
     // Sample 10 + m lies at x 300 + 3m: peaks (y 53) at even m, troughs (y 61) at odd.
     for (int m : {-4, -2, 2, 4, 10}) EXPECT_EQ(img.pixel(300 + 3 * m, 53), red) << m;
     for (int m : {-3, 1, 3, 11}) EXPECT_EQ(img.pixel(300 + 3 * m, 61), red) << m;
-    EXPECT_EQ(img.pixel(300, 61), look::ColorRefToRgb(kBack));
+    EXPECT_EQ(img.pixel(300, 61), velkor::gdi::ColorRefToRgb(kBack));
     // The remembered pair keeps the place while the sample stays current.
     gr.g.ShowCurrentSample(305, 21);
     gr.g.RenderWork();

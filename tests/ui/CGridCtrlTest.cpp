@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/CGridCtrl.h"
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(CGridCtrlTest, RowAndCellHighlightDarkenByTheirMasks)
         g.SetBk(3, 1, c.background);
         g.grid.OnPaint();
         const QPoint p = g.Inside(2, 1), q = g.Inside(2, 0), cell = g.Inside(3, 1);
-        EXPECT_EQ(g.At(p.x(), p.y()), look::ColorRefToRgb(c.background));
+        EXPECT_EQ(g.At(p.x(), p.y()), velkor::gdi::ColorRefToRgb(c.background));
         EXPECT_TRUE(g.grid.HighlightRow(2, 1));
         EXPECT_EQ(g.At(p.x(), p.y()), c.row);
         EXPECT_EQ(g.At(q.x(), q.y()), c.row);
@@ -148,8 +148,8 @@ TEST(CGridCtrlTest, AfterFocusMovesAFullPaintLeavesOnlyTheFocusRowDark)
         EXPECT_EQ(g.At(p.x(), p.y()), row == 2 ? qRgb(0xB2, 0xB4, 0xBF) : kWhite) << row;
     }
     // The fixed row keeps its gradient and edges.
-    EXPECT_EQ(g.At(0, 0), look::ColorRefToRgb(0x606060));
-    EXPECT_EQ(g.At(49, 12), look::ColorRefToRgb(0));
+    EXPECT_EQ(g.At(0, 0), velkor::gdi::ColorRefToRgb(0x606060));
+    EXPECT_EQ(g.At(49, 12), velkor::gdi::ColorRefToRgb(0));
 }
 
 TEST(CGridCtrlTest, FocusGuards)
