@@ -8,12 +8,12 @@
 #include "ui/FormatDlgIds.h"
 #include "ui/FormatDlgTables.h"
 #include "ui/FormatDlgView.h"
+#include "ui/ProfileFile.h"
+#include "ui/SourceDriveList.h"
 #include "ui/ToolBoxChooser.h"
-#include "ui/ToolBoxDrives.h"
 #include "ui/ToolBoxEngine.h"
 #include "ui/ToolBoxHandOff.h"
 #include "ui/ToolBoxOwner.h"
-#include "ui/ToolBoxSettings.h"
 
 using namespace FormatDlgId;
 using Icon = ToolBoxMessages::Icon;
@@ -25,8 +25,7 @@ namespace {
 constexpr uint32_t kBarColor = 0xFF0000;  // red in the low byte: blue
 constexpr int kWindowWidth = 705;
 constexpr int kWindowHeight = 290;
-constexpr size_t kMaxPathText = 260;
-constexpr size_t kMaxSourcePath = 255;
+constexpr size_t kPathBuffer = 261;  // paths of at most 260 characters
 constexpr uint16_t kEnglish = 1033;
 constexpr int kAboutCommand = 16;
 
@@ -108,11 +107,6 @@ std::string WithDriveLetter(const std::string& text, const std::string& drive)
     return out;
 }
 
-std::string Limited(const std::string& text, size_t count)
-{
-    return text.size() > count ? text.substr(0, count) : text;
-}
-
 }  // namespace
 
 FormatDlgLogic::FormatDlgLogic(const Services& services)
@@ -162,8 +156,10 @@ void FormatDlgLogic::OnInitDialog()
     FillDriveCombo();
     m_view->SetProgressBarColor(kBarColor);
 
-    for (const std::string& root : m_drives.UsableDrives()) {
-        if (CheckCardPassword(root, "")) {
+    SourceDriveList usable(m_drives);
+    usable.EnumerateDrives();
+    for (const STRUCT_SOURCE& drive : usable.UsableDrives()) {
+        if (CheckCardPassword(drive.root, "")) {
             m_emptyPassword = true;
             m_view->EnableControl(kOldPassword, false);
             break;
@@ -260,16 +256,18 @@ void FormatDlgLogic::FillMapList()
 void FormatDlgLogic::FillDriveCombo()
 {
     m_view->SetListItems(kDriveList, {});
-    std::vector<ToolBoxDrives::Drive> drives;
-    if (!m_drives.LogicalDrives(&drives)) {
+    const std::vector<DriveLister::Drive> drives = m_drives.ListDrives();
+    if (drives.empty()) {
         velkor::TracePrint(__FILE__, __LINE__, "Disk Error!!\n");
         return;
     }
-    const std::vector<std::string> paths = m_owner.SourcePaths();
+    const std::vector<std::string>& paths = m_owner.Source().m_sourcePaths;
     std::vector<std::string> items;
     int selected = -1;
-    for (const ToolBoxDrives::Drive& drive : drives) {
-        if (!drive.removable || drive.root.empty() || drive.root[0] == 'A') continue;
+    for (const DriveLister::Drive& drive : drives) {
+        // RAM disks are not offered here.
+        if (drive.kind != DriveLister::Kind::Removable || drive.root.empty() || drive.root[0] == 'A')
+            continue;
         items.push_back(drive.root);
         if (!paths.empty() && drive.root == paths.front()) selected = static_cast<int>(items.size()) - 1;
     }
@@ -280,14 +278,13 @@ void FormatDlgLogic::FillDriveCombo()
 
 void FormatDlgLogic::LoadBackupFolder()
 {
-    m_view->SetControlText(kBackupFolder,
-                           Limited(m_settings.Read(kFolderSection, kFolderKey, ""), kMaxPathText));
+    m_view->SetControlText(kBackupFolder, m_settings.GetString(kFolderSection, kFolderKey, "", kPathBuffer));
 }
 
 void FormatDlgLogic::LoadMapFlags()
 {
-    m_view->SetChecked(kMapDefaultVisible, m_settings.Read(kMapSection, kMapEnableKey, "") == "1");
-    m_view->SetChecked(kMapShowInfo, m_settings.Read(kMapSection, kMapShowInfoKey, "") == "1");
+    m_view->SetChecked(kMapDefaultVisible, m_settings.GetString(kMapSection, kMapEnableKey, "") == "1");
+    m_view->SetChecked(kMapShowInfo, m_settings.GetString(kMapSection, kMapShowInfoKey, "") == "1");
 }
 
 // --- card operations --------------------------------------------------------
@@ -295,7 +292,7 @@ void FormatDlgLogic::LoadMapFlags()
 bool FormatDlgLogic::SaveMapEnable()
 {
     const bool visible = m_view && m_opened && m_view->IsChecked(kMapDefaultVisible);
-    if (!m_settings.Write(kMapSection, kMapEnableKey, visible ? "1" : "0")) {
+    if (!m_settings.WriteString(kMapSection, kMapEnableKey, visible ? "1" : "0")) {
         Show(310, Icon::Warning);
         return false;
     }
@@ -571,7 +568,9 @@ void FormatDlgLogic::OnSliderChanged(int sliderId)
 void FormatDlgLogic::OnClose()
 {
     if (m_workerCell) return;
-    m_owner.SetSourcePaths({Limited(m_view->ControlText(kDriveList), kMaxSourcePath)});
+    SourceState& source = m_owner.Source();
+    source.m_sourcePaths.clear();
+    source.AddSourcePath(m_view->ControlText(kDriveList));
     m_view->EndDialog(kIdOk);
 }
 
@@ -605,15 +604,15 @@ void FormatDlgLogic::OnAbout() { m_owner.PostSystemCommand(kAboutCommand); }
 
 void FormatDlgLogic::SelectBackupFolder()
 {
-    const std::string stored = Limited(m_settings.Read(kFolderSection, kFolderKey, ""), kMaxPathText);
+    const std::string stored = m_settings.GetString(kFolderSection, kFolderKey, "", kPathBuffer);
     std::string path;
     if (!m_chooser.ChooseFolder(LoadUiString(335), stored, &path)) {
-        m_owner.SetFolderChosen(false);
+        m_owner.Source().m_bFolderChosen = false;
         return;
     }
-    m_owner.SetFolderChosen(true);
+    m_owner.Source().m_bFolderChosen = true;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (!m_settings.Write(kFolderSection, kFolderKey, path)) {
+    if (!m_settings.WriteString(kFolderSection, kFolderKey, path)) {
         Show(310, Icon::Warning);
         return;
     }
@@ -634,7 +633,7 @@ void FormatDlgLogic::OnMapDefaultVisible() { SaveMapEnable(); }
 void FormatDlgLogic::OnMapShowInfo()
 {
     const bool show = m_view->IsChecked(kMapShowInfo);
-    if (!m_settings.Write(kMapSection, kMapShowInfoKey, show ? "1" : "0")) {
+    if (!m_settings.WriteString(kMapSection, kMapShowInfoKey, show ? "1" : "0")) {
         Show(310, Icon::Warning);
         return;
     }

@@ -28,13 +28,13 @@
 #include "common/LanguageTable.h"
 #include "ui/ToolBoxMessages.h"
 
+class DriveLister;
 class FormatDlgView;
+class ProfileFile;
 class ToolBoxChooser;
-class ToolBoxDrives;
 class ToolBoxEngine;
 class ToolBoxHandOff;
 class ToolBoxOwner;
-class ToolBoxSettings;
 
 class FormatDlgLogic {
 public:
@@ -44,8 +44,8 @@ public:
         ToolBoxOwner& owner;
         ToolBoxMessages& messages;
         ToolBoxChooser& chooser;
-        ToolBoxSettings& settings;
-        ToolBoxDrives& drives;
+        ProfileFile& settings;  // "Default_Folder.ini"
+        DriveLister& drives;
         ToolBoxHandOff& handOff;
     };
 
@@ -134,8 +134,8 @@ private:
     ToolBoxOwner& m_owner;
     ToolBoxMessages& m_messages;
     ToolBoxChooser& m_chooser;
-    ToolBoxSettings& m_settings;
-    ToolBoxDrives& m_drives;
+    ProfileFile& m_settings;
+    DriveLister& m_drives;
     ToolBoxHandOff& m_handOff;
 
     std::thread m_worker;

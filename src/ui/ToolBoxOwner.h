@@ -1,22 +1,16 @@
-// The main window as the ToolBox calls it: its source paths and folder flag,
-// its map and GPS panels, its relabelling after a language change, its
+// The main window as the ToolBox calls it: its source state (source paths,
+// m_bFolderChosen), its map and GPS panels, its relabelling after a language change, its
 // repair, About, backup-folder check and program exit. Called on the UI
 // thread only. The main window implements it; tests fake it.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "ui/SourceOwner.h"
 
-class ToolBoxOwner {
+// Source(): the first source path preselects the ToolBox's drive, its close
+// makes the displayed drive the only entry; m_bFolderChosen tells whether
+// the user chose a backup folder.
+class ToolBoxOwner : public SourceOwner {
 public:
-    virtual ~ToolBoxOwner() = default;
-
-    // Source paths: the first entry preselects the ToolBox's drive; the
-    // ToolBox's close makes its displayed drive the only entry.
-    virtual std::vector<std::string> SourcePaths() const = 0;
-    virtual void SetSourcePaths(const std::vector<std::string>& paths) = 0;
-    // m_bFolderChosen: set when the user chose a backup folder.
-    virtual void SetFolderChosen(bool chosen) = 0;
     virtual void CheckBackupFolder() = 0;
 
     // The map page choice (0 the first service, 1 the second) and its

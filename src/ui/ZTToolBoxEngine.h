@@ -1,5 +1,6 @@
-// The ToolBox's card tools over the flat engine interface, on one engine
-// control that the main window owns and that outlives this object. The
+// The ToolBox's card tools over the flat engine interface, on the main
+// window's engine control 0 (read from its source state at each call; the
+// main window owns the control and the state). The
 // speed test catches the card tools' result report for the length of the
 // test (the flat interface does not route it to the windows).
 #pragma once
@@ -7,10 +8,11 @@
 #include "ui/ToolBoxEngine.h"
 
 class ZTCtrl;
+struct SourceState;
 
 class ZTToolBoxEngine : public ToolBoxEngine {
 public:
-    explicit ZTToolBoxEngine(ZTCtrl* ctrl) : m_ctrl(ctrl) { }
+    explicit ZTToolBoxEngine(const SourceState& source) : m_source(source) { }
 
     bool FormatCard(const std::string& drive, const uint8_t* image, uint32_t length,
                     CardProgressCallback callback, void* user, int* error) override;
@@ -27,5 +29,7 @@ public:
                       int* writeRate) override;
 
 private:
-    ZTCtrl* m_ctrl;
+    ZTCtrl* Ctrl() const;
+
+    const SourceState& m_source;
 };

@@ -52,7 +52,7 @@ protected:
     ToolBox()
     {
         SetUiLangId(1033);
-        drives.logical = {{"D:\\", true}, {"E:\\", true}};
+        drives.drives = {{"D:\\", DriveLister::Kind::Removable}, {"E:\\", DriveLister::Kind::Removable}};
         Recreate();
     }
     ~ToolBox() override { SetUiLangId(1033); }
@@ -69,11 +69,12 @@ protected:
     {
         logic->OnInitDialog();
         journal.Clear();
+        engine.ClearCalls();
     }
     // Opens the ToolBox with drive E chosen.
     void OpenOnE()
     {
-        owner.paths = {"E:\\"};
+        owner.source.m_sourcePaths = {"E:\\"};
         Open();
     }
     std::vector<std::string> OwnerCalls() const
@@ -94,8 +95,9 @@ protected:
     FakeOwner owner {journal};
     FakeMessages messages {journal};
     FakeChooser chooser;
-    FakeSettings settings;
-    FakeDrives drives;
+    TestProfile settings {TestDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name()
+                          + ".ini"};
+    FakeLister drives;
     QtToolBoxHandOff handOff;
     std::unique_ptr<FormatDlgLogic> logic;
 };
@@ -109,7 +111,7 @@ TEST_F(ToolBox, DriveListPreselectsTheFirstSourcePath)
         int selection;
     };
     for (const Case& c : {Case {{"E:\\"}, 1}, Case {{"X:\\"}, -1}, Case {{}, 0}}) {
-        owner.paths = c.paths;
+        owner.source.m_sourcePaths = c.paths;
         logic->FillDriveCombo();
         EXPECT_EQ(view.Get(kDriveList).items, (std::vector<std::string> {"D:\\", "E:\\"}));
         EXPECT_EQ(view.ListSelection(kDriveList), c.selection) << (c.paths.empty() ? "none" : c.paths[0]);
@@ -118,10 +120,12 @@ TEST_F(ToolBox, DriveListPreselectsTheFirstSourcePath)
 
 TEST_F(ToolBox, DriveListOffersRemovableDrivesButA)
 {
-    drives.logical = {{"A:\\", true}, {"C:\\", false}, {"F:\\", true}, {"R:\\", false}};
+    using Kind = DriveLister::Kind;
+    drives.drives = {
+        {"A:\\", Kind::Removable}, {"C:\\", Kind::Fixed}, {"F:\\", Kind::Removable}, {"R:\\", Kind::RamDisk}};
     logic->FillDriveCombo();
     EXPECT_EQ(view.Get(kDriveList).items, (std::vector<std::string> {"F:\\"}));
-    drives.listable = false;
+    drives.drives.clear();
     logic->FillDriveCombo();
     EXPECT_TRUE(view.Get(kDriveList).items.empty());
     EXPECT_EQ(view.ListSelection(kDriveList), -1);
@@ -129,7 +133,7 @@ TEST_F(ToolBox, DriveListOffersRemovableDrivesButA)
 
 TEST_F(ToolBox, FormatWithoutSelectedDriveDoesNothingAfterTheSettingsWrite)
 {
-    owner.paths = {"X:\\"};
+    owner.source.m_sourcePaths = {"X:\\"};
     Open();
     logic->OnFormatCard();
     logic->OnRemoveCardFormat();
@@ -221,7 +225,7 @@ TEST_F(ToolBox, FirmwareResultsAndTheToolBoxClosesAfterAny)
             EXPECT_EQ(messages.boxes[1].icon, c.icon);
         }
         EXPECT_EQ(view.endResult, kIdOk) << c.result;
-        EXPECT_EQ(owner.paths, (std::vector<std::string> {"E:\\"}));
+        EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string> {"E:\\"}));
     }
     EXPECT_EQ(engine.Calls().back(), "upload E:\\ 125");
     messages.boxes.clear();
@@ -468,7 +472,6 @@ TEST_F(ToolBox, PasswordSetting)
     for (const Case& c : cases) {
         messages.boxes.clear();
         engine.checkResult = c.emptyPasswordCard ? 0 : -4;
-        drives.usable = {"E:\\"};
         Recreate();
         view.controls[kOldPassword].enabled = true;
         OpenOnE();
@@ -498,10 +501,12 @@ TEST_F(ToolBox, PasswordSetting)
 
 TEST_F(ToolBox, EmptyPasswordCheckStopsAtTheFirstCardThatAcceptsIt)
 {
-    drives.usable = {"D:\\", "E:\\", "F:\\"};
+    using Kind = DriveLister::Kind;
+    drives.drives = {
+        {"C:\\", Kind::Fixed}, {"D:\\", Kind::Removable}, {"E:\\", Kind::RamDisk}, {"F:\\", Kind::Removable}};
     engine.checkResult = -4;
     engine.checkResults["E:\\"] = 0;
-    Open();
+    logic->OnInitDialog();
     EXPECT_TRUE(logic->EmptyPassword());
     EXPECT_FALSE(view.Get(kOldPassword).enabled);
     EXPECT_EQ(engine.Calls(), (std::vector<std::string> {"check D:\\ []", "check E:\\ []"}));
@@ -559,7 +564,6 @@ TEST_F(ToolBox, FailedSettingsWriteStopsEveryGatedOperation)
         EXPECT_TRUE(engine.Calls().empty()) << name;
     }
     EXPECT_FALSE(logic->WorkerRunning());
-    EXPECT_EQ(settings.hiddenMarks, 0);
 
     messages.boxes.clear();
     logic->OnTimeZoneSetting();
@@ -574,11 +578,10 @@ TEST_F(ToolBox, SettingsWriteStoresTheDefaultVisibleBox)
     Open();
     view.SetChecked(kMapDefaultVisible, true);
     EXPECT_TRUE(logic->SaveMapEnable());
-    EXPECT_EQ(settings.values["GoogleMap/Enable"], "1");
+    EXPECT_EQ(settings.Value("GoogleMap", "Enable"), "1");
     view.SetChecked(kMapDefaultVisible, false);
     logic->OnMapDefaultVisible();
-    EXPECT_EQ(settings.values["GoogleMap/Enable"], "0");
-    EXPECT_EQ(settings.hiddenMarks, 2);
+    EXPECT_EQ(settings.Value("GoogleMap", "Enable"), "0");
 }
 
 // --- hidden groups, close -------------------------------------------------------
@@ -637,15 +640,15 @@ TEST_F(ToolBox, SliderReadoutsFollowTheirSliders)
 
 TEST_F(ToolBox, CloseMakesTheDisplayedDriveTheOnlySourcePath)
 {
-    owner.paths = {"E:\\", "/media/clip.avi"};
+    owner.source.m_sourcePaths = {"E:\\", "/media/clip.avi"};
     Open();
     logic->OnClose();
-    EXPECT_EQ(owner.paths, (std::vector<std::string> {"E:\\"}));
+    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string> {"E:\\"}));
     EXPECT_EQ(view.endResult, kIdOk);
-    owner.paths = {"X:\\"};
+    owner.source.m_sourcePaths = {"X:\\"};
     Open();
     logic->OnClose();
-    EXPECT_EQ(owner.paths, (std::vector<std::string> {""}));
+    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string> {""}));
 }
 
 // --- opening ----------------------------------------------------------------------
@@ -729,8 +732,10 @@ TEST_F(ToolBox, OpeningTexts)
 
 TEST_F(ToolBox, OpeningReadsTheBackupFolderAndMapFlags)
 {
-    settings.values
-        = {{"FolderPath/Path", "/media/backup/"}, {"GoogleMap/Enable", "1"}, {"GoogleMap/ShowInfo", "0"}};
+    settings.WriteString("FolderPath", "Path", "/media/backup/");
+    settings.WriteString("GoogleMap", "Enable", "1");
+    settings.WriteString("GoogleMap", "ShowInfo", "0");
+    settings.writes = 0;
     Open();
     EXPECT_EQ(view.ControlText(kBackupFolder), "/media/backup/");
     EXPECT_TRUE(view.IsChecked(kMapDefaultVisible));
@@ -809,11 +814,12 @@ TEST_F(ToolBox, BackupFolderChoice)
         for (const Case& c : cases) {
             journal.Clear();
             messages.boxes.clear();
-            settings.values = {{"FolderPath/Path", "/old/"}};
+            settings.failWrites = false;
+            settings.WriteString("FolderPath", "Path", "/old/");
             settings.failWrites = c.failWrite;
             chooser.folderChosen = c.chosen;
             chooser.folder = c.folder;
-            owner.folderChosen = !c.flag;
+            owner.source.m_bFolderChosen = !c.flag;
             view.SetControlText(kBackupFolder, "edit");
             Recreate();
             if (opened) {
@@ -824,8 +830,8 @@ TEST_F(ToolBox, BackupFolderChoice)
             logic->SelectBackupFolder();
             EXPECT_EQ(chooser.folderStart, "/old/");
             EXPECT_EQ(chooser.folderTitle, "Select the backup folder");
-            EXPECT_EQ(owner.folderChosen, c.flag) << c.folder;
-            EXPECT_EQ(settings.values["FolderPath/Path"], c.stored.value_or("/old/")) << c.folder;
+            EXPECT_EQ(owner.source.m_bFolderChosen, c.flag) << c.folder;
+            EXPECT_EQ(settings.Value("FolderPath", "Path"), c.stored.value_or("/old/")) << c.folder;
             EXPECT_EQ(view.ControlText(kBackupFolder), opened && c.stored ? *c.stored : "edit") << c.folder;
             EXPECT_EQ(OwnerCalls(),
                       c.stored ? std::vector<std::string> {"owner backup check"}
@@ -842,7 +848,7 @@ TEST_F(ToolBox, MapOptionsRepairAndAbout)
     logic->OnMapShowInfo();
     view.SetChecked(kMapShowInfo, false);
     logic->OnMapShowInfo();
-    EXPECT_EQ(settings.values["GoogleMap/ShowInfo"], "0");
+    EXPECT_EQ(settings.Value("GoogleMap", "ShowInfo"), "0");
     view.SetListSelection(kMapList, 1);
     logic->OnMapSelect();
     logic->OnRepair();

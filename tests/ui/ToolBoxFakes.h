@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -21,11 +22,12 @@
 #include "ui/FormatDlgIds.h"
 #include "ui/FormatDlgView.h"
 #include "ui/ToolBoxChooser.h"
-#include "ui/ToolBoxDrives.h"
+#include "ui/DriveLister.h"
+#include "ui/ProfileFile.h"
+#include "ui/SourceState.h"
 #include "ui/ToolBoxEngine.h"
 #include "ui/ToolBoxMessages.h"
 #include "ui/ToolBoxOwner.h"
-#include "ui/ToolBoxSettings.h"
 
 namespace toolbox_test {
 
@@ -266,6 +268,12 @@ public:
         return m_calls;
     }
 
+    void ClearCalls()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.clear();
+    }
+
     static constexpr int kEcho = 1000;
     std::vector<int> progressSteps {5, 40, 40, 98, 100};
     Latch latch;
@@ -378,49 +386,42 @@ public:
     std::string folderTitle, folderStart;
 };
 
-class FakeSettings : public ToolBoxSettings {
+// The settings file in the test's folder; a write can be made to fail at
+// the file layer, as a full or read-only disk would.
+class TestProfile : public ProfileFile {
 public:
-    std::string Read(const std::string& section, const std::string& key, const std::string& fallback) override
+    explicit TestProfile(const std::string& path) : ProfileFile(path) { std::remove(path.c_str()); }
+
+    std::string Value(const std::string& section, const std::string& key) const
     {
-        const auto it = values.find(section + "/" + key);
-        return it == values.end() ? fallback : it->second;
+        return GetString(section, key, "<none>");
     }
-    bool Write(const std::string& section, const std::string& key, const std::string& value) override
+
+    bool failWrites = false;
+    int writes = 0;
+
+protected:
+    bool WriteFileBytes(const std::string& path, const std::string& bytes, unsigned mode) override
     {
         ++writes;
         if (failWrites) return false;
-        values[section + "/" + key] = value;
-        return true;
+        return ProfileFile::WriteFileBytes(path, bytes, mode);
     }
-    void MarkHidden() override { ++hiddenMarks; }
-
-    std::map<std::string, std::string> values;
-    bool failWrites = false;
-    int writes = 0;
-    int hiddenMarks = 0;
 };
 
-class FakeDrives : public ToolBoxDrives {
+class FakeLister : public DriveLister {
 public:
-    bool LogicalDrives(std::vector<Drive>* out) override
-    {
-        *out = logical;
-        return listable;
-    }
-    std::vector<std::string> UsableDrives() override { return usable; }
+    std::vector<Drive> ListDrives() override { return drives; }
+    bool QueryDeviceNumber(char, int*, int*) override { return false; }
 
-    std::vector<Drive> logical;
-    bool listable = true;
-    std::vector<std::string> usable;
+    std::vector<Drive> drives;
 };
 
 class FakeOwner : public ToolBoxOwner {
 public:
     explicit FakeOwner(Journal& journal) : m_journal(journal) { }
 
-    std::vector<std::string> SourcePaths() const override { return paths; }
-    void SetSourcePaths(const std::vector<std::string>& newPaths) override { paths = newPaths; }
-    void SetFolderChosen(bool chosen) override { folderChosen = chosen; }
+    SourceState& Source() override { return source; }
     void CheckBackupFolder() override { m_journal.Add("owner backup check"); }
     int MapPageChoice() const override { return mapChoice; }
     void RefreshMapPage(int choice) override { m_journal.Add("owner map " + std::to_string(choice)); }
@@ -445,8 +446,7 @@ public:
     }
     int TimeZoneHours() const override { return zoneHours; }
 
-    std::vector<std::string> paths;
-    bool folderChosen = true;
+    SourceState source;
     int mapChoice = 0;
     int exits = 0;
     int zoneHours = 8;
