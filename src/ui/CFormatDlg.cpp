@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimeEdit>
@@ -15,6 +14,7 @@
 #include <cstring>
 
 #include "ui/CDlgDpiLayout.h"
+#include "ui/CTextProgressCtrl.h"
 #include "ui/FormatDlgIds.h"
 #include "ui/FormatDlgTemplate.h"
 #include "ui/ProfileFile.h"
@@ -38,11 +38,6 @@ constexpr uint32_t kButtonAutoCheck = 0x3;
 constexpr uint32_t kButtonGroupBox = 0x7;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-QColor FromColorRef(uint32_t colorRef)
-{
-    return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-}
 
 QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent)
 {
@@ -72,9 +67,8 @@ QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent)
     }
     if (std::strcmp(cls, "msctls_trackbar32") == 0) return new QSlider(Qt::Horizontal, parent);
     if (std::strcmp(cls, "msctls_progress32") == 0) {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
+        auto* bar = new CTextProgressCtrl(parent);
+        bar->SetRange(0, 100);
         return bar;
     }
     if (std::strcmp(cls, "SysDateTimePick32") == 0) {
@@ -258,16 +252,12 @@ int CFormatDlg::SliderPos(int id) const
 
 void CFormatDlg::SetProgressPos(int position)
 {
-    if (auto* bar = qobject_cast<QProgressBar*>(Control(kProgress))) bar->setValue(position);
+    if (auto* bar = qobject_cast<CTextProgressCtrl*>(Control(kProgress))) bar->SetPos(position);
 }
 
 void CFormatDlg::SetProgressBarColor(uint32_t colorRef)
 {
-    QWidget* bar = Control(kProgress);
-    if (!bar) return;
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Highlight, FromColorRef(colorRef));
-    bar->setPalette(palette);
+    if (auto* bar = qobject_cast<CTextProgressCtrl*>(Control(kProgress))) bar->SetBarColor(colorRef);
 }
 
 void CFormatDlg::ApplyTemplateLayout()

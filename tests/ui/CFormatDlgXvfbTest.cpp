@@ -3,7 +3,6 @@
 // screenshots are kept), and a speed test whose worker moves the bar.
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "ToolBoxFakes.h"
 #include "common/UiText.h"
 #include "ui/CFormatDlg.h"
+#include "ui/CTextProgressCtrl.h"
 
 using namespace toolbox_test;
 using namespace FormatDlgId;
@@ -97,11 +97,15 @@ TEST_F(ToolBoxWindow, SpeedTestMovesTheBar)
     QTest::mouseClick(dialog->Control(kSpeedTest), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.latch.Entered(); }, 5000));
     auto* bar = dialog->Control(kProgress);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QProgressBar*>(bar)->value() == 62; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<CTextProgressCtrl*>(bar)->GetPos() == 62; }, 5000));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry(), QRect(135, 244, 200, 20));
     EXPECT_FALSE(dialog->isEnabled());
     QTest::qWait(50);
+    // The filled part is the bar colour 0xFF0000 (blue), the rest white.
+    const QImage bars = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(bars.pixel(20, 3), qRgb(0, 0, 255));
+    EXPECT_EQ(bars.pixel(190, 3), qRgb(255, 255, 255));
     Shot(dialog.get(), "ToolBox-SpeedTest.png");
     engine.latch.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Logic().WorkerRunning(); }, 5000));
