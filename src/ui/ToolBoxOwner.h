@@ -1,7 +1,8 @@
 // The main window as the ToolBox calls it: its source state (source paths,
-// m_bFolderChosen), its map and GPS panels, its relabelling after a language change, its
-// repair, About, backup-folder check and program exit. Called on the UI
-// thread only. The main window implements it; tests fake it.
+// m_bFolderChosen), its map and GPS panels, its relabelling after a
+// language change, its repair, About, backup-folder check and program exit.
+// Called on the UI thread only. The main window implements it; tests fake
+// it.
 #pragma once
 
 #include "ui/SourceOwner.h"
