@@ -145,23 +145,32 @@ TEST(SkinArtTest, KeyedPicturesHaveKeyAndPicturePixels)
 
 TEST(SkinArtTest, ContactSheetIsSaved)
 {
-    // Every picture on a grey sheet, three times enlarged, one per row.
-    int height = 8, width = 8;
+    // Every picture on a grey sheet, small ones three times enlarged,
+    // packed in rows.
+    constexpr int kSheetWidth = 1300, kGap = 8;
+    struct Placed {
+        QImage img;
+        QRect at;
+    };
+    std::vector<Placed> placed;
+    int x = kGap, y = kGap, rowHeight = 0;
     for (const skin::SkinArtEntry& e : skin::SkinArtTable()) {
-        const int scale = e.width > 400 ? 1 : 3;
-        height += e.height * scale + 8;
-        width = std::max(width, e.width * scale + 16);
+        const int scale = e.width > 400 ? 1 : e.width > 150 ? 2 : 3;
+        const QSize size(e.width * scale, e.height * scale);
+        if (x + size.width() + kGap > kSheetWidth && x > kGap) {
+            x = kGap;
+            y += rowHeight + kGap;
+            rowHeight = 0;
+        }
+        placed.push_back(
+            {e.icon ? skin::LoadSkinIcon(e.id) : skin::LoadSkinBitmap(e.id), QRect(QPoint(x, y), size)});
+        x += size.width() + kGap;
+        rowHeight = std::max(rowHeight, size.height());
     }
-    QImage sheet(width, height, QImage::Format_RGB32);
+    QImage sheet(kSheetWidth, y + rowHeight + kGap, QImage::Format_RGB32);
     sheet.fill(qRgb(0x70, 0x70, 0x70));
     QPainter p(&sheet);
-    int y = 8;
-    for (const skin::SkinArtEntry& e : skin::SkinArtTable()) {
-        const int scale = e.width > 400 ? 1 : 3;
-        const QImage img = e.icon ? skin::LoadSkinIcon(e.id) : skin::LoadSkinBitmap(e.id);
-        p.drawImage(QRect(8, y, e.width * scale, e.height * scale), img);
-        y += e.height * scale + 8;
-    }
+    for (const Placed& pl : placed) p.drawImage(pl.at, pl.img);
     p.end();
     const QString dir = qEnvironmentVariable("VELKOR_ARTIFACTS", QDir::tempPath());
     EXPECT_TRUE(sheet.save(dir + QStringLiteral("/SkinArtContactSheet.png")));
