@@ -1,0 +1,17 @@
+// The ToolBox's message boxes: a text with one icon, OK or Yes/No with No
+// as the default. Shown on the UI thread only (the ToolBox's workers hand
+// their messages over and wait); Show returns when the box is closed.
+#pragma once
+
+#include <string>
+
+class ToolBoxMessages {
+public:
+    enum class Icon { Information, Warning, Error };
+    enum class Buttons { Ok, YesNo };
+    enum class Answer { Ok, Yes, No };
+
+    virtual ~ToolBoxMessages() = default;
+    // textId: the string-table id the text came from (for the record).
+    virtual Answer Show(int textId, const std::string& text, Icon icon, Buttons buttons) = 0;
+};
