@@ -1,0 +1,74 @@
+// The layout's window calls on Qt widgets.
+#include "app/QtLayoutGeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "ui/SkinArt.h"
+
+LayoutRect QtLayoutGeometry::ScreenRect(const QWidget* widget)
+{
+    if (!widget) return LayoutRect {};
+    if (widget->isWindow()) {
+        const QRect f = widget->frameGeometry();
+        return LayoutRect::FromXYWH(f.x(), f.y(), f.width(), f.height());
+    }
+    const QPoint p = widget->mapToGlobal(QPoint(0, 0));
+    return LayoutRect::FromXYWH(p.x(), p.y(), widget->width(), widget->height());
+}
+
+void QtLayoutGeometry::Move(QWidget* widget, const LayoutRect& rect, bool repaint)
+{
+    if (!widget) return;
+    QRect target(rect.left, rect.top, rect.Width(), rect.Height());
+    if (widget->isWindow()) {
+        // The frame goes where the rectangle says; the client area inside.
+        const QRect f = widget->frameGeometry();
+        const QRect g = widget->geometry();
+        target.adjust(g.left() - f.left(), g.top() - f.top(), g.right() - f.right(), g.bottom() - f.bottom());
+    }
+    if (target.width() < 0) target.setWidth(0);
+    if (target.height() < 0) target.setHeight(0);
+    widget->setGeometry(target);
+    if (repaint) widget->update();
+}
+
+bool QtLayoutGeometry::HasThickFrame(const QWidget* widget)
+{
+    return widget && widget->isWindow() && !(widget->windowFlags() & Qt::FramelessWindowHint);
+}
+
+void QtLayoutGeometry::RemoveFrame(QWidget* widget)
+{
+    if (!widget || !widget->isWindow()) return;
+    const bool visible = widget->isVisible();
+    widget->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (visible) widget->show();
+}
+
+void QtLayoutGeometry::MakeChild(QWidget* widget, QWidget* parent)
+{
+    if (!widget) return;
+    widget->setParent(parent, Qt::Widget);
+}
+
+void QtLayoutGeometry::MakePopup(QWidget* widget)
+{
+    if (!widget) return;
+    widget->setParent(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+LayoutSize QtLayoutGeometry::PrimaryScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return LayoutSize {};
+    const QRect g = screen->geometry();
+    return LayoutSize {g.width(), g.height()};
+}
+
+LayoutSize QtLayoutGeometry::SkinBitmapSize(unsigned bitmapId)
+{
+    const QImage image = velkor::skin::LoadSkinButtonBitmap(bitmapId);
+    return LayoutSize {image.width(), image.height()};
+}
