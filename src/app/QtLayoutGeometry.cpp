@@ -4,14 +4,38 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QVariant>
+#include <QWindow>
 
 #include "ui/SkinArt.h"
+
+namespace {
+
+// The frame rectangle last asked for a top-level window, kept so that a
+// window shown for the first time (only then does it know its frame) can
+// be put there again.
+constexpr char kFrameRectProperty[] = "velkorLayoutFrameRect";
+
+// The window system's frame around a top-level window; none is known
+// before its platform window exists.
+QMargins FrameMargins(QWidget* widget)
+{
+    const QWindow* window = widget->windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+QRect FrameRect(const QWidget* widget)
+{
+    return widget->geometry().marginsAdded(FrameMargins(const_cast<QWidget*>(widget)));
+}
+
+}  // namespace
 
 LayoutRect QtLayoutGeometry::ScreenRect(const QWidget* widget)
 {
     if (!widget) return LayoutRect {};
     if (widget->isWindow()) {
-        const QRect f = widget->frameGeometry();
+        const QRect f = FrameRect(widget);
         return LayoutRect::FromXYWH(f.x(), f.y(), f.width(), f.height());
     }
     const QPoint p = widget->mapToGlobal(QPoint(0, 0));
@@ -24,14 +48,25 @@ void QtLayoutGeometry::Move(QWidget* widget, const LayoutRect& rect, bool repain
     QRect target(rect.left, rect.top, rect.Width(), rect.Height());
     if (widget->isWindow()) {
         // The frame goes where the rectangle says; the client area inside.
-        const QRect f = widget->frameGeometry();
-        const QRect g = widget->geometry();
-        target.adjust(g.left() - f.left(), g.top() - f.top(), g.right() - f.right(), g.bottom() - f.bottom());
+        widget->setProperty(kFrameRectProperty, target);
+        target = target.marginsRemoved(FrameMargins(widget));
     }
     if (target.width() < 0) target.setWidth(0);
     if (target.height() < 0) target.setHeight(0);
     widget->setGeometry(target);
     if (repaint) widget->update();
+}
+
+void QtLayoutGeometry::Show(QWidget* widget, bool show)
+{
+    if (!widget) return;
+    const bool firstShow = show && widget->isWindow() && !widget->windowHandle();
+    widget->setVisible(show);
+    if (!firstShow) return;
+    const QVariant frame = widget->property(kFrameRectProperty);
+    if (!frame.isValid()) return;
+    const QRect f = frame.toRect();
+    widget->setGeometry(f.marginsRemoved(FrameMargins(widget)));
 }
 
 bool QtLayoutGeometry::HasThickFrame(const QWidget* widget)
@@ -50,6 +85,7 @@ void QtLayoutGeometry::RemoveFrame(QWidget* widget)
 void QtLayoutGeometry::MakeChild(QWidget* widget, QWidget* parent)
 {
     if (!widget) return;
+    widget->setProperty(kFrameRectProperty, QVariant());
     widget->setParent(parent, Qt::Widget);
 }
 

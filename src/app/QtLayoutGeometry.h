@@ -18,6 +18,9 @@ public:
     // A child goes to rect in its parent's client coordinates; a top-level
     // window gets rect as its frame rectangle on the screen.
     static void Move(QWidget* widget, const LayoutRect& rect, bool repaint);
+    // Shows or hides; a top-level window shown for the first time goes to
+    // the frame rectangle last asked for, now that its frame is known.
+    static void Show(QWidget* widget, bool show);
     // A top-level window with a window-system frame.
     static bool HasThickFrame(const QWidget* widget);
     // A top-level window loses its frame (it keeps its visibility).

@@ -39,10 +39,7 @@ public:
     {
         QtLayoutGeometry::Move(m_widget.data(), rect, repaint);
     }
-    void Show(bool show) override
-    {
-        if (m_widget) m_widget->setVisible(show);
-    }
+    void Show(bool show) override { QtLayoutGeometry::Show(m_widget.data(), show); }
     bool HasThickFrame() const override { return QtLayoutGeometry::HasThickFrame(m_widget.data()); }
     void RemoveFrame() override { QtLayoutGeometry::RemoveFrame(m_widget.data()); }
     void MakeChild(LayoutWindow* parent) override

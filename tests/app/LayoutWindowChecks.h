@@ -38,6 +38,18 @@ inline bool UseOffscreenScreen(int width, int height)
 
 inline QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+}  // namespace layout_test
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "(" << r.x() << "," << r.y() << ") " << r.width() << "x" << r.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << "," << p.y() << ")"; }
+QT_END_NAMESPACE
+
+namespace layout_test {
+
 inline void SaveShot(QWidget& w, const std::string& name)
 {
     const char* dir = std::getenv("VELKOR_ARTIFACTS");
@@ -82,6 +94,11 @@ inline void ExpectControlsAtLayout(LayoutTestWindow& w)
     if (w.panel && !w.panel->isWindow()) {
         EXPECT_EQ(w.panel->parentWidget(), &w);
         EXPECT_EQ(w.panel->geometry(), ToQRect(l.GSensor().Rect()));
+    } else if (w.panel) {
+        // Floated for the large view: a window of its own along the bottom.
+        EXPECT_EQ(w.panel->parentWidget(), nullptr);
+        EXPECT_EQ(w.panel->frameGeometry(), ToQRect(l.GSensor().Rect()));
+        EXPECT_EQ(l.GSensor().Rect().Height(), 79);
     }
 }
 
