@@ -865,8 +865,8 @@ const std::vector<SkinArtEntry>& SkinArtTable()
         bitmaps[165] = {165, false, 96, 16};
         bitmaps[190] = {190, false, 100, 13};
         bitmaps[191] = {191, false, 100, 13};
-        bitmaps[192] = {192, false, 9, 13};
-        bitmaps[194] = {194, false, 9, 13};
+        bitmaps[192] = {192, false, 13, 13};
+        bitmaps[194] = {194, false, 13, 13};
         bitmaps[199] = {199, false, 120, 30};
         bitmaps[200] = {200, false, 36, 24};
         bitmaps[201] = {201, false, 36, 24};
