@@ -4,14 +4,14 @@
 #include <QPalette>
 
 #include "ui/FillGradientRect.h"
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
 
 CColorHeaderCtrl::CColorHeaderCtrl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     // The system's dark shadow and highlight colours stand in until set.
     const QPalette pal = QApplication::palette();
-    m_gradientTop = look::RgbToColorRef(pal.color(QPalette::Shadow).rgb());
-    m_gradientBottom = look::RgbToColorRef(pal.color(QPalette::Light).rgb());
+    m_gradientTop = velkor::gdi::RgbToColorRef(pal.color(QPalette::Shadow).rgb());
+    m_gradientBottom = velkor::gdi::RgbToColorRef(pal.color(QPalette::Light).rgb());
     m_lightEdge = m_gradientBottom;
     m_darkEdge = m_gradientTop;
     setFixedHeight(m_height);
@@ -63,8 +63,10 @@ QSize CColorHeaderCtrl::sizeHint() const
     return s;
 }
 
-void CColorHeaderCtrl::DrawItem(QPainter& painter, const QRect& rect, int logicalIndex) const
+void CColorHeaderCtrl::DrawItem(QImage& image, const QRect& rect, int logicalIndex) const
 {
+    QPainter painter(&image);
+    painter.setClipRect(rect);
     const QString text = model()
         ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString().left(255)
         : QString();
@@ -72,18 +74,22 @@ void CColorHeaderCtrl::DrawItem(QPainter& painter, const QRect& rect, int logica
     const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
     if (m_gradient) {
         FillGradientRect(painter, rect, m_gradientTop, m_gradientBottom);
-        const QColor light = look::ColorRefToColor(m_lightEdge), dark = look::ColorRefToColor(m_darkEdge);
-        look::GdiLine(painter, {r, t}, {l, t}, light);
-        look::GdiLine(painter, {l, t}, {l, b}, light);
-        look::GdiLine(painter, {r, t}, {r, b}, dark);
-        look::GdiLine(painter, {r, b}, {l, b}, dark);
+        painter.end();
+        const QRgb light = velkor::gdi::ColorRefToRgb(m_lightEdge),
+                   dark = velkor::gdi::ColorRefToRgb(m_darkEdge);
+        velkor::gdi::GdiLine(image, {r, t}, {l, t}, light);
+        velkor::gdi::GdiLine(image, {l, t}, {l, b}, light);
+        velkor::gdi::GdiLine(image, {r, t}, {r, b}, dark);
+        velkor::gdi::GdiLine(image, {r, b}, {l, b}, dark);
+        painter.begin(&image);
+        painter.setClipRect(rect);
     } else {
-        painter.fillRect(rect, look::ColorRefToColor(m_flatColor));
+        painter.fillRect(rect, velkor::gdi::ColorRefToRgb(m_flatColor));
         painter.setPen(Qt::black);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
     }
-    painter.setPen(look::ColorRefToColor(m_textColor));
+    painter.setPen(velkor::gdi::ColorRefToRgb(m_textColor));
     painter.setFont(font());
     painter.drawText(rect.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
@@ -94,8 +100,9 @@ void CColorHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int lo
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
-    painter->save();
-    painter->setClipRect(rect);
-    DrawItem(*painter, rect, logicalIndex);
-    painter->restore();
+    if (rect.isEmpty()) return;
+    QImage item(rect.size(), QImage::Format_RGB32);
+    item.fill(Qt::black);
+    DrawItem(item, QRect(QPoint(0, 0), rect.size()), logicalIndex);
+    painter->drawImage(rect.topLeft(), item);
 }

@@ -34,8 +34,8 @@ public:
     uint32_t GradientTop() const { return m_gradientTop; }
     uint32_t GradientBottom() const { return m_gradientBottom; }
 
-    // Paints one item into rect.
-    void DrawItem(QPainter& painter, const QRect& rect, int logicalIndex) const;
+    // Paints one item into rect of the picture.
+    void DrawItem(QImage& image, const QRect& rect, int logicalIndex) const;
 
     QSize sizeHint() const override;
 

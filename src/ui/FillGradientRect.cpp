@@ -1,6 +1,6 @@
 #include "ui/FillGradientRect.h"
 
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
 
 void FillGradientRect(QPainter& painter, const QRect& rect, uint32_t top, uint32_t bottom)
 {
@@ -19,7 +19,7 @@ void FillGradientRect(QPainter& painter, const QRect& rect, uint32_t top, uint32
             c |= uint32_t(std::clamp(v, 0, 255)) << shift;
         }
         if (y1 > y0)
-            painter.fillRect(QRect(rect.left(), rect.top() + y0, w, y1 - y0), look::ColorRefToColor(c));
+            painter.fillRect(QRect(rect.left(), rect.top() + y0, w, y1 - y0), velkor::gdi::ColorRefToRgb(c));
         if (t <= 0) break;
     }
 }

@@ -11,7 +11,7 @@
 
 #include "ui/CColorListCtrl.h"
 #include "ui/FillGradientRect.h"
-#include "ui/LookDrawing.h"
+#include "ui/GdiDraw.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ QRgb Expected(int o, int h, int s)
         const int lo = int((kBottom >> shift) & 0xFF), hi = int((kTop >> shift) & 0xFF);
         c |= uint32_t(lo + (hi - lo) * k * s / h) << shift;
     }
-    return look::ColorRefToRgb(c);
+    return velkor::gdi::ColorRefToRgb(c);
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ TEST(FillGradientRectTest, TwentyFivePixelsGiveOneStripPerRowFromTopColourToOneS
     std::set<QRgb> colours;
     for (int y = 5; y < 30; ++y) colours.insert(img.pixel(3, y));
     EXPECT_EQ(colours.size(), 25u);
-    EXPECT_EQ(img.pixel(3, 5), look::ColorRefToRgb(kTop));
-    EXPECT_EQ(img.pixel(3, 29), look::ColorRefToRgb(0x666262));
+    EXPECT_EQ(img.pixel(3, 5), velkor::gdi::ColorRefToRgb(kTop));
+    EXPECT_EQ(img.pixel(3, 29), velkor::gdi::ColorRefToRgb(0x666262));
     EXPECT_EQ(img.pixel(3, 29), qRgb(0x62, 0x62, 0x66));
     EXPECT_EQ(img.pixel(3, 4), kOutside);
     EXPECT_EQ(img.pixel(3, 30), kOutside);
@@ -79,7 +79,7 @@ TEST(FillGradientRectTest, StripHeightAndBoundsByRectangleHeight)
     // Two-row strips: rows 598 and 599 of 600 share the first strip.
     const QImage img = Filled(2, 600, QRect(0, 0, 2, 600));
     EXPECT_EQ(img.pixel(0, 598), img.pixel(0, 599));
-    EXPECT_EQ(img.pixel(0, 0), look::ColorRefToRgb(kTop));
+    EXPECT_EQ(img.pixel(0, 0), velkor::gdi::ColorRefToRgb(kTop));
 }
 
 TEST(FillGradientRectTest, EmptyRectanglePaintsNothing)
@@ -130,10 +130,7 @@ TEST(CColorHeaderCtrlTest, OwnerDrawnItemHasGradientEdgesAndWhiteInsetText)
 
     QImage img(100, 25, QImage::Format_RGB32);
     img.fill(Qt::black);
-    {
-        QPainter p(&img);
-        list.Header()->DrawItem(p, QRect(0, 0, 100, 25), 0);
-    }
+    list.Header()->DrawItem(img, QRect(0, 0, 100, 25), 0);
     const QRgb green = qRgb(0, 0xFF, 0), blue = qRgb(0, 0, 0xFF);
     EXPECT_EQ(img.pixel(50, 0), green);  // top
     EXPECT_EQ(img.pixel(0, 12), green);  // left
@@ -159,11 +156,8 @@ TEST(CColorHeaderCtrlTest, FlatItemWithoutGradient)
     list.setHeaderLabels({QString()});
     QImage img(40, 25, QImage::Format_RGB32);
     img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        list.Header()->DrawItem(p, QRect(0, 0, 40, 25), 0);
-    }
-    EXPECT_EQ(img.pixel(20, 12), look::ColorRefToRgb(0x275165));
+    list.Header()->DrawItem(img, QRect(0, 0, 40, 25), 0);
+    EXPECT_EQ(img.pixel(20, 12), velkor::gdi::ColorRefToRgb(0x275165));
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(39, 24), qRgb(0, 0, 0));
 }

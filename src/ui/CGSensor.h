@@ -1,0 +1,103 @@
+// The G-sensor graph window ("G-SENSOR"): the three axes of the playing
+// recording as red, green and light blue curves OR-ed over a dark
+// background and a tiled scale strip, a yellow cursor at the play position
+// and a one-line readout of the values in g.
+//
+// All drawing goes into a work picture 1280 pixels wide and as high as the
+// window was when it was made; a paint copies it to the window. The
+// samples arrive as a header (their byte count), then the samples, then a
+// copy into the drawn buffer; at most 8500 are kept, and never more than
+// were given. The close box only tells the parent (WM_GSENSOR_CLOSED as a
+// posted UiMessageEvent); the parent decides. UI thread only.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/GSensorTrack.h"
+
+class CGSensor : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMaxSamples = 8500;
+    static constexpr int kWorkWidth = 1280;
+    static constexpr uint32_t kSystemColor = 0xFFFFFFFF;
+    // The window's size when it is made, unless the maker says otherwise.
+    static constexpr int kDefaultWidth = 640;
+    static constexpr int kDefaultHeight = 110;
+
+    struct Sample {
+        double x = 0, y = 0, z = 0;  // 1/64 of the raw value, limited to -16..16
+        int time = 0;  // video frame index
+    };
+    struct ReadoutText {
+        int x;
+        QString text;
+        uint32_t colour;  // 0x00BBGGRR
+    };
+
+    // strip: the scale strip picture; a null picture takes the skin's.
+    explicit CGSensor(QWidget* parent = nullptr, QSize size = QSize(kDefaultWidth, kDefaultHeight),
+                      const QImage& strip = QImage());
+
+    // 0x00BBGGRR, or kSystemColor for the platform's button face.
+    void SetBackColor(uint32_t colour);
+    void SetHeader(const GSensorHeader& header);
+    void SetSamples(const GSensorSampleArray& samples);
+    void CopySamplesToGraph();
+    void SetLayoutMode(int mode) { m_layoutMode = mode; }
+    // x: the cursor's pixel; t: the play position in frames.
+    void ShowCurrentSample(double x, int t);
+
+    // Draws the whole graph into the work picture, as a paint does.
+    void RenderWork();
+    const QImage& WorkImage() const { return m_work; }
+
+    int ReceivedCount() const { return m_receivedCount; }
+    int DrawnCount() const { return m_drawnCount; }
+    int CurrentIndex() const { return m_index; }
+    int CursorX() const { return m_cursorX; }
+    double PixelsPerSample() const { return m_pixelsPerSample; }
+    const Sample& ReceivedSample(int i) const { return m_received[size_t(i)]; }
+    const std::vector<ReadoutText>& Readout() const { return m_readout; }
+    int LayoutMode() const { return m_layoutMode; }
+    uint32_t BackColor() const { return m_backColor; }
+
+    static double ScaleRaw(int16_t raw);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void reject() override;
+
+private:
+    void DrawReadout(double x, double y, double z);
+    void DrawCurves(int y0, int n);
+    void CurveLine(int x0, double v0, int x1, double v1, int y0, int axis);
+    void Invalidate();
+
+    std::vector<Sample> m_received;
+    std::vector<Sample> m_drawn;
+    int m_receivedCount = 0;
+    int m_drawnCount = 0;
+    int m_index = 0;
+    int m_cursorX = 0;
+    double m_pixelsPerSample = 65535.0;
+    uint32_t m_backColor = 0;
+    bool m_fullRedraw = false;
+    bool m_dirty = true;
+    QImage m_strip;
+    QImage m_work;
+    QFont m_font;
+    int m_layoutMode = 2;
+    // Where the current sample was drawn in the dense mode.
+    int m_rememberedIndex = 0;
+    int m_rememberedX = 0;
+    std::vector<ReadoutText> m_readout;
+};
