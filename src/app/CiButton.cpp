@@ -79,8 +79,17 @@ void CiButton::CalcRect()
     for (int g = 0; g < CObjLayout::kGroupCount; ++g) {
         for (int k = 0; k < layout.GroupCount(g); ++k) {
             CObjLayoutBase& e = layout.GroupElement(g, k);
-            const LayoutRect size = e.Window() ? e.Window()->ScreenRect() : LayoutRect {};
-            e.SetPlacement(0, 0, size.Width(), size.Height());
+            // A skinned button is one frame of its strip; any other window
+            // keeps its own size.
+            int w = 0;
+            int h = 0;
+            if (auto* b = dynamic_cast<LayoutButton*>(e.Window())) b->GetFrameSize(w, h);
+            if ((w <= 0 || h <= 0) && e.Window()) {
+                const LayoutRect size = e.Window()->ScreenRect();
+                w = size.Width();
+                h = size.Height();
+            }
+            e.SetPlacement(0, 0, w, h);
         }
     }
 

@@ -135,16 +135,24 @@ private:
     Progress* progress() const { return static_cast<Progress*>(m_widget.data()); }
 };
 
+// The file grid: its background and line colours, where the grid class
+// takes them (a grid with fixed colours keeps its own).
 template <class Grid> class QtLayoutGrid : public QtLayoutWidget<LayoutGrid> {
 public:
     explicit QtLayoutGrid(Grid* grid) : QtLayoutWidget<LayoutGrid>(grid) { }
     void SetBkColor(uint32_t c) override
     {
-        if (Grid* g = grid()) g->SetGridBkColor(c);
+        Grid* g = grid();
+        if constexpr (requires { g->SetGridBkColor(c); }) {
+            if (g) g->SetGridBkColor(c);
+        }
     }
     void SetGridLineColor(uint32_t c) override
     {
-        if (Grid* g = grid()) g->SetGridLineColor(c);
+        Grid* g = grid();
+        if constexpr (requires { g->SetGridLineColor(c); }) {
+            if (g) g->SetGridLineColor(c);
+        }
     }
 
 private:

@@ -5,16 +5,14 @@
 // through the Qt adapters, and a panel widget that stands for the G-sensor
 // window (made, docked and floated as the panel toggle does).
 //
-// Controls whose own classes are not in this tree yet are small stand-ins
-// with the same calls. The window owns every control and the panel.
+// The progress bar is a small stand-in with the same calls until its class
+// is in this tree. The window owns every control and the panel.
 #pragma once
 
-#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QTableWidget>
 #include <QWidget>
 
 #include <map>
@@ -25,67 +23,16 @@
 #include "app/QtLayoutGeometry.h"
 #include "app/QtLayoutList.h"
 #include "app/QtLayoutWidget.h"
+#include "ui/CBitmapSlider.h"
+#include "ui/CColorCStatic.h"
 #include "ui/CColorListCtrl.h"
+#include "ui/CGridCtrl.h"
+#include "ui/CLmSkinButton.h"
+#include "ui/CLmSkinDialog.h"
 #include "ui/GdiDraw.h"
 #include "ui/SkinArt.h"
 
 namespace layout_test {
-
-// A skin button: frame 0 of its strip, sized to one frame.
-class StandInSkinButton : public QAbstractButton {
-public:
-    explicit StandInSkinButton(QWidget* parent) : QAbstractButton(parent) { }
-    void SetSkin(unsigned id, short = 0, short = 0, short = 0, int = 0)
-    {
-        m_strip = velkor::skin::LoadSkinButtonBitmap(id);
-        m_frame = QSize(m_strip.width() / 4, m_strip.height());
-        resize(m_frame);
-        update();
-    }
-    void GetFrameSize(int& w, int& h) const
-    {
-        w = m_frame.width();
-        h = m_frame.height();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (!m_strip.isNull()) p.drawImage(QPoint(0, 0), m_strip, QRect(QPoint(0, 0), m_frame));
-    }
-
-private:
-    QImage m_strip;
-    QSize m_frame;
-};
-
-// A bitmap slider: its channel picture.
-class StandInSlider : public QWidget {
-public:
-    explicit StandInSlider(QWidget* parent) : QWidget(parent) { }
-    bool SetBitmapChannel(unsigned id, unsigned active, bool, uint32_t, int, int)
-    {
-        m_channel = velkor::skin::LoadSkinBitmap(id);
-        m_channelId = id;
-        m_activeId = active;
-        update();
-        return !m_channel.isNull();
-    }
-    unsigned ChannelId() const { return m_channelId; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (!m_channel.isNull()) p.drawImage(rect(), m_channel);
-    }
-
-private:
-    QImage m_channel;
-    unsigned m_channelId = 0;
-    unsigned m_activeId = 0;
-};
 
 // A text progress bar.
 class StandInProgress : public QWidget {
@@ -118,61 +65,54 @@ private:
     uint32_t m_bar = 0, m_text = 0, m_textBk = 0;
 };
 
-// The file grid: a two-column table.
-class StandInGrid : public QTableWidget {
+class LayoutTestWindow : public CLmSkinDialog, public LayoutOwner {
 public:
-    explicit StandInGrid(QWidget* parent) : QTableWidget(0, 2, parent) { }
-    void SetGridBkColor(uint32_t c)
+    LayoutTestWindow() : m_self(this)
     {
-        QPalette p = palette();
-        p.setColor(QPalette::Base, QColor::fromRgb(velkor::gdi::ColorRefToRgb(c)));
-        setPalette(p);
-    }
-    void SetGridLineColor(uint32_t c)
-    {
-        setStyleSheet(QString("QTableWidget { gridline-color: #%1; }")
-                          .arg(velkor::gdi::ColorRefToRgb(c) & 0xFFFFFF, 6, 16, QLatin1Char('0')));
-    }
-};
-
-class LayoutTestWindow : public QWidget, public LayoutOwner {
-public:
-    LayoutTestWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_self(this)
-    {
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        SetSkinBitmap(148);
+        SetRoundCorners(11, 11);
         m_p_ui_set = layout.UiSet();
         layout.Grid().SetShown(true);
         layout.List().SetShown(true);
         layout.Map().SetShown(false);
         layout.GSensor().SetShown(false);
-        m_background = velkor::skin::LoadSkinBackground(148);
-
-        display = new QWidget(this);
-        display->setAutoFillBackground(true);
-        QPalette dp = display->palette();
-        dp.setColor(QPalette::Window, Qt::black);
-        display->setPalette(dp);
+        display = new CColorCStatic(this);
+        display->SetFillColor(0x000000);
         list = new CColorListCtrl(this);
         list->setColumnCount(5);
         list->setHeaderLabels({"ID", "Resolution", "StartTime", "Length", "Estimate Size"});
-        grid = new StandInGrid(this);
-        position = new StandInSlider(this);
-        volume = new StandInSlider(this);
-        volume->SetBitmapChannel(190, 191, true, 0xFF000000u, 0, 0);
+        grid = new CGridCtrl(this);
+        grid->SetColumnCount(2);
+        grid->SetFixedRowCount(1);
+        position = new CBitmapSlider(this, LayoutId::kPositionSlider);
+        position->SetBitmapChannel(341, 344);
+        position->SetBitmapThumb(347, 348, true, 0xFF000000u);
+        position->SetDrawFocusRect(false);
+        position->SetRange(0, 100);
+        position->SetPos(30);
+        volume = new CBitmapSlider(this, LayoutId::kVolumeSlider);
+        volume->SetBitmapChannel(190, 191, true, 0xFF000000u);
+        volume->SetBitmapThumb(192, 194);
+        volume->SetDrawFocusRect(false);
+        volume->SetRange(0, 10);
+        volume->SetPageSize(25);
+        volume->SetPos(10);
         progress = new StandInProgress(this);
         volumeIcon = new QLabel(this);
         volumeIcon->setPixmap(QPixmap::fromImage(velkor::skin::LoadSkinIcon(191)));
         link = new QLabel("link", this);
         for (const LayoutButtonSkin& skin : kLayoutButtonSkins) {
-            auto* b = new StandInSkinButton(this);
+            auto* b = new CLmSkinButton(this);
             b->resize(10, 10);
             buttons[skin.id] = b;
-            m_buttonAdapters[skin.id] = std::make_unique<QtLayoutButton<StandInSkinButton>>(b);
+            m_buttonAdapters[skin.id] = std::make_unique<QtLayoutButton<CLmSkinButton>>(b);
         }
         m_display = std::make_unique<QtLayoutWindow>(display);
         m_list = std::make_unique<QtLayoutList>(list);
-        m_grid = std::make_unique<QtLayoutGrid<StandInGrid>>(grid);
-        m_position = std::make_unique<QtLayoutSlider<StandInSlider>>(position);
-        m_volume = std::make_unique<QtLayoutSlider<StandInSlider>>(volume);
+        m_grid = std::make_unique<QtLayoutGrid<CGridCtrl>>(grid);
+        m_position = std::make_unique<QtLayoutSlider<CBitmapSlider>>(position);
+        m_volume = std::make_unique<QtLayoutSlider<CBitmapSlider>>(volume);
         m_progress = std::make_unique<QtLayoutProgress<StandInProgress>>(progress);
         m_volumeIcon = std::make_unique<QtLayoutWindow>(volumeIcon);
         m_link = std::make_unique<QtLayoutWindow>(link);
@@ -212,15 +152,15 @@ public:
     }
 
     CObjLayout layout;
-    QWidget* display = nullptr;
+    CColorCStatic* display = nullptr;
     CColorListCtrl* list = nullptr;
-    StandInGrid* grid = nullptr;
-    StandInSlider* position = nullptr;
-    StandInSlider* volume = nullptr;
+    CGridCtrl* grid = nullptr;
+    CBitmapSlider* position = nullptr;
+    CBitmapSlider* volume = nullptr;
     StandInProgress* progress = nullptr;
     QLabel* volumeIcon = nullptr;
     QLabel* link = nullptr;
-    std::map<int, StandInSkinButton*> buttons;
+    std::map<int, CLmSkinButton*> buttons;
     QPointer<QWidget> panel;
 
     CObjLayout& GetLayout() override { return layout; }
@@ -251,25 +191,17 @@ public:
     LayoutSize LayoutScreenSize() override { return QtLayoutGeometry::PrimaryScreenSize(); }
     LayoutSize LayoutBitmapSize(unsigned id) override { return QtLayoutGeometry::SkinBitmapSize(id); }
     void LayoutSetTextColor(uint32_t) override { }
-    void RefillGrid() override { grid->setRowCount((grid->height() - 23) / 24 + 1); }
+    void RefillGrid() override { grid->SetRowCount((grid->height() - 23) / 24 + 1); }
     void UpdatePlayButton() override { }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (!m_background.isNull()) p.drawImage(rect(), m_background);
-    }
 
 private:
     QtLayoutWindow m_self;
-    QImage m_background;
     std::unique_ptr<QtLayoutWindow> m_display, m_volumeIcon, m_link, m_panel;
     std::unique_ptr<QtLayoutList> m_list;
-    std::unique_ptr<QtLayoutGrid<StandInGrid>> m_grid;
-    std::unique_ptr<QtLayoutSlider<StandInSlider>> m_position, m_volume;
+    std::unique_ptr<QtLayoutGrid<CGridCtrl>> m_grid;
+    std::unique_ptr<QtLayoutSlider<CBitmapSlider>> m_position, m_volume;
     std::unique_ptr<QtLayoutProgress<StandInProgress>> m_progress;
-    std::map<int, std::unique_ptr<QtLayoutButton<StandInSkinButton>>> m_buttonAdapters;
+    std::map<int, std::unique_ptr<QtLayoutButton<CLmSkinButton>>> m_buttonAdapters;
 };
 
 }  // namespace layout_test
