@@ -27,12 +27,26 @@ void CColorListCtrl::SetHeaderOwnerDraw()
     m_header->SetTextColor(0xFFFFFF);
 }
 
+QVector<QPixmap> CColorListCtrl::SplitImageStrip(const QImage& strip, int imageWidth)
+{
+    QVector<QPixmap> images;
+    if (imageWidth <= 0 || strip.isNull()) return images;
+    QImage keyed = strip.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = keyed.pixel(0, 0) | 0xFF000000u;
+    for (int y = 0; y < keyed.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((row[x] | 0xFF000000u) == key) row[x] = 0;
+    }
+    for (int x = 0; x + imageWidth <= keyed.width(); x += imageWidth)
+        images.push_back(QPixmap::fromImage(keyed.copy(x, 0, imageWidth, keyed.height())));
+    return images;
+}
+
 void CColorListCtrl::SetImageList(const QImage& strip, int imageWidth)
 {
     m_images.clear();
-    if (imageWidth <= 0 || strip.isNull()) return;
-    for (int x = 0; x + imageWidth <= strip.width(); x += imageWidth)
-        m_images.push_back(QIcon(QPixmap::fromImage(strip.copy(x, 0, imageWidth, strip.height()))));
+    for (const QPixmap& p : SplitImageStrip(strip, imageWidth)) m_images.push_back(QIcon(p));
     if (!m_images.isEmpty()) setIconSize(QSize(imageWidth, strip.height()));
 }
 

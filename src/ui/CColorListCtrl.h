@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <QVector>
 
@@ -33,8 +34,11 @@ public:
     // Every present header item painted by the header itself, in white text.
     void SetHeaderOwnerDraw();
 
-    // The small images: a strip of images side by side, each imageWidth wide.
+    // The small images: a strip of images side by side, each imageWidth
+    // wide, keyed on the colour of the strip's pixel (0, 0).
     void SetImageList(const QImage& strip, int imageWidth);
+    // Such a strip cut into its images, key-coloured pixels transparent.
+    static QVector<QPixmap> SplitImageStrip(const QImage& strip, int imageWidth);
     int ImageCount() const { return int(m_images.size()); }
     // Shows image `image` of the list in a cell (out of range: none).
     void SetItemImage(QTreeWidgetItem* item, int column, int image);

@@ -13,7 +13,7 @@
 #include "engine/EngineMessages.h"
 #include "ui/GdiDraw.h"
 #include "ui/SkinArt.h"
-#include "ui/UiMessageEvent.h"
+#include "ui/WindowMessageEvent.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ void CGSensor::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     if (QWidget* owner = parentWidget())
-        QCoreApplication::postEvent(owner, new UiMessageEvent(WM_GSENSOR_CLOSED, 0, 0));
+        QCoreApplication::postEvent(owner, new WindowMessageEvent(WM_GSENSOR_CLOSED, 0, 0));
 }
 
 void CGSensor::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }

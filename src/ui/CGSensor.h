@@ -8,7 +8,7 @@
 // samples arrive as a header (their byte count), then the samples, then a
 // copy into the drawn buffer; at most 8500 are kept, and never more than
 // were given. The close box only tells the parent (WM_GSENSOR_CLOSED as a
-// posted UiMessageEvent); the parent decides. UI thread only.
+// posted WindowMessageEvent); the parent decides. UI thread only.
 #pragma once
 
 #include <QDialog>

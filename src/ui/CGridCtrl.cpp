@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/Trace.h"
+#include "ui/CColorListCtrl.h"
 #include "ui/GdiDraw.h"
 
 CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
@@ -155,10 +156,7 @@ void CGridCtrl::SetSelectedCell(const CCellID& cell)
 
 void CGridCtrl::SetImageList(const QImage& strip, int imageWidth)
 {
-    m_images.clear();
-    if (imageWidth > 0 && !strip.isNull())
-        for (int x = 0; x + imageWidth <= strip.width(); x += imageWidth)
-            m_images.push_back(QPixmap::fromImage(strip.copy(x, 0, imageWidth, strip.height())));
+    m_images = CColorListCtrl::SplitImageStrip(strip, imageWidth);
     Invalidate();
 }
 

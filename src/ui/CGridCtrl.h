@@ -99,7 +99,8 @@ public:
     void DeleteAllItems();
     void ResetSelectedRange();
     CCellID GetSelectedCell() const { return m_selected; }
-    // A strip of images side by side, each imageWidth wide.
+    // A strip of images side by side, each imageWidth wide, keyed on the
+    // colour of its pixel (0, 0).
     void SetImageList(const QImage& strip, int imageWidth);
     const QPixmap* Image(int index) const;
 

@@ -12,7 +12,7 @@
 #include "engine/EngineMessages.h"
 #include "ui/CGSensor.h"
 #include "ui/GdiDraw.h"
-#include "ui/UiMessageEvent.h"
+#include "ui/WindowMessageEvent.h"
 
 namespace {
 
@@ -244,8 +244,8 @@ TEST(CGSensorTest, CloseBoxOnlyPostsToTheParent)
         std::vector<uint32_t> got;
         bool event(QEvent* e) override
         {
-            if (e->type() == UiMessageEvent::Type())
-                got.push_back(static_cast<UiMessageEvent*>(e)->Message());
+            if (e->type() == WindowMessageEvent::TypeOf(WM_GSENSOR_CLOSED))
+                got.push_back(static_cast<WindowMessageEvent*>(e)->Message());
             return QWidget::event(e);
         }
     } main;

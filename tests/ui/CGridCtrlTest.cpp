@@ -305,6 +305,8 @@ TEST(CGridCtrlTest, CellTextImageAndColours)
     Grid g;
     QImage strip(32, 16, QImage::Format_RGB32);
     strip.fill(qRgb(0, 0xFF, 0));
+    strip.setPixel(0, 0, qRgb(0xFF, 0, 0xFF));  // the key colour
+    strip.setPixel(16, 0, qRgb(0xFF, 0, 0xFF));
     g.grid.SetImageList(strip, 16);
     GV_ITEM item;
     item.row = 2;
@@ -321,6 +323,7 @@ TEST(CGridCtrlTest, CellTextImageAndColours)
     QRect r;
     ASSERT_TRUE(g.grid.GetCellRect(2, 1, &r));
     EXPECT_EQ(g.At(r.left() + 4, r.center().y()), qRgb(0, 0xFF, 0));  // the image at the left
+    EXPECT_EQ(g.At(r.left() + 2, r.top() + 3), qRgb(0xFF, 0xFF, 0xCC));  // its key pixel shows the cell
     bool red = false;
     for (int x = r.left() + 22; x < r.right(); ++x)
         for (int y = r.top(); y < r.bottom(); ++y)

@@ -167,7 +167,12 @@ TEST(CColorListCtrlTest, ImagesComeFromTheStrip)
     CColorListCtrl list;
     QImage strip(48, 16, QImage::Format_RGB32);
     strip.fill(Qt::red);
+    strip.setPixel(0, 0, qRgb(0, 0, 0xFF));
     list.SetImageList(strip, 16);
+    const QVector<QPixmap> parts = CColorListCtrl::SplitImageStrip(strip, 16);
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[0].toImage().pixel(0, 0), 0u);  // the key colour is transparent
+    EXPECT_EQ(parts[0].toImage().pixel(1, 0), qRgb(0xFF, 0, 0));
     EXPECT_EQ(list.ImageCount(), 3);
     auto* item = new QTreeWidgetItem(&list, QStringList {QStringLiteral("001")});
     list.SetItemImage(item, 0, 2);
