@@ -5,8 +5,7 @@
 // through the Qt adapters, and a panel widget that stands for the G-sensor
 // window (made, docked and floated as the panel toggle does).
 //
-// The progress bar is a small stand-in with the same calls until its class
-// is in this tree. The window owns every control and the panel.
+// The window owns every control and the panel.
 #pragma once
 
 #include <QDialog>
@@ -29,41 +28,11 @@
 #include "ui/CGridCtrl.h"
 #include "ui/CLmSkinButton.h"
 #include "ui/CLmSkinDialog.h"
+#include "ui/CTextProgressCtrl.h"
 #include "ui/GdiDraw.h"
 #include "ui/SkinArt.h"
 
 namespace layout_test {
-
-// A text progress bar.
-class StandInProgress : public QWidget {
-public:
-    explicit StandInProgress(QWidget* parent) : QWidget(parent) { }
-    void SetRange(int lower, int upper)
-    {
-        m_lower = lower;
-        m_upper = upper;
-    }
-    void SetPos(int pos) { m_pos = pos; }
-    void SetBarColor(uint32_t c) { m_bar = c; }
-    void SetTextColor(uint32_t c) { m_text = c; }
-    void SetTextBkColor(uint32_t c) { m_textBk = c; }
-    void SetBkColor(uint32_t) { }
-    uint32_t BarColor() const { return m_bar; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        const int span = m_upper - m_lower;
-        const int filled = span > 0 ? width() * (m_pos - m_lower) / span : 0;
-        p.fillRect(QRect(0, 0, filled, height()), QColor::fromRgb(velkor::gdi::ColorRefToRgb(m_bar)));
-    }
-
-private:
-    int m_lower = 0, m_upper = 100, m_pos = 0;
-    uint32_t m_bar = 0, m_text = 0, m_textBk = 0;
-};
 
 class LayoutTestWindow : public CLmSkinDialog, public LayoutOwner {
 public:
@@ -98,7 +67,7 @@ public:
         volume->SetRange(0, 10);
         volume->SetPageSize(25);
         volume->SetPos(10);
-        progress = new StandInProgress(this);
+        progress = new CTextProgressCtrl(this);
         volumeIcon = new QLabel(this);
         volumeIcon->setPixmap(QPixmap::fromImage(velkor::skin::LoadSkinIcon(191)));
         link = new QLabel("link", this);
@@ -113,7 +82,7 @@ public:
         m_grid = std::make_unique<QtLayoutGrid<CGridCtrl>>(grid);
         m_position = std::make_unique<QtLayoutSlider<CBitmapSlider>>(position);
         m_volume = std::make_unique<QtLayoutSlider<CBitmapSlider>>(volume);
-        m_progress = std::make_unique<QtLayoutProgress<StandInProgress>>(progress);
+        m_progress = std::make_unique<QtLayoutProgress<CTextProgressCtrl>>(progress);
         m_volumeIcon = std::make_unique<QtLayoutWindow>(volumeIcon);
         m_link = std::make_unique<QtLayoutWindow>(link);
     }
@@ -157,7 +126,7 @@ public:
     CGridCtrl* grid = nullptr;
     CBitmapSlider* position = nullptr;
     CBitmapSlider* volume = nullptr;
-    StandInProgress* progress = nullptr;
+    CTextProgressCtrl* progress = nullptr;
     QLabel* volumeIcon = nullptr;
     QLabel* link = nullptr;
     std::map<int, CLmSkinButton*> buttons;
@@ -200,7 +169,7 @@ private:
     std::unique_ptr<QtLayoutList> m_list;
     std::unique_ptr<QtLayoutGrid<CGridCtrl>> m_grid;
     std::unique_ptr<QtLayoutSlider<CBitmapSlider>> m_position, m_volume;
-    std::unique_ptr<QtLayoutProgress<StandInProgress>> m_progress;
+    std::unique_ptr<QtLayoutProgress<CTextProgressCtrl>> m_progress;
     std::map<int, std::unique_ptr<QtLayoutButton<CLmSkinButton>>> m_buttonAdapters;
 };
 
