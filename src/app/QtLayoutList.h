@@ -1,0 +1,21 @@
+// The recordings list (a CColorListCtrl) as a layout window: its text and
+// background colours, the colour list's colours 1 to 6 and the column
+// widths. Watches the list through a QPointer; owns nothing. UI thread.
+#pragma once
+
+#include "app/QtLayoutWidget.h"
+
+class CColorListCtrl;
+
+class QtLayoutList : public QtLayoutWidget<LayoutList> {
+public:
+    explicit QtLayoutList(CColorListCtrl* list);
+
+    void SetTextColor(uint32_t color) override;
+    void SetBkColor(uint32_t color) override;
+    void SetColor(int index, uint32_t color) override;
+    void SetColumnWidth(int column, int width) override;
+
+private:
+    CColorListCtrl* list() const;
+};
