@@ -74,8 +74,10 @@ CGoogleMapDlg::CGoogleMapDlg(QWidget* parent, MapOwner* owner, int /*option*/, i
 
     m_handler = new MapSchemeHandler(this);
     m_handler->ServeHost(MapPageScheme::PagesHost(), QStringLiteral(":/map"));
-    m_handler->SetPlaceholder(QStringLiteral("MAP_API_URL"), settings.ApiScriptUrl(mapKind).toString());
-    m_handler->SetPlaceholder(QStringLiteral("MAP_CONVERTER_URL"), settings.ConverterScriptUrl().toString());
+    m_handler->SetPlaceholder(QStringLiteral("MAP_API_URL"),
+                              settings.ApiScriptUrl(mapKind).toString(QUrl::FullyEncoded));
+    m_handler->SetPlaceholder(QStringLiteral("MAP_CONVERTER_URL"),
+                              settings.ConverterScriptUrl().toString(QUrl::FullyEncoded));
 
     // An off-the-record profile of this window's own: nothing of the map
     // services is kept on disk.
