@@ -3,8 +3,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QFont>
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -14,10 +12,11 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <cmath>
 
 #include "common/UserLanguage.h"
 #include "engine/EngineMessages.h"
+#include "ui/CDlgDpiLayout.h"
+#include "ui/DlgLayoutMath.h"
 #include "ui/MapOwner.h"
 #include "ui/MapPageBridge.h"
 #include "ui/MapPageScheme.h"
@@ -50,17 +49,15 @@ QWebEngineScript BridgeScript()
 
 QSize CGoogleMapDlg::TemplateClientSize()
 {
-    // 8 points at 96 dots per inch is an 11-pixel font; the horizontal base
-    // unit comes from the width of the 52 letters, the vertical one from the
-    // font's height.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    const QFontMetrics fm(font);
-    const int extent
-        = fm.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    const int bx = (extent / 26 + 1) / 2;
-    const int by = fm.height();
-    return QSize(static_cast<int>(316 * bx * 0.25 + 0.5), static_cast<int>(185 * by * 0.125 + 0.5));
+    // The template's default font, 8 points at 96 dots per inch, gives the
+    // dialog base units.
+    const DlgTemplateFont font;
+    const int height
+        = DlgLayoutMath::DialogFontHeight(DlgLayoutMath::NormalisePointSize(font.pointSize), 96.0);
+    const CDlgDpiLayout::FontMetrics m = CDlgDpiLayout::MeasureFont(CDlgDpiLayout::MakeFont(font, height));
+    const DlgLayoutMath::PixelRect r = DlgLayoutMath::ToPixels(
+        DlgLayoutMath::BaseUnitsFor(m.extent52, m.height), 0, 0, kTemplateWidth, kTemplateHeight);
+    return QSize(r.width, r.height);
 }
 
 CGoogleMapDlg::CGoogleMapDlg(QWidget* parent, MapOwner* owner, int /*option*/, int mapKind,

@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 
 #include "ui/MapPageScheme.h"
+#include "ui/ProfileFile.h"
 
 namespace {
 
@@ -39,6 +40,23 @@ QString MapPageSettings::DefaultBaiduApiUrl()
 QString MapPageSettings::DefaultBaiduConverterUrl()
 {
     return QStringLiteral("https://developer.baidu.com/map/jsdemo/demo/convertor.js");
+}
+
+MapPageSettings MapPageSettings::Load(const ProfileFile& profile)
+{
+    // Addresses with a key may be longer than the usual 260 characters.
+    constexpr size_t kLongest = 4096;
+    const auto text = [&](const char* key, const QString& fallback) {
+        return QString::fromStdString(profile.GetString(kSection, key, fallback.toStdString(), kLongest));
+    };
+    MapPageSettings s;
+    s.showInfo = profile.GetInt(kSection, kShowInfoKey, 0);
+    s.googleApiUrl = text(kGoogleApiKey, s.googleApiUrl);
+    s.googleApiKey = text(kGoogleKeyKey, s.googleApiKey);
+    s.baiduApiUrl = text(kBaiduApiKey, s.baiduApiUrl);
+    s.baiduConverterUrl = text(kBaiduConverterKey, s.baiduConverterUrl);
+    s.baiduApiKey = text(kBaiduKeyKey, s.baiduApiKey);
+    return s;
 }
 
 bool MapPageSettings::Acceptable(const QUrl& url)

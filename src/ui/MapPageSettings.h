@@ -33,6 +33,10 @@ struct MapPageSettings {
     QString baiduConverterUrl = DefaultBaiduConverterUrl();
     QString baiduApiKey;
 
+    // The values of the settings file's "[GoogleMap]" section; a key that is
+    // missing keeps its default.
+    static MapPageSettings Load(const ProfileFile& profile);
+
     // The script addresses a page of the map kind loads, in order, with the
     // key added and unsafe addresses replaced by the defaults.
     QUrl ApiScriptUrl(int mapKind) const;

@@ -12,6 +12,7 @@
 
 #include "ui/MapPageScheme.h"
 #include "ui/MapPageSettings.h"
+#include "ui/ProfileFile.h"
 
 TEST(MapSchemeHandlerTest, ServesFilesOfTheHostFolderOnly)
 {
@@ -121,4 +122,29 @@ TEST(MapSchemeHandlerTest, ScriptAddressesFromTheSettings)
     s.baiduApiKey = QStringLiteral("a b");
     EXPECT_EQ(s.ApiScriptUrl(1).toString(QUrl::FullyEncoded).toStdString(),
               (MapPageSettings::DefaultBaiduApiUrl() + QStringLiteral("&ak=a%20b")).toStdString());
+}
+
+// The settings file's "[GoogleMap]" section: ShowInfo as an integer, the
+// addresses and keys as written, missing keys at their defaults.
+TEST(MapSchemeHandlerTest, SettingsFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = (dir.path() + QStringLiteral("/Default_Folder.ini")).toStdString();
+    {
+        const MapPageSettings s = MapPageSettings::Load(ProfileFile(path));
+        EXPECT_EQ(s.showInfo, 0);
+        EXPECT_EQ(s.googleApiUrl, MapPageSettings::DefaultGoogleApiUrl());
+        EXPECT_TRUE(s.googleApiKey.isEmpty());
+    }
+    ProfileFile file(path);
+    ASSERT_TRUE(file.WriteString("GoogleMap", "ShowInfo", "1"));
+    ASSERT_TRUE(file.WriteString("googlemap", "GoogleApiKey", "AIza-key"));
+    const std::string longUrl = "https://maps.example/api.js?v=3&" + std::string(400, 'p') + "=1";
+    ASSERT_TRUE(file.WriteString("GoogleMap", "BaiduApiUrl", longUrl));
+    const MapPageSettings s = MapPageSettings::Load(file);
+    EXPECT_EQ(s.showInfo, 1);
+    EXPECT_EQ(s.googleApiKey.toStdString(), "AIza-key");
+    EXPECT_EQ(s.baiduApiUrl.toStdString(), longUrl);
+    EXPECT_EQ(s.baiduConverterUrl, MapPageSettings::DefaultBaiduConverterUrl());
 }
