@@ -12,7 +12,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-
 #include "common/UserLanguage.h"
 #include "engine/EngineMessages.h"
 #include "ui/CDlgDpiLayout.h"
