@@ -247,7 +247,16 @@ int TDiskSystem::OpenFileEntry(const char* name, TDiskFileIO* window, char mode)
     uint32_t access = velkor::GENERIC_READ;
     if (mode == 'w') access |= velkor::GENERIC_WRITE;
     if (!window->OpenDevice(drive, access)) return -1;
-    window->SetWindow(CardLayout::ClusterAddress(m_nDataStart, it->FirstCluster()), it->FileSize());
+    // The entry's size field is taken as far as a recording file can reach:
+    // the layout's file size, and never past the card's end.
+    const int64_t base = CardLayout::ClusterAddress(m_nDataStart, it->FirstCluster());
+    uint64_t size = std::min<uint64_t>(it->FileSize(), CardLayout::kRecordingFileBytes);
+    const uint64_t cardEnd = m_nDiskSize;
+    if (base < 0 || (cardEnd != 0 && static_cast<uint64_t>(base) >= cardEnd))
+        size = 0;
+    else if (cardEnd != 0)
+        size = std::min<uint64_t>(size, cardEnd - static_cast<uint64_t>(base));
+    window->SetWindow(base, static_cast<uint32_t>(size));
     m_openFiles.push_back({window, mode == 'w' ? 'w' : 'r'});
     window->m_pVolume = this;
     return 0;
