@@ -734,6 +734,8 @@ int main(int argc, char** argv)
     // in turn with the engine's runs at index 8 (the machine's speed
     // drifts). The start of ffmpeg itself (loading, opening the file) is
     // measured with one frame and taken off its CPU per frame.
+    // Normal speed first: the sound ring of its run is the one made for it.
+    const RunResult normal = PlayThrough(*player, notify, window1, 4, listFrames, framesPerFile, opt.seconds);
     FfmpegResult ffStart;
     if (opt.ffmpeg) ffStart = RunFfmpeg(aviPath, outWidth, outHeight, 1);
     std::vector<FfmpegResult> ffRuns;
@@ -742,7 +744,6 @@ int main(int argc, char** argv)
         if (opt.ffmpeg) ffRuns.push_back(RunFfmpeg(aviPath, outWidth, outHeight, 0));
         fastRuns.push_back(PlayThrough(*player, notify, window1, 8, listFrames, framesPerFile, opt.seconds));
     }
-    const RunResult normal = PlayThrough(*player, notify, window1, 4, listFrames, framesPerFile, opt.seconds);
     const SeekResult seeks = SeekWhilePlaying(*player, window1, framesPerFile);
     player->Stop();
 
