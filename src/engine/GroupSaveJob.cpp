@@ -7,7 +7,6 @@
 
 #include "card/CardTime.h"
 #include "card/LittleEndian.h"
-#include "engine/CardJobNotice.h"
 #include "engine/CardJobSession.h"
 #include "engine/EngineMessages.h"
 #include "engine/GroupEntryWalk.h"

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "card/LittleEndian.h"
-#include "engine/CardJobNotice.h"
 #include "engine/EngineMessages.h"
 #include "engine/GroupSaveJob.h"
 #include "engine/MediaPlayCtrl.h"
