@@ -17,18 +17,10 @@
 #include <vector>
 
 #include "card/CStoReader.h"
+#include "card/CardToolTypes.h"
 #include "platform/RawVolumeInfo.h"
 
 class NotifyTarget;
-
-// Progress of Format Card, Remove Card Format and the speed test (0 to 100),
-// called on the tool's thread with the caller's user value.
-using CardProgressCallback = void (*)(void* user, int percent);
-
-// Posted to the notify target when the speed test has measured the card:
-// wParam = the read rate, lParam = the write rate (kB/sec); the text is
-// CDiskSystem::SpeedText().
-constexpr uint32_t WM_SPEEDTEST_RESULT = 9027;
 
 // The local time's offset from UTC in whole hours, truncated toward zero
 // (+5:30 gives 5, -3:30 gives -3).
