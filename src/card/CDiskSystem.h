@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/RawVolumeInfo.h"
 
 class NotifyTarget;
+class SettingsSector;
 
 // The local time's offset from UTC in whole hours, truncated toward zero
 // (+5:30 gives 5, -3:30 gives -3).
@@ -119,6 +121,11 @@ private:
     // address, or 0 (the drive is closed again then). *error gets the answer.
     // forWriting: only on a card whose first volume has the recorder's mark.
     uint64_t OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error, bool forWriting);
+    // The settings writes: opens the settings sector for writing and reads
+    // it; change edits it and answers whether to write it back (flushed);
+    // the drive is closed. False when the sector cannot be opened, read or
+    // written.
+    bool RewriteSettingsSector(const char* drivePath, const std::function<bool(SettingsSector&)>& change);
     // The first volume's label begins with "ZTFS" (read from the open drive).
     bool HasRecorderMark();
     bool ReadProgram(std::string* name, std::vector<uint8_t>* bytes, time_t* modified);
