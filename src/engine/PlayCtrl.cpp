@@ -1128,10 +1128,23 @@ void PlayCtrl::ApplyReaderSpeed(ReaderLoop& r)
     r.extra = 0;
 }
 
+bool PlayCtrl::HasRoom(const uint8_t* writePointer, const uint8_t* consumed, uint32_t room)
+{
+    return writePointer >= consumed || consumed - writePointer > static_cast<ptrdiff_t>(room);
+}
+
+void PlayCtrl::WrapNearEnd(uint8_t** writePointer, uint8_t* start, uint8_t* end, uint32_t room,
+                           const std::atomic<uint8_t*>& consumed, const std::atomic<bool>& stop)
+{
+    if (*writePointer + room < end) return;
+    // Back to the start once the play thread has taken the start of the window.
+    WaitUntil(stop, [&] { return consumed.load() >= start + room; });
+    *writePointer = start;
+}
+
 void PlayCtrl::ReadNextAudio(ReaderLoop& r)
 {
-    uint8_t* consumed = m_audioConsumed.load();
-    if (m_audioWp < consumed && consumed - m_audioWp <= static_cast<ptrdiff_t>(kAudioRoom)) return;  // no room
+    if (!HasRoom(m_audioWp, m_audioConsumed.load(), kAudioRoom)) return;
     r.chunk = MediaAudioChunk{};
     r.chunk.data = m_audioWp;
     r.chunk.capacity = kAudioDataMax + MEDIA_USER_BLOCK_ROOM;
@@ -1151,11 +1164,7 @@ void PlayCtrl::ReadNextAudio(ReaderLoop& r)
         return;
     }
     m_audioWp = r.chunk.data + r.chunk.dataSize + r.chunk.userBlockLength;
-    if (m_audioWp + kAudioRoom >= r.audioEnd) {
-        // Wrap once the play thread has taken the start of the window.
-        WaitUntil(r.stop, [&] { return m_audioConsumed.load() >= r.audioStart + kAudioRoom; });
-        m_audioWp = r.audioStart;
-    }
+    WrapNearEnd(&m_audioWp, r.audioStart, r.audioEnd, kAudioRoom, m_audioConsumed, r.stop);
     r.chunk.listIndex = r.tag;
     r.chunk.codecTag = reinterpret_cast<uintptr_t>(r.codec);
     r.audioPending = true;
@@ -1163,8 +1172,7 @@ void PlayCtrl::ReadNextAudio(ReaderLoop& r)
 
 void PlayCtrl::ReadNextVideo(ReaderLoop& r)
 {
-    uint8_t* consumed = m_videoConsumed.load();
-    if (m_videoWp < consumed && consumed - m_videoWp <= static_cast<ptrdiff_t>(kVideoRoom)) return;  // no room
+    if (!HasRoom(m_videoWp, m_videoConsumed.load(), kVideoRoom)) return;
     r.frame = MediaVideoFrame{};
     r.frame.data = m_videoWp;
     r.frame.capacity = kVideoRoom;
@@ -1184,10 +1192,7 @@ void PlayCtrl::ReadNextVideo(ReaderLoop& r)
     r.lastIndex = r.frame.frameIndex;
     if (r.firstIndex == 0) r.firstIndex = r.lastIndex;
     m_videoWp = r.frame.data + r.frame.dataSize;
-    if (m_videoWp + kVideoRoom >= r.videoEnd) {
-        WaitUntil(r.stop, [&] { return m_videoConsumed.load() >= r.videoStart + kVideoRoom; });
-        m_videoWp = r.videoStart;
-    }
+    WrapNearEnd(&m_videoWp, r.videoStart, r.videoEnd, kVideoRoom, m_videoConsumed, r.stop);
     r.frame.listIndex = r.tag;
     r.frame.codecTag = reinterpret_cast<uintptr_t>(r.codec);
     r.videoPending = true;

@@ -227,6 +227,12 @@ private:
     // One pass: read what there is room for, hand it to the rings, pace.
     void ReadAheadPass(ReaderLoop& r);
     void ApplyReaderSpeed(ReaderLoop& r);
+    // Room for one more record at the write pointer of a window.
+    static bool HasRoom(const uint8_t* writePointer, const uint8_t* consumed, uint32_t room);
+    // A write pointer that comes within room of the window's end goes back
+    // to its start, once the play thread has consumed that much of it.
+    void WrapNearEnd(uint8_t** writePointer, uint8_t* start, uint8_t* end, uint32_t room,
+                     const std::atomic<uint8_t*>& consumed, const std::atomic<bool>& stop);
     void ReadNextAudio(ReaderLoop& r);
     void ReadNextVideo(ReaderLoop& r);
     // The read rate and, from it, the frames to skip at high speed.
