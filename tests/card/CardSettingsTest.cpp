@@ -12,7 +12,7 @@
 #include "card/LittleEndian.h"
 #include "card/Md5.h"
 #include "card/SettingsSector.h"
-#include "common/NotifyQueue.h"
+#include "fixtures/NotifyQueue.h"
 #include "common/UiText.h"
 #include "fixtures/CardImageBuilder.h"
 #include "platform/Clock.h"
