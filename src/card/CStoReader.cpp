@@ -9,6 +9,7 @@ CStoReader::~CStoReader() { CloseDevice(); }
 bool CStoReader::OpenPhysicalDrive(int number, uint32_t access) {
     m_bOpenDenied = false;
     if (m_hDevice.IsOpen()) return false;  // one device per reader: close it first
+    m_bSizeKnown = false;
     velkor::RawAccess mode =
         velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
     velkor::RawOpenResult result = m_hDevice.Open(number, mode);
@@ -49,8 +50,13 @@ bool CStoReader::WriteDevice(const void* buffer, int count) {
 }
 
 bool CStoReader::SetDevicePointer64(uint64_t address, uint32_t moveMethod, uint64_t* newPosition) {
-    uint64_t size = 0;
-    if (!m_hDevice.IsOpen() || !m_hDevice.GetSize(&size)) return false;
+    if (!m_hDevice.IsOpen()) return false;
+    // A card keeps its size while it is open: asked once per open.
+    if (!m_bSizeKnown) {
+        if (!m_hDevice.GetSize(&m_deviceSize)) return false;
+        m_bSizeKnown = true;
+    }
+    const uint64_t size = m_deviceSize;
     if (static_cast<int64_t>(address) < 0 || address > size) return false;
     if (address % 512 != 0) {
         address -= address % 512;

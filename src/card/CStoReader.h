@@ -29,8 +29,8 @@ public:
     // Exactly count bytes at the current position, which advances by what moved.
     bool ReadDevice(void* buffer, int count);
     bool WriteDevice(const void* buffer, int count);
-    // Positions at address (0 .. device size; a stray address is rounded down
-    // to its sector start). False without moving when the address is outside
+    // Positions at address (0 .. device size, learnt once per open; a stray
+    // address is rounded down to its sector start). False without moving when the address is outside
     // the device or the size cannot be learnt.
     bool SetDevicePointer64(uint64_t address, uint32_t moveMethod, uint64_t* newPosition = nullptr);
     // Positions without size check or rounding.
@@ -47,4 +47,6 @@ protected:
 
 private:
     bool m_bOpenDenied = false;
+    bool m_bSizeKnown = false;  // m_deviceSize holds the open device's size
+    uint64_t m_deviceSize = 0;
 };

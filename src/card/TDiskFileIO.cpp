@@ -100,7 +100,21 @@ bool TDiskFileIO::OpenDevice(int driveNumber, uint32_t access, bool direct) {
     }
     velkor::RawAccess mode =
         velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
-    velkor::RawOpenResult result = m_hDevice.Open(driveNumber, mode, direct);
+    return DeviceOpened(m_hDevice.Open(driveNumber, mode, direct));
+}
+
+bool TDiskFileIO::OpenDevice(const velkor::ResolvedDrive& drive, uint32_t access, bool direct) {
+    m_lastOpenDenied = false;
+    if (m_hDevice.IsOpen()) {
+        VTRACE("TDiskFileIO::OpenDevice - device already open\n");
+        return false;
+    }
+    velkor::RawAccess mode =
+        velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
+    return DeviceOpened(m_hDevice.OpenResolved(drive, mode, direct));
+}
+
+bool TDiskFileIO::DeviceOpened(velkor::RawOpenResult result) {
     if (result != velkor::RawOpenResult::Opened) {
         m_lastOpenDenied = result == velkor::RawOpenResult::AccessDenied;
         VTRACE("TDiskFileIO::OpenDevice - CreateFile GetLastError= %x\n", m_hDevice.LastError());

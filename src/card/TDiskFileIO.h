@@ -46,6 +46,9 @@ public:
     // direct asks for uncached transfers on block devices. False when the
     // window is open already.
     bool OpenDevice(int driveNumber, uint32_t access, bool direct = false);
+    // The same for a drive the card volume resolved, without a rescan of the
+    // drive table; refused when the node no longer is that removable device.
+    bool OpenDevice(const velkor::ResolvedDrive& drive, uint32_t access, bool direct = false);
     // Flushes and closes when open.
     void CloseDevice();
     // Exactly count bytes at the device's current position.
@@ -71,6 +74,8 @@ protected:
 
 private:
     friend class TDiskSystem;
+
+    bool DeviceOpened(velkor::RawOpenResult result);
 
     int64_t m_base = 0;
     int64_t m_position = 0;

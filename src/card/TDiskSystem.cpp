@@ -40,9 +40,10 @@ void TDiskSystem::SetMonitorTiming(unsigned stepMs, unsigned stepsPerProbe) {
     m_monitorSteps.store(stepsPerProbe ? stepsPerProbe : 1);
 }
 
-bool TDiskSystem::GetDeviceInfo(char letter, int* driveNumber, int* partitionNumber, uint64_t* diskSize) {
+bool TDiskSystem::GetDeviceInfo(char letter, int* driveNumber, int* partitionNumber, uint64_t* diskSize,
+                                velkor::ResolvedDrive* drive) {
     velkor::RawVolumeInfo info;
-    if (!velkor::RawDevice::FindVolume(letter, &info) || info.driveNumber < 0) return false;
+    if (!velkor::RawDevice::ResolveVolume(letter, &info, drive) || info.driveNumber < 0) return false;
     *driveNumber = info.driveNumber;
     *partitionNumber = info.partitionNumber;
     *diskSize = info.diskSize;
@@ -61,7 +62,8 @@ int TDiskSystem::Init(char letter) {
     int drive = -1;
     int partition = -1;
     uint64_t diskSize = 0;
-    if (!GetDeviceInfo(letter, &drive, &partition, &diskSize)) {
+    m_drive = velkor::ResolvedDrive{};
+    if (!GetDeviceInfo(letter, &drive, &partition, &diskSize, &m_drive)) {
         VTRACE("TDiskSystem::Init() - Open drive %c failed \n", letter);
         return Fail(kNoDrive);
     }
@@ -72,7 +74,7 @@ int TDiskSystem::Init(char letter) {
     VTRACE("TDiskSystem::Init() - Open drive %c , Physical ID %d , Partition ID %d \n", letter, drive, partition);
     CloseDevice();
     // The volume only reads its card.
-    if (!OpenDevice(drive, velkor::GENERIC_READ)) {
+    if (!OpenDevice(m_drive, velkor::GENERIC_READ)) {
         int result = LastOpenDenied() ? kAccessDenied : kNotOpened;
         VTRACE("TDiskSystem::Init() - Open Physical ID %d failed \n", drive);
         return Fail(result);
@@ -246,8 +248,17 @@ int TDiskSystem::OpenFileEntry(const char* name, TDiskFileIO* window, char mode)
 
     uint32_t access = velkor::GENERIC_READ;
     if (mode == 'w') access |= velkor::GENERIC_WRITE;
-    if (!window->OpenDevice(drive, access)) return -1;
-    window->SetWindow(CardLayout::ClusterAddress(m_nDataStart, it->FirstCluster()), it->FileSize());
+    if (!window->OpenDevice(m_drive, access)) return -1;
+    // The entry's size field is taken as far as a recording file can reach:
+    // the layout's file size, and never past the card's end.
+    const int64_t base = CardLayout::ClusterAddress(m_nDataStart, it->FirstCluster());
+    uint64_t size = std::min<uint64_t>(it->FileSize(), CardLayout::kRecordingFileBytes);
+    const uint64_t cardEnd = m_nDiskSize;
+    if (base < 0 || (cardEnd != 0 && static_cast<uint64_t>(base) >= cardEnd))
+        size = 0;
+    else if (cardEnd != 0)
+        size = std::min<uint64_t>(size, cardEnd - static_cast<uint64_t>(base));
+    window->SetWindow(base, static_cast<uint32_t>(size));
     m_openFiles.push_back({window, mode == 'w' ? 'w' : 'r'});
     window->m_pVolume = this;
     return 0;
@@ -301,7 +312,7 @@ void TDiskSystem::MonitorCard() {
         // cache answers for a card that is gone.
         velkor::RawDevice probe;
         alignas(4096) uint8_t sector[CardLayout::kSectorSize];
-        bool ok = probe.Open(drive, velkor::RawAccess::Read, true) == velkor::RawOpenResult::Opened &&
+        bool ok = probe.OpenResolved(m_drive, velkor::RawAccess::Read, true) == velkor::RawOpenResult::Opened &&
                   probe.Seek(0) && probe.Read(sector, sizeof sector);
         probe.Close();
         if (!ok) {

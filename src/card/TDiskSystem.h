@@ -92,7 +92,8 @@ protected:
 private:
     void MonitorCard();
     // The drive number, partition number and disk size of the volume letter.
-    bool GetDeviceInfo(char letter, int* driveNumber, int* partitionNumber, uint64_t* diskSize);
+    bool GetDeviceInfo(char letter, int* driveNumber, int* partitionNumber, uint64_t* diskSize,
+                       velkor::ResolvedDrive* drive);
     int Fail(int result);
     void ReportRemoval();
 
@@ -106,6 +107,9 @@ private:
     int m_nPartitionNumber = -1;
     uint64_t m_nDiskSize = 0;
     int64_t m_nDataStart = 0;
+    // The drive as Init resolved it: its windows and the monitor open it
+    // again without rescanning the drive table.
+    velkor::ResolvedDrive m_drive;
     std::vector<IO_LIST> m_openFiles;
 
     std::mutex m_callbackMutex;

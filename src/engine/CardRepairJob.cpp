@@ -29,11 +29,16 @@ public:
         LittleEndian::PutU32(p + 4, e.flags);
         LittleEndian::PutU32(p + 8, e.offset);
         LittleEndian::PutU32(p + 12, e.size);
+        ++m_count;
         if (++m_slot == 32) {
             m_sectors.push_back(m_current);
             Start(0);
         }
     }
+    // Room for this many sectors, so that growing never copies them.
+    void Reserve(size_t sectors) { m_sectors.reserve(sectors); }
+    // The sectors Finish would answer after more further entries.
+    size_t SectorsWith(size_t more) const { return (1 + m_count + more) / 32 + 1; }
     std::vector<CardRepairJob::Sector> Finish()
     {
         m_sectors.push_back(m_current);
@@ -48,6 +53,7 @@ private:
     }
     CardRepairJob::Sector m_current{};
     int m_slot = 1;
+    size_t m_count = 0;
     std::vector<CardRepairJob::Sector> m_sectors;
 };
 
@@ -101,6 +107,17 @@ CardRepairJob::Plan CardRepairJob::PlanFile(CardJobSession& session, uint64_t R,
 
     IndexBuilder builder;
     std::vector<Entry> pending;
+    // The index sectors that fit between the index position and the side
+    // areas. The index only grows as the walk goes on, so a plan is refused
+    // as soon as it no longer fits, before a bad frame rate stretches it
+    // into more sectors than the card file could ever hold.
+    const size_t room = static_cast<size_t>((sideLimit - I) / 512);
+    builder.Reserve(room);
+    auto refuseNoRoom = [&plan]() {
+        plan.index.clear();
+        plan.reason = "the index would reach the side areas";
+        return plan;
+    };
     uint64_t P = R + 512;
     uint32_t M = 4;
     uint32_t V = 1;
@@ -142,7 +159,9 @@ CardRepairJob::Plan CardRepairJob::PlanFile(CardJobSession& session, uint64_t R,
         }
         const uint32_t r = frameRate;
         const size_t n = pending.size();
-        if (r > 20 && n > 0 && n < r) {
+        const bool stretch = r > 20 && n > 0 && n < r;
+        if (builder.SectorsWith((stretch ? r : n) + 1) > room) return refuseNoRoom();
+        if (stretch) {
             std::vector<Entry> stretched;
             for (size_t s : StretchSlots(n, r)) stretched.push_back(pending[s]);
             V += static_cast<uint32_t>(r - n);
@@ -159,14 +178,11 @@ CardRepairJob::Plan CardRepairJob::PlanFile(CardJobSession& session, uint64_t R,
         pending.pop_back();
         --V;
         --E;
+        if (builder.SectorsWith(pending.size()) > room) return refuseNoRoom();
         for (const Entry& e : pending) builder.Add(e);
     }
     plan.index = builder.Finish();
-    if (I + plan.index.size() * 512 > sideLimit) {
-        plan.index.clear();
-        plan.reason = "the index would reach the side areas";
-        return plan;
-    }
+    if (I + plan.index.size() * 512 > sideLimit) return refuseNoRoom();
     uint8_t* head = plan.index.front().data();
     LittleEndian::PutU32(head, kVideoId);
     LittleEndian::PutU32(head + 4, 16);

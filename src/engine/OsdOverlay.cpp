@@ -46,39 +46,84 @@ SnapshotWriter::Result OsdOverlay::LastSnapshotResult() const
     return m_lastResult;
 }
 
+void OsdOverlay::TakeArmedSnapshot(int channel, velkor::Surface* surface, const _frame_t* frame, int cx, int cy,
+                                   const Settings& settings)
+{
+    if (channel < 0 || channel >= 2 || !m_armed[channel].load()) return;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        path = m_path;
+    }
+    if (frame && surface) {
+        SnapshotWriter::View view;
+        view.channelMode = settings.channelMode;
+        view.pictureWidth = settings.pictureWidth;
+        view.pictureHeight = settings.pictureHeight;
+        std::string name;
+        const SnapshotWriter::Result r = SnapshotWriter::Write(surface, *frame, path, cx, cy, view, &name);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastName = name;
+        m_lastResult = r;
+    }
+    m_armed[channel].store(0);
+}
+
+bool OsdOverlay::LabelPlace(int speedValue, const Settings& settings, std::string* label, int* x, int* y)
+{
+    *label = SpeedLabel(speedValue);
+    if (label->empty()) return false;
+    *x = settings.channelMode == 1 ? settings.displayWidth / 2 - 60 : settings.displayWidth - 60;
+    *y = (settings.pictureWidth < 640 || settings.pictureHeight < 480) ? 4 : 16;
+    return true;
+}
+
 void OsdOverlay::DrawOverlay(int channel, velkor::Surface* surface, const _frame_t* frame, int speedValue, int cx,
                              int cy, const Settings& settings)
 {
-    SurfaceCanvas canvas(surface);
-    DrawOverlay(channel, surface, canvas, frame, speedValue, cx, cy, settings);
+    TakeArmedSnapshot(channel, surface, frame, cx, cy, settings);
+    std::string label;
+    int x = 0, y = 0;
+    if (!surface || !LabelPlace(speedValue, settings, &label, &x, &y)) return;
+    const int pixelHeight = OsdFontPixels(settings.osdFontTenths);
+    SurfaceCanvas canvas(surface, m_rasteriser);
+    if (channel < 0 || channel >= 2) {
+        DrawOutlinedText(canvas, x, y, label, kLabelColour, 1, pixelHeight, settings);
+        return;
+    }
+    LabelCache& c = m_labelCache[channel];
+    const bool same = c.valid && c.label == label && c.x == x && c.y == y && c.pixelHeight == pixelHeight &&
+                      c.rotate180 == settings.rotate180 && c.displayWidth == settings.displayWidth &&
+                      c.displayHeight == settings.displayHeight && c.surfaceWidth == surface->Width() &&
+                      c.surfaceHeight == surface->Height() && c.bitsPerPixel == surface->BitsPerPixel();
+    if (same) {
+        canvas.Replay(c.pixels);
+        return;
+    }
+    c.valid = false;
+    c.pixels.clear();
+    canvas.RecordInto(&c.pixels);
+    DrawOutlinedText(canvas, x, y, label, kLabelColour, 1, pixelHeight, settings);
+    c.label = label;
+    c.x = x;
+    c.y = y;
+    c.pixelHeight = pixelHeight;
+    c.rotate180 = settings.rotate180;
+    c.displayWidth = settings.displayWidth;
+    c.displayHeight = settings.displayHeight;
+    c.surfaceWidth = surface->Width();
+    c.surfaceHeight = surface->Height();
+    c.bitsPerPixel = surface->BitsPerPixel();
+    c.valid = true;
 }
 
 void OsdOverlay::DrawOverlay(int channel, velkor::Surface* surface, OsdCanvas& canvas, const _frame_t* frame,
                              int speedValue, int cx, int cy, const Settings& settings)
 {
-    if (channel >= 0 && channel < 2 && m_armed[channel].load()) {
-        std::string path;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            path = m_path;
-        }
-        if (frame && surface) {
-            SnapshotWriter::View view;
-            view.channelMode = settings.channelMode;
-            view.pictureWidth = settings.pictureWidth;
-            view.pictureHeight = settings.pictureHeight;
-            std::string name;
-            const SnapshotWriter::Result r = SnapshotWriter::Write(surface, *frame, path, cx, cy, view, &name);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_lastName = name;
-            m_lastResult = r;
-        }
-        m_armed[channel].store(0);
-    }
-    const std::string label = SpeedLabel(speedValue);
-    if (label.empty()) return;
-    const int x = settings.channelMode == 1 ? settings.displayWidth / 2 - 60 : settings.displayWidth - 60;
-    const int y = (settings.pictureWidth < 640 || settings.pictureHeight < 480) ? 4 : 16;
+    TakeArmedSnapshot(channel, surface, frame, cx, cy, settings);
+    std::string label;
+    int x = 0, y = 0;
+    if (!LabelPlace(speedValue, settings, &label, &x, &y)) return;
     DrawOutlinedText(canvas, x, y, label, kLabelColour, 1, OsdFontPixels(settings.osdFontTenths), settings);
 }
 

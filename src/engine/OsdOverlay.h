@@ -8,18 +8,27 @@
 //     its video outputs so that a paused picture is drawn again;
 //   DrawOverlay (the drawing thread, under the video output's lock) with
 //     the locked surface and its current display settings.
+//
+// The surface form keeps the speed label of each channel drawn once: the
+// pixels its nine passes wrote are kept and written again on later frames
+// until the label, its font height, place, turn, the display size or the
+// surface's size and depth change. A channel's cache is touched only by the
+// drawing of that channel, which its video output's lock serialises.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/SnapshotWriter.h"
+#include "engine/SurfaceCanvas.h"
 #include "media/FrameRecord.h"
 #include "platform/Surface.h"
 
 class OsdCanvas;
+class TextRasteriser;
 
 class OsdOverlay {
 public:
@@ -62,7 +71,28 @@ public:
     static void DrawOutlinedText(OsdCanvas& canvas, int x, int y, const std::string& text, uint32_t colour,
                                  int d, int pixelHeight, const Settings& settings);
 
+    // The text source of the surface form (nullptr: the FreeType one). Set
+    // before drawing starts; not owned.
+    void SetTextRasteriser(TextRasteriser* rasteriser) { m_rasteriser = rasteriser; }
+
 private:
+    struct LabelCache {
+        bool valid = false;
+        std::string label;
+        int x = 0, y = 0, pixelHeight = 0;
+        bool rotate180 = false;
+        int displayWidth = 0, displayHeight = 0;
+        int surfaceWidth = 0, surfaceHeight = 0, bitsPerPixel = 0;
+        std::vector<SurfaceCanvas::Pixel> pixels;
+    };
+
+    void TakeArmedSnapshot(int channel, velkor::Surface* surface, const _frame_t* frame, int cx, int cy,
+                           const Settings& settings);
+    static bool LabelPlace(int speedValue, const Settings& settings, std::string* label, int* x, int* y);
+
+    TextRasteriser* m_rasteriser = nullptr;
+    LabelCache m_labelCache[2];
+
     std::atomic<int> m_armed[2] = {0, 0};
     mutable std::mutex m_mutex;
     int m_mode = 0;

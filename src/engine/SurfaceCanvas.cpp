@@ -19,6 +19,7 @@ void SurfaceCanvas::PutPixel(int x, int y, uint32_t colour)
 {
     velkor::Surface& s = *m_surface;
     if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height()) return;
+    if (m_record) m_record->push_back({x, y, colour});
     const uint8_t r = uint8_t(colour), g = uint8_t(colour >> 8), b = uint8_t(colour >> 16);
     uint8_t* p = s.Bits() + size_t(y) * s.Pitch();
     switch (s.BitsPerPixel()) {
@@ -60,4 +61,10 @@ void SurfaceCanvas::TextOut(int x, int y, const std::string& text, uint32_t colo
                 PutPixel(x + px, y + py, colour);
         }
     }
+}
+
+void SurfaceCanvas::Replay(const std::vector<Pixel>& pixels)
+{
+    if (!m_surface) return;
+    for (const Pixel& p : pixels) PutPixel(p.x, p.y, p.colour);
 }

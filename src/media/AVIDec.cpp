@@ -35,8 +35,16 @@ constexpr uint32_t kUSR1 = MediaFourCC("USR1");
 constexpr int kMaxListDepth = 32;
 constexpr uint32_t kStrdSize = 136;
 constexpr uint32_t kMaxUserBlocks = 65536;
-// Picture sizes above this are not trusted for the reader's own buffers.
+// Picture sizes above this are not trusted for the reader's own buffers,
+// and no chunk of any stream larger than this is read.
 constexpr uint64_t kMaxPictureBytes = 64ull << 20;
+// The index is read in blocks of this size as it is parsed.
+constexpr uint32_t kIndexBlock = 64u << 10;
+// A run of this many entries (one sector) of no stream ends the index.
+constexpr uint32_t kForeignRunEnd = 32;
+// The walk without an index reads the movie data in blocks of this size.
+constexpr uint32_t kWalkBlock = 64u << 10;
+constexpr uint64_t kSector = 512;
 
 bool IsVideoId(uint32_t id)
 {
@@ -77,6 +85,10 @@ struct AVIDec::State {
 
     int64_t fileLength = 0;
 
+    // The last block read by the walk without an index.
+    std::vector<uint8_t> walkBlock;
+    uint64_t walkBlockPos = 0;
+
     uint64_t videoPos = 0;
     uint64_t audioPos = 0;
     uint64_t anyPos = 0;
@@ -104,6 +116,7 @@ struct AVIDec::Found {
     uint32_t size = 0;
     uint32_t flags = 0;
     bool empty = false;  // an index entry that points past the movie data
+    uint64_t listEnd = 0;  // file offset of the end of the list holding the chunk
 };
 
 AVIDec::AVIDec(FileIOInstance* file) : m_file(file) {}
@@ -240,32 +253,56 @@ int64_t AVIDec::WalkChunk(uint64_t offset, uint64_t limit, int depth)
         readInto(d, sizeof(d));
         s.dmlhFrames = MediaGetLE32(d);
     } else if (id == kIdx1) {
-        // Only the entries that lie inside the file are kept.
-        uint64_t dataPos = offset + 8;
-        uint64_t present = dataPos < uint64_t(s.fileLength) ? uint64_t(s.fileLength) - dataPos : 0;
-        uint64_t count = size / 16;
-        if (count > present / 16) count = present / 16;
-        std::vector<uint8_t> raw(size_t(count * 16));
-        uint64_t got = 0;
-        while (got < raw.size()) {
-            uint32_t want = uint32_t(std::min<uint64_t>(raw.size() - got, 1u << 24));
-            int64_t n = ReadAt(dataPos + got, raw.data() + got, want);
-            if (n <= 0) break;
-            got += uint64_t(n);
-        }
-        count = got / 16;
-        s.index.assign(size_t(count), AviIndexEntry{});
-        for (uint64_t i = 0; i < count; ++i) {
-            const uint8_t* e = raw.data() + i * 16;
-            s.index[i] = {MediaGetLE32(e), MediaGetLE32(e + 4), MediaGetLE32(e + 8), MediaGetLE32(e + 12)};
-        }
-        s.haveIndex = true;
-        s.indexFileOffset = dataPos;
-        s.indexBytes = size;
+        ReadIndex(offset + 8, size);
     } else if (size == 0) {
         return -1;
     }
     return int64_t(covered);
+}
+
+void AVIDec::ReadIndex(uint64_t dataPos, uint32_t size)
+{
+    // The size field is not trusted: the entries are read block by block as
+    // far as the file goes, and a sector's worth of entries of no stream
+    // (the zeros or stale bytes behind a card recording's index) ends them.
+    State& s = *m_state;
+    uint64_t present = dataPos < uint64_t(s.fileLength) ? uint64_t(s.fileLength) - dataPos : 0;
+    uint64_t bytes = std::min<uint64_t>(size, present) / 16 * 16;
+    s.index.clear();
+    std::vector<uint8_t> block(size_t(std::min<uint64_t>(bytes, kIndexBlock)));
+    uint32_t foreignRun = 0;
+    uint64_t got = 0;
+    bool ended = false;
+    while (got < bytes && !ended) {
+        uint32_t want = uint32_t(std::min<uint64_t>(bytes - got, kIndexBlock));
+        int64_t n = ReadAt(dataPos + got, block.data(), want);
+        if (n < 16) break;
+        uint32_t entries = uint32_t(n) / 16;
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint8_t* e = block.data() + size_t(i) * 16;
+            AviIndexEntry entry{MediaGetLE32(e), MediaGetLE32(e + 4), MediaGetLE32(e + 8), MediaGetLE32(e + 12)};
+            s.index.push_back(entry);
+            if (IsVideoId(entry.id) || entry.id == k01wb) {
+                foreignRun = 0;
+            } else if (++foreignRun == kForeignRunEnd) {
+                s.index.resize(s.index.size() - kForeignRunEnd);
+                ended = true;
+                break;
+            }
+        }
+        got += uint64_t(entries) * 16;
+    }
+    s.haveIndex = true;
+    s.indexFileOffset = dataPos;
+    s.indexBytes = size;
+}
+
+uint32_t AVIDec::BoundedSize(const Found& f) const
+{
+    const State& s = *m_state;
+    uint64_t end = std::min<uint64_t>(f.listEnd, uint64_t(s.fileLength));
+    if (f.dataPos >= end) return 0;
+    return uint32_t(std::min<uint64_t>(f.size, end - f.dataPos));
 }
 
 void AVIDec::SetFormats()
@@ -356,6 +393,36 @@ uint64_t AVIDec::UserBlockSpan(uint64_t dataEnd)
     return 6u + length;
 }
 
+const uint8_t* AVIDec::WalkBytes(uint64_t pos, uint32_t count)
+{
+    State& s = *m_state;
+    if (pos < s.walkBlockPos || pos + count > s.walkBlockPos + s.walkBlock.size()) {
+        // Blocks start on sectors, so that a card window reads them whole.
+        uint64_t start = pos / kSector * kSector;
+        s.walkBlock.resize(kWalkBlock);
+        int64_t n = ReadAt(start, s.walkBlock.data(), kWalkBlock);
+        s.walkBlock.resize(n > 0 ? size_t(n) : 0);
+        s.walkBlockPos = start;
+        if (pos + count > s.walkBlockPos + s.walkBlock.size()) return nullptr;
+    }
+    return s.walkBlock.data() + (pos - s.walkBlockPos);
+}
+
+uint64_t AVIDec::ZeroRunEnd(uint64_t pos, uint64_t end)
+{
+    State& s = *m_state;
+    while (pos < end) {
+        const uint8_t* p = WalkBytes(pos, 1);
+        if (!p) return pos;
+        uint64_t avail = std::min<uint64_t>(s.walkBlockPos + s.walkBlock.size(), end) - pos;
+        uint64_t i = 0;
+        while (i < avail && p[i] == 0) ++i;
+        pos += i;
+        if (i < avail) return pos;
+    }
+    return end;
+}
+
 int AVIDec::WalkMovie(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* position, Found* found)
 {
     State& s = *m_state;
@@ -378,13 +445,26 @@ int AVIDec::WalkMovie(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* positi
             pos = end;
             continue;
         }
-        uint8_t h[8];
-        if (ReadAt(pos, h, 8) != 8) {
+        const uint8_t* h = WalkBytes(pos, 8);
+        if (!h) {
             *position = pos;
             return -1;
         }
         uint32_t id = MediaGetLE32(h);
         uint32_t size = MediaGetLE32(h + 4);
+        if (id == 0 && size == 0) {
+            // Padding between chunks, passed over in one step to where
+            // 8-byte steps would land. A whole zero sector is no padding:
+            // the movie data of this range ends there.
+            uint64_t sector = (pos + kSector - 1) / kSector * kSector;
+            uint64_t sectorEnd = std::min(sector + kSector, end);
+            uint64_t zeroEnd = ZeroRunEnd(pos, sectorEnd);
+            if (zeroEnd >= sectorEnd)
+                pos = end;
+            else
+                pos += (zeroEnd - pos) / 8 * 8;
+            continue;
+        }
         uint64_t next = pos + 8 + size;
         if (id == k01wb) next += UserBlockSpan(next);
         if (id == id1 || id == id2 || id == id3) {
@@ -394,6 +474,7 @@ int AVIDec::WalkMovie(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* positi
             found->size = size;
             found->flags = 0;
             found->empty = false;
+            found->listEnd = end;
             return 0;
         }
         pos = next;
@@ -423,6 +504,7 @@ int AVIDec::FindChunk(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* positi
         found->empty = false;
         found->dataPos = s.MoviStart() + e.offset + 4;
         found->size = e.size;
+        found->listEnd = s.MoviEnd();
         return 0;
     }
     *cursor = count;
@@ -455,9 +537,14 @@ MediaVideoFrame* AVIDec::ReadFrame(MediaVideoFrame** out, MediaVideoFrame* given
     }
     for (;;) {
         if (FindChunk(k00db, k00dc, k00db, &s.videoPos, &s.videoCursor, &f) < 0) return nullptr;
-        uint32_t size = f.size;
-        if (f.dataPos + size > uint64_t(s.fileLength))
-            size = f.dataPos < uint64_t(s.fileLength) ? uint32_t(uint64_t(s.fileLength) - f.dataPos) : 0;
+        uint32_t size = BoundedSize(f);
+        if (size > kMaxPictureBytes) {
+            VTRACE("AVIDec::ReadVideoFrame - frame %u of %u bytes exceeds the buffer of %u bytes, skipped \n",
+                   s.frameIndex, size, uint32_t(kMaxPictureBytes));
+            s.frameIndex++;
+            if (s.TotalFrames() == 0) return nullptr;
+            continue;
+        }
 
         MediaVideoFrame* frame = given;
         if (!frame && out && *out) {
@@ -560,13 +647,18 @@ MediaAudioChunk* AVIDec::ReadAudio(MediaAudioChunk** out, MediaAudioChunk* given
             f.id = k01wb;
             f.dataPos = s.MoviStart() + s.index[taken].offset + 4;
             f.size = s.index[taken].size;
+            f.listEnd = s.MoviEnd();
         } else if (WalkMovie(k01wb, k01wb, k01wb, &s.audioPos, &f) < 0) {
             return nullptr;
         }
 
-        uint32_t size = f.size;
-        if (f.dataPos + size > uint64_t(s.fileLength))
-            size = f.dataPos < uint64_t(s.fileLength) ? uint32_t(uint64_t(s.fileLength) - f.dataPos) : 0;
+        uint32_t size = BoundedSize(f);
+        if (size > kMaxPictureBytes) {
+            VTRACE("AVIDec::ReadAudioChunk - chunk %u of %u bytes exceeds the buffer of %u bytes, skipped \n",
+                   s.audioCount, size, uint32_t(kMaxPictureBytes));
+            s.audioCount++;
+            continue;
+        }
         uint8_t ub[6];
         uint32_t ubLength = 0;
         if (ReadAt(f.dataPos + f.size, ub, 6) == 6 && MediaGetLE32(ub) == kUSR1) {
@@ -698,13 +790,21 @@ MediaChunk* AVIDec::ReadNextChunk(MediaChunk** out)
             if (!IsVideoId(f.id) && f.id != k01wb) continue;
             f.size = MediaGetLE32(h + 4);
             f.dataPos = header + 8;
+            f.listEnd = s.MoviEnd();
             s.anyPos = header + 8 + f.size;
         } else if (WalkMovie(k00db, k00dc, k01wb, &s.anyPos, &f) < 0) {
             return nullptr;
         }
-        uint32_t size = f.size;
-        if (f.dataPos + size > uint64_t(s.fileLength))
-            size = f.dataPos < uint64_t(s.fileLength) ? uint32_t(uint64_t(s.fileLength) - f.dataPos) : 0;
+        uint32_t size = BoundedSize(f);
+        if (size > kMaxPictureBytes) {
+            VTRACE("AVIDec::ReadNextChunk - chunk of %u bytes exceeds the buffer of %u bytes, skipped \n", size,
+                   uint32_t(kMaxPictureBytes));
+            if (IsVideoId(f.id))
+                s.frameIndex++;
+            else
+                s.audioCount++;
+            continue;
+        }
         if (size > chunk->capacity) {
             void* bigger = std::realloc(chunk->data, size);
             if (!bigger) {
@@ -782,9 +882,12 @@ int AVIDec::SeekVideo(uint32_t n)
     }
     uint32_t resultPos = candPos, resultNumber = candNumber;
     bool audioSeen = false;
+    bool audioBefore = false;  // an audio entry before frame n
     bool reached = false;
+    uint32_t targetPos = 0;  // index position of frame n
     uint64_t i = 0;
     bool stopped = false;
+    bool traced = false;
     for (uint32_t k = 0; k < count && !stopped; ++k) {
         const AviIndexEntry& e = s.index[k];
         if (IsVideoId(e.id)) {
@@ -794,16 +897,21 @@ int AVIDec::SeekVideo(uint32_t n)
                 audioSeen = false;
             }
             if (i >= n) {
+                if (!reached) targetPos = k;
                 reached = true;
                 if (i > uint64_t(n) + 30) {
-                    resultPos = k;
-                    resultNumber = uint32_t(i);
+                    // No sound within a second after the target: the start of
+                    // the target's second when sound came before it, else the
+                    // target itself; never a frame past it.
+                    resultPos = audioBefore ? candPos : targetPos;
+                    resultNumber = audioBefore ? candNumber : n;
                     stopped = true;
                     break;
                 }
             }
             ++i;
         } else if (e.id == k01wb) {
+            if (!reached) audioBefore = true;
             s.audioBytes += e.size;
             s.audioPos = s.MoviStart() + e.offset - 4;
             s.audioCursor = k;
@@ -815,13 +923,15 @@ int AVIDec::SeekVideo(uint32_t n)
                 break;
             }
             s.audioCount++;
-        } else {
+        } else if (!traced) {
+            // One trace per seek, not one per damaged entry.
             VTRACE("AVIDec::SeekVideo data error index %d \n", int(k));
+            traced = true;
         }
     }
     if (!stopped) {
-        resultPos = candPos;
-        resultNumber = candNumber;
+        resultPos = reached && !audioBefore ? targetPos : candPos;
+        resultNumber = reached && !audioBefore ? n : candNumber;
     }
 
     s.frameIndex = resultNumber;

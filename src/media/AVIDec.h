@@ -90,6 +90,13 @@ private:
 
     int64_t ReadAt(uint64_t pos, void* buffer, uint32_t count);
     int64_t WalkChunk(uint64_t offset, uint64_t limit, int depth);
+    void ReadIndex(uint64_t dataPos, uint32_t size);
+    // The readable bytes of a found chunk: within its list and the file.
+    uint32_t BoundedSize(const Found& f) const;
+    // count bytes at pos through the walk's block, or nullptr past the file.
+    const uint8_t* WalkBytes(uint64_t pos, uint32_t count);
+    // The first offset from pos (below end) that holds a non-zero byte.
+    uint64_t ZeroRunEnd(uint64_t pos, uint64_t end);
     void SetFormats();
     bool UseIndex() const;
     int FindChunk(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* position, uint32_t* cursor, Found* found);

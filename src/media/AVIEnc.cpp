@@ -85,6 +85,7 @@ struct AVIEnc::State {
     bool indexDone = false;
 
     std::vector<uint8_t> lastFrame;
+    std::vector<uint8_t> chunkBuffer;  // one chunk as it is written
     bool haveLastFrame = false;
 
     uint32_t Channels() const { return MediaAudioChannels(audio.format); }
@@ -252,12 +253,14 @@ int AVIEnc::WriteVideoChunk(const uint8_t* data, uint32_t size)
     State& s = *m_state;
     if (size > 0xFFFFFFF0u || (!data && size)) return -1;
     uint32_t padded = (size + 3) & ~3u;
-    uint8_t head[8];
-    MediaPutLE32(head, k00db);
-    MediaPutLE32(head + 4, padded);
-    static const uint8_t zeros[4] = {};
-    if (WriteBytes(head, 8) != 0 || WriteBytes(data, size) != 0 || WriteBytes(zeros, padded - size) != 0)
-        return -1;
+    // Header, data and padding leave in one write: the file flushes each one.
+    std::vector<uint8_t>& out = s.chunkBuffer;
+    out.resize(size_t(padded) + 8);
+    MediaPutLE32(out.data(), k00db);
+    MediaPutLE32(out.data() + 4, padded);
+    if (size) std::memcpy(out.data() + 8, data, size);
+    std::memset(out.data() + 8 + size, 0, padded - size);
+    if (WriteBytes(out.data(), uint32_t(out.size())) != 0) return -1;
     if (data != s.lastFrame.data()) s.lastFrame.assign(data, data + size);
     s.haveLastFrame = true;
 
@@ -288,12 +291,14 @@ int AVIEnc::WriteAudio(const MediaAudioChunk* chunk)
     State& s = *m_state;
     if (!chunk->data && chunk->dataSize) return -1;
     uint32_t ub = (chunk->userBlock && chunk->userBlockLength) ? chunk->userBlockLength : 0;
-    uint8_t head[8];
-    MediaPutLE32(head, k01wb);
-    MediaPutLE32(head + 4, chunk->dataSize);
-    if (WriteBytes(head, 8) != 0 || WriteBytes(chunk->data, chunk->dataSize) != 0 ||
-        WriteBytes(chunk->userBlock, ub) != 0)
-        return -1;
+    if (uint64_t(chunk->dataSize) + ub > 0xFFFFFFF0u) return -1;
+    std::vector<uint8_t>& out = s.chunkBuffer;
+    out.resize(size_t(chunk->dataSize) + ub + 8);
+    MediaPutLE32(out.data(), k01wb);
+    MediaPutLE32(out.data() + 4, chunk->dataSize);
+    if (chunk->dataSize) std::memcpy(out.data() + 8, chunk->data, chunk->dataSize);
+    if (ub) std::memcpy(out.data() + 8 + chunk->dataSize, chunk->userBlock, ub);
+    if (WriteBytes(out.data(), uint32_t(out.size())) != 0) return -1;
     uint64_t covered = uint64_t(chunk->dataSize) + ub + 8;
     if (s.parts == 0) {
         s.index.push_back({k01wb, 0, uint32_t(s.pos - (s.M + 8)), chunk->dataSize});

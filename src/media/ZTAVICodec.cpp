@@ -9,6 +9,9 @@
 namespace {
 
 constexpr uint32_t kRIFF = MediaFourCC("RIFF");
+// The most a trailer chunk of one kind holds: the side data of the 14
+// recordings of one saved file, 32 KiB each. A larger size is damage.
+constexpr uint32_t kMaxTrailerChunk = 14u * 32u * 1024u;
 
 }  // namespace
 
@@ -46,8 +49,9 @@ uint8_t* ZTAVICodec::FindChunk(uint32_t code, uint32_t* size)
         uint32_t chunkSize = MediaGetLE32(h + 4);
         if (chunkSize == 0) return nullptr;
         if (MediaGetLE32(h) == code) {
-            // A chunk cut short by the end of the file is not answered.
-            if (pos + 8 + chunkSize > uint64_t(length)) return nullptr;
+            // A chunk cut short by the end of the file, or larger than a
+            // saved file's side data can be, is not answered.
+            if (chunkSize > kMaxTrailerChunk || pos + 8 + chunkSize > uint64_t(length)) return nullptr;
             auto* data = static_cast<uint8_t*>(std::malloc(chunkSize));
             if (!data) return nullptr;
             if (!readAt(pos + 8, data, chunkSize)) {

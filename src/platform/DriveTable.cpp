@@ -161,6 +161,7 @@ void DriveTable::ScanImages(std::vector<Disk>& disks, std::vector<RawVolumeInfo>
 }
 
 DriveTable::Scan DriveTable::Rescan() {
+    m_rescans.fetch_add(1);
     Scan scan;
     ScanBlockDevices(scan.disks, scan.volumes);
     ScanImages(scan.disks, scan.volumes);
@@ -212,6 +213,27 @@ bool DriveTable::FindVolume(char letter, RawVolumeInfo* info) {
         }
     }
     return false;
+}
+
+bool DriveTable::FindVolumeAndDisk(char letter, RawVolumeInfo* volume, Disk* disk) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Scan scan = Rescan();
+    for (const auto& v : scan.volumes) {
+        if (v.letter != letter) continue;
+        for (const auto& d : scan.disks) {
+            if (d.driveNumber != v.driveNumber) continue;
+            if (volume) *volume = v;
+            if (disk) *disk = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DriveTable::IsCardDiskName(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    return IsCardDisk(fs::path(m_sysfsRoot) / "block" / name, name);
 }
 
 bool DriveTable::FindDisk(int driveNumber, Disk* disk) {

@@ -9,9 +9,11 @@
 //
 // Drive numbers and letters stay with their disk and volume while the table
 // lives: a number is never handed to another disk, a letter is freed when
-// its volume goes away. Every query rescans. Thread-safe.
+// its volume goes away. Every query rescans (RescanCount counts them).
+// Thread-safe.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -39,6 +41,12 @@ public:
     std::vector<RawVolumeInfo> Volumes();  // in letter order
     bool FindVolume(char letter, RawVolumeInfo* info);
     bool FindDisk(int driveNumber, Disk* disk);
+    // The volume of a letter and its disk, from one rescan.
+    bool FindVolumeAndDisk(char letter, RawVolumeInfo* volume, Disk* disk);
+    // Whether the block device of this kernel name is still a removable
+    // disk (no rescan).
+    bool IsCardDiskName(const std::string& name);
+    uint64_t RescanCount() const { return m_rescans.load(); }
 
 private:
     struct Scan {
@@ -58,6 +66,7 @@ private:
     std::map<std::string, int> m_numbers;  // disk key -> drive number
     int m_nextNumber = 0;
     std::map<std::string, char> m_letters;  // volume node -> letter
+    std::atomic<uint64_t> m_rescans{0};
 };
 
 }  // namespace velkor

@@ -44,34 +44,79 @@ int LinuxRawDiskBackend::Open(int driveNumber, bool writable, bool direct, int* 
         return -1;
     }
     struct stat st {};
-    if (::stat(disk.node.c_str(), &st) != 0) {
+    return OpenNode(disk.node, writable, direct, error, &st);
+}
+
+int LinuxRawDiskBackend::OpenNode(const std::string& node, bool writable, bool direct, int* error,
+                                  struct stat* st) {
+    if (::stat(node.c_str(), st) != 0) {
         *error = errno;
         return -1;
     }
     Handle info;
-    info.isBlock = S_ISBLK(st.st_mode);
+    info.isBlock = S_ISBLK(st->st_mode);
     info.direct = direct && info.isBlock;
     int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     if (info.direct) flags |= O_DIRECT;
     int fd;
     do {
-        fd = ::open(disk.node.c_str(), flags);
+        fd = ::open(node.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *error = errno;
         return -1;
     }
-    if (!info.isBlock) {
-        struct stat fst {};
-        if (::fstat(fd, &fst) != 0) {
-            *error = errno;
-            ::close(fd);
-            return -1;
-        }
-        info.fileSize = static_cast<uint64_t>(fst.st_size);
+    // What was opened, not what the name showed a moment before.
+    if (::fstat(fd, st) != 0) {
+        *error = errno;
+        ::close(fd);
+        return -1;
     }
+    if (!info.isBlock) info.fileSize = static_cast<uint64_t>(st->st_size);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handles[fd] = info;
+    return fd;
+}
+
+bool LinuxRawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive) {
+    RawVolumeInfo volume;
+    DriveTable::Disk disk;
+    if (!m_table.FindVolumeAndDisk(letter, &volume, &disk)) return false;
+    struct stat st {};
+    if (::stat(disk.node.c_str(), &st) != 0) return false;
+    if (info) *info = volume;
+    if (drive) {
+        *drive = ResolvedDrive{};
+        drive->driveNumber = disk.driveNumber;
+        drive->name = disk.name;
+        drive->node = disk.node;
+        drive->isImage = disk.isImage;
+        drive->device = disk.isImage ? static_cast<uint64_t>(st.st_dev) : static_cast<uint64_t>(st.st_rdev);
+        drive->inode = disk.isImage ? static_cast<uint64_t>(st.st_ino) : 0;
+    }
+    return true;
+}
+
+int LinuxRawDiskBackend::OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error) {
+    if (drive.node.empty()) {
+        *error = ENOENT;
+        return -1;
+    }
+    struct stat st {};
+    int fd = OpenNode(drive.node, writable, direct, error, &st);
+    if (fd < 0) return -1;
+    // Still the card that was resolved: the same device (block devices) or
+    // the same file (images), and for a disk still a removable one, so that
+    // the node never leads to a fixed disk.
+    bool same = drive.isImage ? S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == drive.device &&
+                                    static_cast<uint64_t>(st.st_ino) == drive.inode
+                              : S_ISBLK(st.st_mode) && static_cast<uint64_t>(st.st_rdev) == drive.device &&
+                                    m_table.IsCardDiskName(drive.name);
+    if (!same) {
+        Close(fd);
+        *error = ENODEV;
+        return -1;
+    }
     return fd;
 }
 

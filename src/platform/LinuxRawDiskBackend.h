@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/DriveTable.h"
 #include "platform/RawDiskBackend.h"
 
@@ -25,6 +27,8 @@ public:
     bool Flush(int handle, int* error) override;
     bool FindVolume(char letter, RawVolumeInfo* info) override;
     std::vector<RawVolumeInfo> ListVolumes() override;
+    bool ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive) override;
+    int OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error) override;
 
     DriveTable& Table() { return m_table; }
 
@@ -36,6 +40,8 @@ private:
     };
 
     bool Lookup(int handle, Handle* info);
+    // Opens node and registers the handle; *st gets its fstat.
+    int OpenNode(const std::string& node, bool writable, bool direct, int* error, struct stat* st);
 
     DriveTable m_table;
     std::mutex m_mutex;

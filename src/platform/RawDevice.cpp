@@ -25,6 +25,26 @@ RawOpenResult RawDevice::Open(int driveNumber, RawAccess access, bool direct) {
         error = ENOENT;
     else
         handle = backend.Open(driveNumber, writable, direct, &error);
+    return Opened(backend, handle, error, driveNumber, writable);
+}
+
+RawOpenResult RawDevice::OpenResolved(const ResolvedDrive& drive, RawAccess access, bool direct) {
+    if (IsOpen()) {
+        Fail(EBUSY);
+        return RawOpenResult::NotOpened;
+    }
+    RawDiskBackend& backend = RawDiskBackend::Current();
+    bool writable = access == RawAccess::ReadWrite;
+    int error = 0;
+    int handle = -1;
+    if (drive.driveNumber < 0)
+        error = ENOENT;
+    else
+        handle = backend.OpenResolved(drive, writable, direct, &error);
+    return Opened(backend, handle, error, drive.driveNumber, writable);
+}
+
+RawOpenResult RawDevice::Opened(RawDiskBackend& backend, int handle, int error, int driveNumber, bool writable) {
     if (handle < 0) {
         Fail(error);
         return (m_lastError == EACCES || m_lastError == EPERM) ? RawOpenResult::AccessDenied
@@ -141,6 +161,10 @@ void RawDevice::Close() {
 
 bool RawDevice::FindVolume(char letter, RawVolumeInfo* info) {
     return RawDiskBackend::Current().FindVolume(letter, info);
+}
+
+bool RawDevice::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive) {
+    return RawDiskBackend::Current().ResolveVolume(letter, info, drive);
 }
 
 std::vector<RawVolumeInfo> RawDevice::ListVolumes() { return RawDiskBackend::Current().ListVolumes(); }

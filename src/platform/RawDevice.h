@@ -35,6 +35,9 @@ public:
     // direct: uncached transfers on block devices (ignored for image files);
     // buffers then should be 4096-aligned (others are copied).
     RawOpenResult Open(int driveNumber, RawAccess access, bool direct = false);
+    // Opens a drive resolved before (ResolveVolume) without a rescan; refused
+    // when its node no longer is the same removable device.
+    RawOpenResult OpenResolved(const ResolvedDrive& drive, RawAccess access, bool direct = false);
     bool IsOpen() const { return m_handle >= 0; }
     int DriveNumber() const { return m_driveNumber; }
     bool IsWritable() const { return m_writable; }
@@ -63,10 +66,13 @@ public:
 
     // The volume table of the installed backend.
     static bool FindVolume(char letter, RawVolumeInfo* info);
+    // FindVolume that also resolves the volume's drive for OpenResolved.
+    static bool ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive);
     static std::vector<RawVolumeInfo> ListVolumes();
 
 private:
     bool Fail(int error);
+    RawOpenResult Opened(RawDiskBackend& backend, int handle, int error, int driveNumber, bool writable);
 
     RawDiskBackend* m_backend = nullptr;
     int m_handle = -1;

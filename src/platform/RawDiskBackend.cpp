@@ -23,4 +23,19 @@ RawDiskBackend& RawDiskBackend::Current() {
 
 RawDiskBackend* RawDiskBackend::Install(RawDiskBackend* backend) { return g_installed.exchange(backend); }
 
+bool RawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive) {
+    RawVolumeInfo found;
+    if (!FindVolume(letter, &found)) return false;
+    if (info) *info = found;
+    if (drive) {
+        *drive = ResolvedDrive{};
+        drive->driveNumber = found.driveNumber;
+    }
+    return true;
+}
+
+int RawDiskBackend::OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error) {
+    return Open(drive.driveNumber, writable, direct, error);
+}
+
 }  // namespace velkor

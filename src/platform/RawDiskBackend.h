@@ -8,11 +8,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/RawVolumeInfo.h"
 
 namespace velkor {
+
+// A drive as one scan of the volume table found it, so that it can be
+// opened again without a rescan (OpenResolved). What the fields hold is the
+// backend's business; driveNumber is always the table's number.
+struct ResolvedDrive {
+    int driveNumber = -1;
+    std::string name;      // kernel name or image path
+    std::string node;      // what to open
+    bool isImage = false;
+    uint64_t device = 0;   // st_rdev of a block device, st_dev of an image file
+    uint64_t inode = 0;    // image files
+};
 
 class RawDiskBackend {
 public:
@@ -36,6 +49,14 @@ public:
     virtual bool FindVolume(char letter, RawVolumeInfo* info) = 0;
     // Every volume, in letter order (rescans first).
     virtual std::vector<RawVolumeInfo> ListVolumes() = 0;
+
+    // FindVolume that also answers its drive for OpenResolved, from the same
+    // single rescan. The base answers the drive number only.
+    virtual bool ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive);
+    // Opens a drive resolved before, without a rescan, refusing it when the
+    // node is no longer the same device or no longer a removable disk. The
+    // base opens the drive number as Open does.
+    virtual int OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error);
 
     // The backend in use: the installed one, else the process's Linux one.
     static RawDiskBackend& Current();

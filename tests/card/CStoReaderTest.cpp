@@ -133,8 +133,12 @@ TEST_F(CStoReaderTest, TransfersAreExactAndFailuresAreReported) {
     EXPECT_EQ(pos, static_cast<int64_t>(kSize) + 1000);
     EXPECT_FALSE(reader.SetDevicePointer(-1, FILE_BEGIN, &pos));
 
-    // The geometry cannot be learnt: no positioning.
+    // The size is learnt once per open: a failing size query after that
+    // changes nothing, and one at the first positioning of an open refuses it.
     m_fake.SetSizeError(0, EIO);
+    EXPECT_TRUE(reader.SetDevicePointer64(0, FILE_BEGIN));
+    reader.CloseDevice();
+    ASSERT_TRUE(reader.OpenPhysicalDrive(0, kRW));
     EXPECT_FALSE(reader.SetDevicePointer64(0, FILE_BEGIN));
 }
 

@@ -312,7 +312,7 @@ TEST_F(TDiskSystemTest, OpenFileEntrySetsTheWindowOfTheFirstMatchingEntry) {
     } cases[] = {
         {"PICT0001", 0, d + 0x8000, 0x08000000},
         {"PICT0001.AVI", 0, d + 0x8000, 0x08000000},  // the first 8 characters count
-        {"PICT0009", 0, d + 0x10001ll * 0x8000, 0x2000},
+        {"PICT0009", 0, d + 0x10001ll * 0x8000, 0},  // beyond the card's end: an empty window
         {"PICT000", -1, 0, 0},
         {"PICT0002", -1, 0, 0},
         {"", -1, 0, 0},

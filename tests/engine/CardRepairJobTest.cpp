@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "card/LittleEndian.h"
 #include "card/TDiskSystem.h"
@@ -425,4 +427,93 @@ TEST(CardRepairJobTest, RepairedRecordingPlaysThroughTheEngine)
     // 75 indexed frames: the frame count of a repair is one more.
     EXPECT_EQ(*positions.rbegin(), 74);
     EXPECT_EQ(rig.log.Count(WM_PLAYER_ERROR), 0u);
+}
+
+namespace {
+
+// The recording at R made of `seconds` seconds of one video and one audio
+// chunk of 8 bytes, each in a sector of its own, with the index position
+// at R + indexOffset (after the movie data).
+void OneFrameSeconds(JobCardBuilder& card, uint64_t R, uint32_t seconds, uint64_t indexOffset)
+{
+    std::vector<uint8_t> movie(size_t(seconds) * 2 * 512, 0);
+    for (uint32_t k = 0; k < 2 * seconds; ++k) {
+        uint8_t* p = movie.data() + size_t(k) * 512;
+        LittleEndian::PutU32(p, k % 2 ? kAudio : kVideo);
+        LittleEndian::PutU32(p + 4, 8);
+    }
+    card.Card().WriteAt(R + 512, movie);
+    // Nothing of the recording the builder placed there is left behind it.
+    card.Card().WriteAt(R + 512 + movie.size(), std::vector<uint8_t>(2 << 20, 0));
+    uint8_t s[4];
+    LittleEndian::PutU32(s, uint32_t(indexOffset - 500));
+    card.Card().WriteAt(R + 504, s, 4);
+    card.Card().WriteAt(R + indexOffset, std::vector<uint8_t>(512, 0));
+}
+
+uint64_t PeakGrowthSince(uint64_t startRss)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    uint64_t peak = 0;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::stoull(line.substr(6)) * 1024;
+    return peak > startRss ? peak - startRss : 0;
+}
+
+uint64_t ResidentNow()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+// The plan's verdict on the index's room: an index that just fits is
+// planned, one sector less room refuses it; one frame a second at frame
+// rate 255 (thirty thousand seconds stretched to 256 entries each would be
+// 123 MB of index, with 10 MB of room) is refused without building it, and
+// nothing is written.
+TEST(CardRepairJobTest, IndexRoomDecidesThePlanWithoutBuildingTooMuch)
+{
+    const uint64_t side = CardRepairJob::kSideAreas;
+    const uint32_t seconds = 1000;
+    // Rate 25: every second becomes 25 video entries and its audio entry.
+    const size_t sectors = (1 + 26 * size_t(seconds)) / 32 + 1;
+    struct Case {
+        const char* name;
+        uint32_t seconds;
+        uint8_t rate;
+        uint64_t indexOffset;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"index fills the room exactly", seconds, 25, side - sectors * 512, true},
+        {"one sector short", seconds, 25, side - (sectors - 1) * 512, false},
+        {"one frame a second at rate 255", 30000, 255, side - (10u << 20), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobCardBuilder card;
+        const uint64_t R = card.Place(0, Unfinished(1));
+        OneFrameSeconds(card, R, c.seconds, c.indexOffset);
+        CardJobRig rig(card);
+        auto s = rig.Session({MakeJob(0, 0, 1)});
+        const uint64_t start = ResidentNow();
+        const CardRepairJob::Plan plan = CardRepairJob::PlanFile(*s, R, c.rate);
+        EXPECT_EQ(plan.ok, c.ok) << plan.reason;
+        EXPECT_LT(PeakGrowthSince(start), 100ull << 20);
+        if (c.ok) {
+            EXPECT_EQ(plan.index.size(), sectors);
+            EXPECT_EQ(plan.entries, 26u * c.seconds + 1);
+        } else {
+            EXPECT_EQ(plan.reason, "the index would reach the side areas");
+            EXPECT_TRUE(plan.index.empty());
+        }
+        EXPECT_EQ(rig.fake.WriteCount(), 0u);
+    }
 }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <openssl/evp.h>
 
 #include "card/LittleEndian.h"
 #include "engine/EngineMessages.h"
@@ -40,6 +41,70 @@ public:
     }
 };
 const auto* const g_utc = ::testing::AddGlobalTestEnvironment(new UtcClock);
+
+// SHA-256 of the saved files as this writer makes them, by scratch folder
+// and file name: changes to how the writer issues its writes must leave
+// every output byte as it is.
+const std::map<std::string, std::string> kSavedDigests = {
+    {"save-copy720/grp-0.avi", "584232c15dc7d06d1812c13cc1e1cf3675a75f60a325eb95586f066bf98b2dba"},
+    {"save-copy720/grp-1.avi", "fb02114b000f3fd41b72facef86d86d237683853e53910c557daeec77962d13e"},
+    {"save-fields240/grp-0.avi", "9ef4defb5fbd0f7e3fd8fb81ffec7b2a28ec0ddabe74aa567cd692837ac31e0e"},
+    {"save-fields240/grp-1.avi", "913a3082a00e41b02531bfdb9cf16332ee96b4edf1cb564d75ac6195d661c676"},
+    {"save-fields288/grp-0.avi", "fccfc0209806e482168e29fb610592c725592f4a7baeac2a856fa8dead1f10e1"},
+    {"save-channel1/grp-0.avi", "b64a06e19b92a1f863ade6cd46d6963f3874a74a699af7050c47400c640332bb"},
+    {"save-channel2/grp-0.avi", "7c0d897a31aff11ab845b396af0cc6b3aab7c118d1c8a9fdbe23e1d57bdf175f"},
+    {"save-whole480/grp-0.avi", "1b6540b67c5413fe6fc734b55c681148e4d6876e3c5429c1d5186623172d49a2"},
+    {"save-stamp/f-0.avi", "ce410e8d9f5b504892c0dfe6c27498c8bfba352c76062f0271a63644e6b7cd3e"},
+    {"save-thirty/all-0.avi", "9ab003696eacfb5e3b31770268bcf114f1b34b22ce25dfc5000e76aa2b825024"},
+    {"save-thirty/all-1.avi", "77a3e0e8432fb54681ee200dc50831ac84e68aa99053a937e0fc6869cf519ca4"},
+    {"save-thirty/all-2.avi", "9e3f84f0eb25ce490a5037f61adedadd119382b86b55d6a7eb6b78342cc01dbb"},
+    {"save-thirty/all-0_2.avi", "f02cc56982eed5687c120e52f7f757d85e93b8aea79f5795e35ed67bd646c713"},
+    {"save-sound/snd-0.avi", "6284aac23e0b141336e4d092d7d96cde037753f731ee305bbe828b7b0717a71e"},
+    {"save-side/ab-0.avi", "f1cea953499d6dea03866af9e29244d533b721115a0f8f11c3e25ece59dcb7ce"},
+    {"save-side/c-0.avi", "526e4c7b9a3378c17cbade42d3b2680f19c786831887ac26e5b981b8d98b5857"},
+    {"save-msg/ok-0.avi", "50b107e189316d112d65201689a1aff96bc59c105ad4f61772c1c6cb3139c947"},
+    {"save-zero/z-0.avi", "4d35f973dbaddaf85561ec5f70248c0195061977a1bd0f5d21f0fbd720db1201"},
+    {"save-reopen/hd-0.avi", "3ef7b9c4083ce176e5830ed9dc94519cfa6a93649db8c4cdcc6d9898147a172b"},
+    {"save-reopen/fields-0.avi", "8974f6dd78b02982f99c975fceecbfa60561737926047f3554bf3b6aa12ad814"},
+    {"save-reopen/two-0.avi", "e1c718956fde8599535af9d2f59083a6997b892c315e3b2f9544b789c59f04be"},
+    {"save-damage/index size beyond the file: d-0.avi", "ac381110bdb53c27223ce7cbc4b520078925dec67fb30d51d88ca07af900a71e"},
+    {"save-damage/chunk size beyond the read: d-0.avi", "036804afbfea107e405b43b94000b2f2aa12ae8f93d79b322aaa90fb5cd68607"},
+    {"save-damage/unknown chunk id: d-0.avi", "62f66c1231745acc7cb12c83a34d4748edc5fbd76e36358b845c87b5e28ee744"},
+    {"save-damage/six misaligned entries skipped: d-0.avi", "c3a76d45b2479b34fe9d9d22200778f7f5b0a58398c201cab3f5d807d67b39d2"},
+    {"save-damage/the seventh ends the file: d-0.avi", "13f187ffdbbbcfec40b1407ae98260b9cca0153bee13a6336a9eeddf9c2f461d"},
+    {"save-damage/GPS size beyond its area: d-0.avi", "890860e52914813aa9775f2c48edc90daa0e2c2fcde5b0212c84a03760d5f6d2"},
+    {"save-damage/user block longer than allowed: d-0.avi", "ac381110bdb53c27223ce7cbc4b520078925dec67fb30d51d88ca07af900a71e"},
+};
+
+std::string Sha256(const std::vector<uint8_t>& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
+
+// The key leaves out the process id that ends the scratch folder's name;
+// label tells apart the cases of a table that share one folder.
+void ExpectDigest(const std::string& dir, const std::string& name, const std::string& label = "")
+{
+    std::string folder = fs::path(dir).filename().string();
+    folder = folder.substr(0, folder.rfind('-'));
+    const std::string key = folder + "/" + label + name;
+    const std::string got = Sha256(ExternalChecker::ReadFile(dir + "/" + name));
+    auto it = kSavedDigests.find(key);
+    if (it == kSavedDigests.end()) {
+        ADD_FAILURE() << "no digest for {\"" << key << "\", \"" << got << "\"}";
+        return;
+    }
+    EXPECT_EQ(got, it->second) << key;
+}
 
 bool HaveProbe() { return ExternalChecker::Have("ffprobe") && ExternalChecker::Have("ffmpeg"); }
 
@@ -199,6 +264,7 @@ TEST(GroupSaveJobTest, SavedFilesHaveTheSizesAndContentOfTheirKind)
             const int inOutput = std::min(14, c.files - 14 * n);
             const uint32_t frames = uint32_t(inOutput) * fps * seconds;
             ExpectProbed(path, c.outW, c.outH, frames, fps, uint32_t(inOutput) * seconds);
+            ExpectDigest(dir, "grp-" + std::to_string(n) + ".avi");
 
             Saved out(path);
             const auto video = out.Movie("00db");
@@ -266,6 +332,7 @@ TEST(GroupSaveJobTest, FieldFramesAreStampedTwiceNearTheBottom)
     const std::string dir = ExternalChecker::ScratchDir("save-stamp");
     auto s = rig.Session({MakeJob(0, 0, 1, dir + "/f")});
     ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
+    ExpectDigest(dir, "f-0.avi");
     Saved out(dir + "/f-0.avi");
     const auto video = out.Movie("00db");
     ASSERT_EQ(video.size(), 10u);
@@ -318,6 +385,7 @@ TEST(GroupSaveJobTest, OutputsOfFourteenRecordingsAndUniqueNames)
         {"all-0.avi", 28}, {"all-1.avi", 28}, {"all-2.avi", 4}, {"all-0_2.avi", 4}};
     for (const auto& [name, frames] : expect) {
         SCOPED_TRACE(name);
+        ExpectDigest(dir, name);
         Saved out(dir + "/" + name);
         const auto zth1 = out.Trailer("zth1");
         ASSERT_EQ(zth1.size(), 36u);
@@ -371,6 +439,7 @@ TEST(GroupSaveJobTest, SoundSecondsDummyFramesAndUserBlocks)
     EXPECT_TRUE(trace.Contains("FATSaveByGroup - WriteDummyVideo at frame index 4\n"));
     EXPECT_TRUE(trace.Contains("FATSaveByGroup -audio size != 16160 at frame index 10 \n"));
 
+    ExpectDigest(dir, "snd-0.avi");
     Saved out(dir + "/snd-0.avi");
     const auto sound = out.Movie("01wb");
     ASSERT_EQ(sound.size(), 3u);
@@ -440,6 +509,8 @@ TEST(GroupSaveJobTest, SideDataIsRenumberedAndTrailerChunksComeInOrder)
     auto s = rig.Session({MakeJob(0, 0, 2, dir + "/ab"), MakeJob(2, 2, 1, dir + "/c")});
     ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
 
+    ExpectDigest(dir, "ab-0.avi");
+    ExpectDigest(dir, "c-0.avi");
     Saved ab(dir + "/ab-0.avi");
     EXPECT_EQ(ab.TrailerIds(), (std::vector<std::string>{"gps1", "gsrh", "gsr1", "iqdh", "iqd1", "zth1"}));
     const auto gps = ab.Trailer("gps1");
@@ -493,6 +564,7 @@ TEST(GroupSaveJobTest, MessagesOfTheJobAndItsFailures)
         EXPECT_TRUE(GroupSaveJob::Run(*s, 3));
         EXPECT_EQ(rig.owner.Messages(), (Msgs{started, progress, progress, progress, progress, progress,
                                               progress, finished}));
+        ExpectDigest(dir, "ok-0.avi");
         EXPECT_EQ(rig.unmounts, 0);  // the save only reads
     }
     {
@@ -580,6 +652,7 @@ TEST(GroupSaveJobTest, ZeroFrameRateRecordingIsSkipped)
     velkor::TraceCapture trace;
     ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
     EXPECT_TRUE(trace.Contains("FATSaveByGroup - file 0 claims 0 frames per second, skipped\n"));
+    ExpectDigest(dir, "z-0.avi");
     Saved out(dir + "/z-0.avi");
     const auto zth1 = out.Trailer("zth1");
     ASSERT_EQ(zth1.size(), 36u);
@@ -611,6 +684,7 @@ TEST(GroupSaveJobTest, SavedFilesOpenAgainThroughTheFilePlayer)
     ASSERT_EQ(s->playList.size(), 6u);
     ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
     ASSERT_TRUE(fs::exists(dir + "/two-0.avi"));
+    for (const char* name : {"hd-0.avi", "fields-0.avi", "two-0.avi"}) ExpectDigest(dir, name);
 
     MediaPlayCtrl player(nullptr);
     ASSERT_EQ(player.LoadFileList(dir.c_str()), 2);
@@ -708,6 +782,7 @@ TEST(GroupSaveJobTest, DamagedRecordingsAreBoundedAndSkipped)
         if (c.trace) {
             EXPECT_TRUE(trace.Contains(c.trace));
         }
+        ExpectDigest(dir, "d-0.avi", std::string(c.name) + ": ");
         Saved out(dir + "/d-0.avi");
         const auto zth1 = out.Trailer("zth1");
         ASSERT_EQ(zth1.size(), 36u);

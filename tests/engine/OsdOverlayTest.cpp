@@ -12,6 +12,7 @@
 #include "fixtures/MjpegTestFrames.h"
 #include "media/FreeTypeRasteriser.h"
 #include "media/TextMask.h"
+#include "media/TextRasteriser.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,75 @@ TEST(OsdOverlayTest, LabelPixelsOnTheSurface)
         EXPECT_GT(black, 20);
         EXPECT_EQ(outside, 0);
     }
+}
+
+// The surface form keeps each channel's label drawn once: its pixels equal
+// the nine passes drawn afresh for every label, channel mode, turn, size and
+// depth, the font renders only when one of them changes, and the channels
+// keep labels of their own.
+TEST(OsdOverlayTest, CachedLabelHasTheNinePassPixelsAndRendersOncePerChange)
+{
+    if (!HaveFont()) GTEST_SKIP() << "no font for the label";
+    class CountingRasteriser : public TextRasteriser {
+    public:
+        bool Render(const std::string& text, int cellHeight, int avgWidth, int weight, TextMask& out) override
+        {
+            ++renders;
+            return FreeTypeRasteriser::Default().Render(text, cellHeight, avgWidth, weight, out);
+        }
+        int renders = 0;
+    };
+    struct Screen2 {
+        int w, h, bpp, mode;
+        bool rotate;
+        int fontTenths;
+    };
+    const Screen2 screens[] = {
+        {640, 480, 32, 0, false, 168}, {640, 480, 32, 1, false, 168}, {640, 480, 32, 2, true, 168},
+        {352, 240, 16, 0, true, 168},  {1280, 720, 24, 1, true, 240}, {1280, 720, 24, 0, false, 240},
+    };
+    CountingRasteriser counting;
+    OsdOverlay osd;
+    osd.SetTextRasteriser(&counting);
+    // The label as the nine passes draw it on a fresh canvas.
+    auto reference = [](const Screen2& sc, int speed, const OsdOverlay::Settings& settings) {
+        velkor::Surface surface(sc.w, sc.h, sc.bpp);
+        surface.FillValue(0x80808080u);
+        OsdOverlay plain;
+        SurfaceCanvas canvas(&surface);
+        plain.DrawOverlay(1, &surface, canvas, nullptr, speed, sc.w, sc.h, settings);
+        return std::vector<uint8_t>(surface.Bits(), surface.Bits() + size_t(surface.Pitch()) * sc.h);
+    };
+    for (const Screen2& sc : screens) {
+        for (int speed = 2; speed <= 9; ++speed) {
+            SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h) + "x" + std::to_string(sc.bpp) +
+                         " mode " + std::to_string(sc.mode) + (sc.rotate ? " turned" : "") + " speed " +
+                         std::to_string(speed));
+            OsdOverlay::Settings settings = Screen(uint32_t(sc.w), uint32_t(sc.h), sc.w, sc.h);
+            settings.channelMode = sc.mode;
+            settings.rotate180 = sc.rotate;
+            settings.osdFontTenths = sc.fontTenths;
+            const std::vector<uint8_t> want = reference(sc, speed, settings);
+            for (int frame = 0; frame < 3; ++frame) {
+                velkor::Surface surface(sc.w, sc.h, sc.bpp);
+                surface.FillValue(0x80808080u);
+                const int before = counting.renders;
+                osd.DrawOverlay(0, &surface, nullptr, speed, sc.w, sc.h, settings);
+                EXPECT_EQ(counting.renders - before, frame == 0 ? 9 : 0) << "frame " << frame;
+                EXPECT_EQ(std::vector<uint8_t>(surface.Bits(), surface.Bits() + size_t(surface.Pitch()) * sc.h), want)
+                    << "frame " << frame;
+            }
+        }
+    }
+    // The other channel has a cache of its own; normal speed draws nothing
+    // and leaves the cache as it was.
+    velkor::Surface surface(640, 480, 32);
+    const OsdOverlay::Settings settings = Screen(640, 480, 640, 480);
+    int before = counting.renders;
+    osd.DrawOverlay(1, &surface, nullptr, 3, 640, 480, settings);
+    osd.DrawOverlay(0, &surface, nullptr, 1, 640, 480, settings);
+    osd.DrawOverlay(1, &surface, nullptr, 3, 640, 480, settings);
+    EXPECT_EQ(counting.renders - before, 9);
 }
 
 // A request arms both channels; it is refused for an empty path and while

@@ -457,8 +457,8 @@ TEST(AVIDecSeek, LandsWhereTheLayoutSays)
         {"recorder layout", Layout::VideoFirst, 30, 30, 4, 45, 30, 1, 0, true, 1, 1000000000ull},
         {"25 fps, 30-frame seconds", Layout::VideoFirst, 25, 30, 4, 45, 30, 2, 20, true, 1, 2000000000ull},
         {"audio first", Layout::AudioFirst, 30, 30, 4, 45, 30, 2, 30, true, 2, 2000000000ull},
-        {"video only", Layout::VideoOnly, 30, 30, 4, 45, 76, 3, 14, false, 0, 0},
-        {"video only, short", Layout::VideoOnly, 30, 30, 2, 45, 0, 0, 0, false, 0, 0},
+        {"video only", Layout::VideoOnly, 30, 30, 4, 45, 45, 2, 15, false, 0, 0},
+        {"video only, short", Layout::VideoOnly, 30, 30, 2, 45, 45, 2, 15, false, 0, 0},
         {"frame 0", Layout::VideoFirst, 30, 30, 4, 0, 0, 0, 0, true, 0, 0},
         {"inside the first second", Layout::VideoFirst, 30, 30, 4, 10, 0, 0, 0, true, 0, 0},
     };
@@ -732,3 +732,74 @@ TEST(AVIDecUserBlocks, CollectsTheBlocksBehindTheAudioChunks)
 }
 
 }  // namespace
+
+// Without an index: chunks that start on sectors with zero padding between
+// them are all found, chunks of other ids are passed over by their size, and
+// a whole zero sector ends the movie data.
+TEST(AVIDecWalk, SectorAlignedChunksWithPaddingAreFoundUntilAZeroSector)
+{
+    const uint32_t sizes[] = {1000, 504, 24, 2000, 4096, 8, 1480};
+    struct Case {
+        const char* name;
+        int zeroSectorAfter;  // chunk after which a whole zero sector follows (-1: none)
+        uint32_t found;
+    };
+    const Case cases[] = {{"padding only", -1, 7}, {"a zero sector after chunk 3", 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first build tells where the movie data starts.
+        AviFileBuilder probe;
+        probe.index = false;
+        probe.Video(Bytes(8));
+        probe.Build();
+        AviFileBuilder b;
+        b.index = false;
+        uint64_t at = probe.MoviStart();
+        auto padTo = [&](uint64_t end, uint64_t extra) {
+            const uint64_t next = (end + 511) / 512 * 512 + extra;
+            return Bytes(size_t(next - end), 0);
+        };
+        // A chunk of another id brings the first frame to a sector start.
+        const uint32_t junk = uint32_t((512 - (at + 8) % 512) % 512);
+        b.Chunk("JUNK", Bytes(junk, 0x4A), {}, false);
+        at += 8 + junk;
+        for (size_t k = 0; k < std::size(sizes); ++k) {
+            const uint64_t end = at + 8 + sizes[k];
+            const Bytes tail = padTo(end, int(k) == c.zeroSectorAfter ? 512 : 0);
+            b.Chunk("00dc", AviFileBuilder::Payload(sizes[k], uint32_t(k)), tail, false);
+            at = end + tail.size();
+        }
+        Reader r(b.Build());
+        ASSERT_EQ(r.Open(), 0);
+        MediaVideoFrame* frame = nullptr;
+        uint32_t n = 0;
+        while (r.dec.ReadNextVideoFrame(&frame)) {
+            ASSERT_LT(n, std::size(sizes));
+            EXPECT_EQ(FrameBytes(frame), AviFileBuilder::Payload(sizes[n], n)) << n;
+            ++n;
+        }
+        EXPECT_EQ(n, c.found);
+        r.dec.ReleaseVideoFrame(frame);
+    }
+}
+
+// The index ends at the first 32 consecutive entries of no stream; shorter
+// runs of them are kept, and so are entries past the movie data.
+TEST(AVIDecIndex, RunOfThirtyTwoForeignEntriesEndsTheIndex)
+{
+    for (uint32_t run : {31u, 32u}) {
+        SCOPED_TRACE(run);
+        AviFileBuilder b;
+        b.Seconds(Layout::VideoFirst, 1, 5, 24, 32);
+        for (uint32_t i = 0; i < run; ++i) b.IndexEntry(i % 2 ? "JUNK" : std::string(4, '\0'), 0, 4, 8);
+        b.IndexEntry("00dc", 0x10, 0x7FFFFFF0u, 64);  // past the movie data
+        b.Video(Bytes(24, 7));
+        Reader r(b.Build());
+        ASSERT_EQ(r.Open(), 0);
+        uint32_t count = 0;
+        const AviIndexEntry* index = r.dec.GetIndex(&count);
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(count, run == 31 ? 6u + 31u + 2u : 6u);
+        EXPECT_EQ(index[5].id, MediaFourCC("01wb"));
+    }
+}
