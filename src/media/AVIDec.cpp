@@ -618,6 +618,31 @@ MediaVideoFrame* AVIDec::ReadNextVideoFrame(MediaVideoFrame** frame)
     return ReadVideoFrameAlloc(frame, 0);
 }
 
+bool AVIDec::TakeAudioIndexEntry(uint32_t* taken)
+{
+    State& s = *m_state;
+    const uint32_t count = uint32_t(s.index.size());
+    const uint64_t ahead = uint64_t(s.audioCursor) + FramesPerSecond();
+    uint32_t at = count;
+    if (ahead < count && s.index[ahead].id == k01wb) {
+        at = uint32_t(ahead);
+    } else {
+        for (uint32_t i = s.audioCursor; i < count; ++i) {
+            if (s.index[i].id == k01wb) {
+                at = i;
+                break;
+            }
+        }
+    }
+    if (at >= count) {
+        s.audioCursor = count;
+        return false;
+    }
+    s.audioCursor = at + 1;
+    *taken = at;
+    return true;
+}
+
 MediaAudioChunk* AVIDec::ReadAudio(MediaAudioChunk** out, MediaAudioChunk* given, bool allocate)
 {
     if (!m_state) return nullptr;
@@ -626,24 +651,8 @@ MediaAudioChunk* AVIDec::ReadAudio(MediaAudioChunk** out, MediaAudioChunk* given
     for (;;) {
         Found f;
         if (UseIndex()) {
-            uint32_t count = uint32_t(s.index.size());
-            uint64_t ahead = uint64_t(s.audioCursor) + FramesPerSecond();
-            uint32_t taken = count;
-            if (ahead < count && s.index[ahead].id == k01wb) {
-                taken = uint32_t(ahead);
-            } else {
-                for (uint32_t i = s.audioCursor; i < count; ++i) {
-                    if (s.index[i].id == k01wb) {
-                        taken = i;
-                        break;
-                    }
-                }
-            }
-            if (taken >= count) {
-                s.audioCursor = count;
-                return nullptr;
-            }
-            s.audioCursor = taken + 1;
+            uint32_t taken = 0;
+            if (!TakeAudioIndexEntry(&taken)) return nullptr;
             f.id = k01wb;
             f.dataPos = s.MoviStart() + s.index[taken].offset + 4;
             f.size = s.index[taken].size;
@@ -733,24 +742,8 @@ int AVIDec::SkipAudioChunk()
     State& s = *m_state;
     if (s.TotalFrames() == 0) return -1;
     if (UseIndex()) {
-        uint32_t count = uint32_t(s.index.size());
-        uint64_t ahead = uint64_t(s.audioCursor) + FramesPerSecond();
-        uint32_t taken = count;
-        if (ahead < count && s.index[ahead].id == k01wb) {
-            taken = uint32_t(ahead);
-        } else {
-            for (uint32_t i = s.audioCursor; i < count; ++i) {
-                if (s.index[i].id == k01wb) {
-                    taken = i;
-                    break;
-                }
-            }
-        }
-        if (taken >= count) {
-            s.audioCursor = count;
-            return -1;
-        }
-        s.audioCursor = taken + 1;
+        uint32_t taken = 0;
+        if (!TakeAudioIndexEntry(&taken)) return -1;
     } else {
         Found f;
         if (WalkMovie(k01wb, k01wb, k01wb, &s.audioPos, &f) < 0) return -1;
