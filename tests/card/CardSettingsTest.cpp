@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "card/CDiskSystem.h"
-#include "card/LittleEndian.h"
 #include "card/Md5.h"
 #include "card/SettingsSector.h"
-#include "fixtures/NotifyQueue.h"
+#include "common/LittleEndian.h"
 #include "common/UiText.h"
 #include "fixtures/CardImageBuilder.h"
+#include "fixtures/NotifyQueue.h"
 #include "platform/Clock.h"
 #include "platform/FakeRawDiskBackend.h"
 #include "platform/ScopedRawDiskBackend.h"
