@@ -25,8 +25,8 @@
 #include "card/SettingsSector.h"
 #include "common/LittleEndian.h"
 #include "fixtures/CardImageBuilder.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/VolumeControl.h"
 
 using velkor::FakeRawDiskBackend;

@@ -16,8 +16,8 @@
 #include "fixtures/CardImageBuilder.h"
 #include "fixtures/NotifyQueue.h"
 #include "platform/Clock.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 using velkor::FakeRawDiskBackend;
 

@@ -26,8 +26,8 @@
 #include "fixtures/RecordingCardBuilder.h"
 #include "media/Adpcm.h"
 #include "media/ZTCardAVICodec.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 namespace {
 

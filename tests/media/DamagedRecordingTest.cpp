@@ -23,8 +23,8 @@
 #include "fixtures/SavedRecordingBuilder.h"
 #include "media/ZTAVICodec.h"
 #include "media/ZTCardAVICodec.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 namespace {
 
