@@ -3,9 +3,6 @@
 #include <chrono>
 
 #include "engine/EngineMessages.h"
-#include "engine/GSensorTrack.h"
-#include "engine/GpsValEntry.h"
-#include "media/GSensorHeader.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -18,15 +15,6 @@ void BenchNotifyTarget::PostNotify(uint32_t message, uintptr_t /*wParam*/, intpt
     switch (message) {
     case WM_PLAY_POSITION:
         t_lastPosition = static_cast<int>(lParam);
-        break;
-    case WM_GPS_SAMPLE:
-        delete reinterpret_cast<_GpsValEntry*>(lParam);
-        break;
-    case WM_GSENSOR_HEADER:
-        delete reinterpret_cast<GSensorHeader*>(lParam);
-        break;
-    case WM_GSENSOR_DATA:
-        delete reinterpret_cast<GSensorSampleArray*>(lParam);
         break;
     case WM_PLAY_NEXT:
         m_playNext.fetch_add(1);
@@ -50,6 +38,7 @@ void BenchNotifyTarget::PostNotify(uint32_t message, uintptr_t /*wParam*/, intpt
     default:
         break;
     }
+    FreeNotifyPayload(message, lParam);
 }
 
 uint64_t BenchNotifyTarget::WaitJobEnded(int n, unsigned timeoutMs)

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "common/LittleEndian.h"
 #include "fixtures/ImaAdpcmTestEncoder.h"
-#include "media/MediaBytes.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ uint64_t BenchRecording::Write(const RecordingSpec& spec, const BenchFrames& fra
     auto put = [&](const char (&id)[5], uint32_t flags, const std::vector<uint8_t>& data) {
         const std::array<uint8_t, 8> head = B::ChunkHeader(id, static_cast<uint32_t>(data.size()));
         if (!sink(pos, head.data(), head.size()) || !sink(pos + 8, data.data(), data.size())) return false;
-        index.push_back({MediaFourCC(id), flags, static_cast<uint32_t>(pos - 508), static_cast<uint32_t>(data.size())});
+        index.push_back({LittleEndian::FourCC(id), flags, static_cast<uint32_t>(pos - 508), static_cast<uint32_t>(data.size())});
         pos += 8 + data.size();
         return true;
     };

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 class BootSector {
 public:

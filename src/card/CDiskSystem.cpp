@@ -19,9 +19,9 @@
 #include "card/Fat16FileWriter.h"
 #include "card/FirmwareSlotHeader.h"
 #include "card/InformationRecord.h"
-#include "card/LittleEndian.h"
 #include "card/Md5.h"
 #include "card/SettingsSector.h"
+#include "common/LittleEndian.h"
 #include "common/NotifyTarget.h"
 #include "common/UiText.h"
 #include "platform/Clock.h"
@@ -558,73 +558,61 @@ int CDiskSystem::CheckPassword(const char* drivePath, const std::string& passwor
     return DigestMatches(settings.Digest(), password) ? 0 : -4;
 }
 
-int CDiskSystem::SetPassword(const char* drivePath, const std::string& oldPassword,
-                             const std::string& newPassword) {
+bool CDiskSystem::RewriteSettingsSector(const char* drivePath, const std::function<bool(SettingsSector&)>& change) {
     int error = -1;
     const uint64_t at = OpenSettingsSector(drivePath, false, &error, true);
-    if (at == 0) return -1;
+    if (at == 0) return false;
     uint8_t sector[kSector];
-    if (!ReadAt(at, sector, kSector)) {
-        CloseDevice();
-        return -1;
+    bool ok = ReadAt(at, sector, kSector);
+    if (ok) {
+        SettingsSector settings(sector);
+        if (change(settings)) ok = WriteAt(at, settings.bytes, kSector) && m_hDevice.Flush();
     }
-    SettingsSector settings(sector);
+    CloseDevice();
+    return ok;
+}
+
+int CDiskSystem::SetPassword(const char* drivePath, const std::string& oldPassword,
+                             const std::string& newPassword) {
     int result = 0;
-    if (oldPassword.empty()) {
-        if (settings.HasPassword() && !DigestMatches(settings.Digest(), std::string())) result = -2;
-    } else if (!DigestMatches(settings.Digest(), oldPassword)) {
-        result = -3;
-    }
-    if (result == 0) {
+    const bool ok = RewriteSettingsSector(drivePath, [&](SettingsSector& settings) {
+        if (oldPassword.empty()) {
+            if (settings.HasPassword() && !DigestMatches(settings.Digest(), std::string())) result = -2;
+        } else if (!DigestMatches(settings.Digest(), oldPassword)) {
+            result = -3;
+        }
+        if (result != 0) return false;
         if (newPassword.empty()) {
             settings.SetDigest(nullptr);
-        } else {
-            uint8_t digest[32];
-            if (!StoredDigest(newPassword, digest)) result = -1;
-            else settings.SetDigest(digest);
+            return true;
         }
-    }
-    if (result == 0 && !(WriteAt(at, settings.bytes, kSector) && m_hDevice.Flush())) result = -1;
-    CloseDevice();
-    return result;
+        uint8_t digest[32];
+        if (!StoredDigest(newPassword, digest)) {
+            result = -1;
+            return false;
+        }
+        settings.SetDigest(digest);
+        return true;
+    });
+    return ok ? result : -1;
 }
 
 int CDiskSystem::WriteTimeZone(const char* drivePath, int hours) {
-    int error = -1;
-    const uint64_t at = OpenSettingsSector(drivePath, false, &error, true);
-    if (at == 0) return -1;
-    uint8_t sector[kSector];
-    if (!ReadAt(at, sector, kSector)) {
-        CloseDevice();
-        return -1;
-    }
-    SettingsSector settings(sector);
     const uint8_t low = static_cast<uint8_t>(hours & 0xFF);
-    if (!settings.HasTimeZone() || static_cast<uint8_t>(settings.TimeZone()) != low) {
+    const bool ok = RewriteSettingsSector(drivePath, [&](SettingsSector& settings) {
+        if (settings.HasTimeZone() && static_cast<uint8_t>(settings.TimeZone()) == low) return false;  // as it is
         settings.SetTimeZone(hours);
-        if (!(WriteAt(at, settings.bytes, kSector) && m_hDevice.Flush())) {
-            CloseDevice();
-            return -1;
-        }
-    }
-    CloseDevice();
-    return static_cast<int8_t>(low);
+        return true;
+    });
+    return ok ? static_cast<int8_t>(low) : -1;
 }
 
 int CDiskSystem::WriteDeviceSettings(const char* drivePath, int s1, int s2, int s3, int s4, int s5, int s6,
                                      int s7) {
-    int error = -1;
-    const uint64_t at = OpenSettingsSector(drivePath, false, &error, true);
-    if (at == 0) return -1;
-    uint8_t sector[kSector];
-    if (!ReadAt(at, sector, kSector)) {
-        CloseDevice();
-        return -1;
-    }
-    SettingsSector settings(sector);
-    settings.SetDeviceSettings(s1, s2, s3, s4, s5, s6, s7);
-    const bool ok = WriteAt(at, settings.bytes, kSector) && m_hDevice.Flush();
-    CloseDevice();
+    const bool ok = RewriteSettingsSector(drivePath, [&](SettingsSector& settings) {
+        settings.SetDeviceSettings(s1, s2, s3, s4, s5, s6, s7);
+        return true;
+    });
     return ok ? 0 : -1;
 }
 

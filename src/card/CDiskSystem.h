@@ -13,22 +13,16 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "card/CStoReader.h"
+#include "card/CardToolTypes.h"
 #include "platform/RawVolumeInfo.h"
 
 class NotifyTarget;
-
-// Progress of Format Card, Remove Card Format and the speed test (0 to 100),
-// called on the tool's thread with the caller's user value.
-using CardProgressCallback = void (*)(void* user, int percent);
-
-// Posted to the notify target when the speed test has measured the card:
-// wParam = the read rate, lParam = the write rate (kB/sec); the text is
-// CDiskSystem::SpeedText().
-constexpr uint32_t WM_SPEEDTEST_RESULT = 9027;
+class SettingsSector;
 
 // The local time's offset from UTC in whole hours, truncated toward zero
 // (+5:30 gives 5, -3:30 gives -3).
@@ -127,6 +121,11 @@ private:
     // address, or 0 (the drive is closed again then). *error gets the answer.
     // forWriting: only on a card whose first volume has the recorder's mark.
     uint64_t OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error, bool forWriting);
+    // The settings writes: opens the settings sector for writing and reads
+    // it; change edits it and answers whether to write it back (flushed);
+    // the drive is closed. False when the sector cannot be opened, read or
+    // written.
+    bool RewriteSettingsSector(const char* drivePath, const std::function<bool(SettingsSector&)>& change);
     // The first volume's label begins with "ZTFS" (read from the open drive).
     bool HasRecorderMark();
     bool ReadProgram(std::string* name, std::vector<uint8_t>* bytes, time_t* modified);

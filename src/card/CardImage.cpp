@@ -4,7 +4,7 @@
 
 #include "card/BootSector.h"
 #include "card/DirectoryEntry.h"
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 std::vector<uint8_t> CardImage::Build() {
     std::vector<uint8_t> image(kSize, 0);

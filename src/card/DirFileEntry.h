@@ -10,7 +10,7 @@
 #include <string>
 
 #include "card/DirectoryEntry.h"
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 class DirFileEntry {
 public:

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 class DirectoryEntry {
 public:

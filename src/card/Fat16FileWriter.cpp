@@ -5,8 +5,8 @@
 
 #include "card/BootSector.h"
 #include "card/CStoReader.h"
-#include "card/LittleEndian.h"
 #include "card/PasswordText.h"
+#include "common/LittleEndian.h"
 #include "platform/Trace.h"
 
 namespace {

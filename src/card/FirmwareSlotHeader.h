@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 class FirmwareSlotHeader {
 public:

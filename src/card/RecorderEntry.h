@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 class RecorderEntry {
 public:

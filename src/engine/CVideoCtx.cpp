@@ -15,6 +15,8 @@ extern "C" {
 #include "engine/BltPlacement.h"
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
+#include "media/FFCodec.h"
+#include "media/FFContext.h"
 #include "media/JpegSegments.h"
 #include "media/TitleOverlay.h"
 #include "platform/Trace.h"
@@ -26,53 +28,36 @@ constexpr size_t kPacketBufferBytes = 512 * 1024;
 
 AVCodecID CodecIdOf(uint32_t frameType) { return frameType == ft_h264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MJPEG; }
 
-// The scaler takes the full-range formats by their plain names and the
-// range as a detail.
-AVPixelFormat PlainFormat(AVPixelFormat f, bool* fullRange) {
-    *fullRange = true;
-    switch (f) {
-    case AV_PIX_FMT_YUVJ420P:
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-        return AV_PIX_FMT_YUV440P;
-    case AV_PIX_FMT_YUVJ411P:
-        return AV_PIX_FMT_YUV411P;
-    default:
-        *fullRange = false;
-        return f;
-    }
-}
-
 }  // namespace
 
 CVideoCtx::CVideoCtx(VideoOutputOwner* owner) : m_pOwner(owner) {}
 
-CVideoCtx::~CVideoCtx() {
+CVideoCtx::~CVideoCtx()
+{
     m_dds.Release();
     ReleaseAll();
     FreeScaler();
     FreeDecoder();
 }
 
-void CVideoCtx::FreeDecoder() {
+void CVideoCtx::FreeDecoder()
+{
     if (m_pPacket) av_packet_free(&m_pPacket);
     av_buffer_unref(&m_pPacketBuf);
     if (m_pFrame) av_frame_free(&m_pFrame);
     if (m_pCodecCtx) avcodec_free_context(&m_pCodecCtx);
 }
 
-void CVideoCtx::FreeScaler() {
+void CVideoCtx::FreeScaler()
+{
     if (m_pSws) sws_freeContext(m_pSws);
     m_pSws = nullptr;
     m_nSwsDstFormat = -1;
     m_bHasPictureRecord = false;
 }
 
-bool CVideoCtx::Init_FFM_Codec(uint32_t frameType) {
+bool CVideoCtx::Init_FFM_Codec(uint32_t frameType)
+{
     FreeScaler();
     FreeDecoder();
     m_nCodecId = frameType;
@@ -81,8 +66,8 @@ bool CVideoCtx::Init_FFM_Codec(uint32_t frameType) {
         VTRACE("CVideoCtx::Init_FFM_Codec avcodec_find_decoder() Failed...\n");
         return false;
     }
-    m_pCodecCtx = avcodec_alloc_context3(codec);
-    if (m_pCodecCtx) m_pCodecCtx->thread_count = 1;  // decoding stays on the play thread
+    const AVCodec* kept = nullptr;
+    m_pCodecCtx = FFNewContext(codec, &kept);  // one thread: decoding stays on the play thread
     if (!m_pCodecCtx || avcodec_open2(m_pCodecCtx, codec, nullptr) < 0) {
         VTRACE("CVideoCtx::Init_FFM_Codec avcodec_open() Failed...\n");
         FreeDecoder();
@@ -97,7 +82,8 @@ bool CVideoCtx::Init_FFM_Codec(uint32_t frameType) {
     return true;
 }
 
-bool CVideoCtx::CreateDirectDraw(velkor::VideoPresenter* window) {
+bool CVideoCtx::CreateDirectDraw(velkor::VideoPresenter* window)
+{
     m_dds.Release();
     ReleaseAll();
     if (!Create(window)) {
@@ -109,7 +95,8 @@ bool CVideoCtx::CreateDirectDraw(velkor::VideoPresenter* window) {
     return true;
 }
 
-bool CVideoCtx::Prepare(velkor::VideoPresenter* window) {
+bool CVideoCtx::Prepare(velkor::VideoPresenter* window)
+{
     if (!IsCreated() || !m_dds.Get()) {
         if (!CreateDirectDraw(window)) return false;
     }
@@ -127,7 +114,8 @@ bool CVideoCtx::Prepare(velkor::VideoPresenter* window) {
     return true;
 }
 
-bool CVideoCtx::FullScreen() const {
+bool CVideoCtx::FullScreen() const
+{
     velkor::VideoPresenter* window = GetWindow();
     if (!window) return false;
     if (window->IsFullScreen()) return true;
@@ -136,7 +124,8 @@ bool CVideoCtx::FullScreen() const {
     return c.Width() + 4 == s.width && c.Height() + 4 == s.height;
 }
 
-void CVideoCtx::ColorAdjustValues(int b, int c, int s, int* brightness, int* contrast, int* saturation) {
+void CVideoCtx::ColorAdjustValues(int b, int c, int s, int* brightness, int* contrast, int* saturation)
+{
     auto fixed = [](int v) {
         const int32_t shifted = static_cast<int32_t>(static_cast<uint32_t>(v) << 16);
         return static_cast<int>((static_cast<int64_t>(shifted) + 50) / 100);
@@ -146,7 +135,8 @@ void CVideoCtx::ColorAdjustValues(int b, int c, int s, int* brightness, int* con
     if (saturation) *saturation = fixed(s + 100);
 }
 
-bool CVideoCtx::GetScalerColorDetails(int* brightness, int* contrast, int* saturation) const {
+bool CVideoCtx::GetScalerColorDetails(int* brightness, int* contrast, int* saturation) const
+{
     if (!m_pSws) return false;
     int *inv = nullptr, *table = nullptr;
     int srcRange = 0, dstRange = 0;
@@ -158,12 +148,10 @@ bool CVideoCtx::GetScalerColorDetails(int* brightness, int* contrast, int* satur
     return true;
 }
 
-bool CVideoCtx::Init_FFM_Buf() {
-    const bool full = FullScreen();
+void CVideoCtx::FitPictureToVideo()
+{
     const int vw = m_nVideoWidth, vh = m_nVideoHeight;
     velkor::VRect& r = m_rcPicture;
-
-    // Fit the picture rectangle to the video's shape.
     auto narrowTo = [&r](int width) {
         const int cut = (r.Width() - width) / 2;
         r.left += cut;
@@ -192,35 +180,31 @@ bool CVideoCtx::Init_FFM_Buf() {
     } else if (vw == 720 && vh == 576) {
         fitShape(5, 4);
     }
+}
 
-    int sw = std::min(r.Width(), vw);
-    int sh = std::min(r.Height(), vh);
-    if (full && GetWindow()) {
-        const velkor::VSize screen = GetWindow()->ScreenSize();
-        if (screen.width < vw || screen.height < vh) {
-            if (m_pOwner && m_pOwner->GetDisplayFlag()) {
-                sw = screen.width;
-                sh = screen.height;
-            } else if (vw == 1280 && vh == 720) {
-                r = {0, 0, screen.width - 4, screen.width / 16 * 9 - 4};
-                sw = r.Width();
-                sh = r.Height();
-            } else if (vw == 1280 && vh == 480) {
-                r = {0, 0, screen.width - 4, static_cast<int>(480 * 0.8 - 4)};
-                sw = r.Width();
-                sh = r.Height();
-            }
-        }
-    }
-    if (sw <= 0 || sh <= 0) {
-        VTRACE("CVideoCtx: Cannot init context!\n");
-        return false;
-    }
-    m_nScaledWidth = sw;
-    m_nScaledHeight = sh;
-    FreeScaler();
-    if (m_pOwner) m_pOwner->SetDisplaySize(sw, sh);
+velkor::VSize CVideoCtx::ScaledSize(bool full)
+{
+    const int vw = m_nVideoWidth, vh = m_nVideoHeight;
+    velkor::VRect& r = m_rcPicture;
+    velkor::VSize size{std::min(r.Width(), vw), std::min(r.Height(), vh)};
+    if (!full || !GetWindow()) return size;
+    // On a screen smaller than the video the picture takes the screen's
+    // width (or the whole screen with the display flag).
+    const velkor::VSize screen = GetWindow()->ScreenSize();
+    if (screen.width >= vw && screen.height >= vh) return size;
+    if (m_pOwner && m_pOwner->GetDisplayFlag()) return screen;
+    if (vw == 1280 && vh == 720)
+        r = {0, 0, screen.width - 4, screen.width / 16 * 9 - 4};
+    else if (vw == 1280 && vh == 480)
+        r = {0, 0, screen.width - 4, static_cast<int>(480 * 0.8 - 4)};
+    else
+        return size;
+    return {r.Width(), r.Height()};
+}
 
+bool CVideoCtx::CreateScaler(int sw, int sh)
+{
+    // The surface's depth decides the scaler's output format.
     uint8_t* bits = nullptr;
     int pitch = 0;
     const int bpp = m_dds.Lock(&bits, &pitch);
@@ -234,9 +218,11 @@ bool CVideoCtx::Init_FFM_Buf() {
         VTRACE("CVideoCtx: Cannot init context!\n");
         return false;
     }
+    // The scaler takes the full-range formats by their plain names and the
+    // range as a detail.
     bool fullRange = false;
-    const AVPixelFormat src = PlainFormat(static_cast<AVPixelFormat>(m_pFrame->format), &fullRange);
-    m_pSws = sws_getContext(vw, vh, src, sw, sh, dst, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    const AVPixelFormat src = FFCodec::PlainFormat(m_pFrame->format, &fullRange);
+    m_pSws = sws_getContext(m_nVideoWidth, m_nVideoHeight, src, sw, sh, dst, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_pSws) {
         VTRACE("CVideoCtx: Cannot init context!\n");
         return false;
@@ -248,85 +234,89 @@ bool CVideoCtx::Init_FFM_Buf() {
             sws_setColorspaceDetails(m_pSws, inv, 1, table, dstRange, b, c, s);
     }
     m_nSwsDstFormat = dst;
+    return true;
+}
+
+bool CVideoCtx::Init_FFM_Buf()
+{
+    const bool full = FullScreen();
+    FitPictureToVideo();
+    const velkor::VSize scaled = ScaledSize(full);
+    if (scaled.width <= 0 || scaled.height <= 0) {
+        VTRACE("CVideoCtx: Cannot init context!\n");
+        return false;
+    }
+    m_nScaledWidth = scaled.width;
+    m_nScaledHeight = scaled.height;
+    FreeScaler();
+    if (m_pOwner) m_pOwner->SetDisplaySize(scaled.width, scaled.height);
+    if (!CreateScaler(scaled.width, scaled.height)) return false;
     m_bHasPictureRecord = true;
     return true;
 }
 
-bool CVideoCtx::StampFields(uint64_t seconds) {
+bool CVideoCtx::StampFields(uint64_t seconds)
+{
     // The decoded planes are drawn into; the decoder may still hold them.
     if (av_frame_make_writable(m_pFrame) < 0) return false;
     TitleOverlay_StampDateTime(m_pFrame, seconds);
     return true;
 }
 
-bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
-    if (width) *width = 0;
-    if (height) *height = 0;
-    // 1. The frame's GPS state goes to the main window.
-    if (m_pOwner) {
-        if (frame->gps_state == GPS_STATE_CLEAR) {
-            VTRACE("ProcMJPEGVop2: GPSClear(%f,%f)\n", frame->lat, frame->lng);
-            m_pOwner->PostNotify(WM_GPS_CLEAR, 0);
-        } else if (frame->gps_state == GPS_STATE_VALID) {
-            auto* e = new _GpsValEntry{frame->findex, 1, frame->lat, frame->lng, frame->speed, frame->heading};
-            m_pOwner->PostNotify(WM_GPS_SAMPLE, reinterpret_cast<intptr_t>(e));
-        } else if (frame->gps_state == GPS_STATE_INVALID) {
-            m_pOwner->PostNotify(WM_GPS_SAMPLE, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
-        }
+void CVideoCtx::PostGpsState(const _frame_t* frame)
+{
+    if (!m_pOwner) return;
+    if (frame->gps_state == GPS_STATE_CLEAR) {
+        VTRACE("ProcMJPEGVop2: GPSClear(%f,%f)\n", frame->lat, frame->lng);
+        m_pOwner->PostNotify(WM_GPS_CLEAR, 0);
+    } else if (frame->gps_state == GPS_STATE_VALID) {
+        auto* e = new _GpsValEntry{frame->findex, 1, frame->lat, frame->lng, frame->speed, frame->heading};
+        m_pOwner->PostNotify(WM_GPS_SAMPLE, reinterpret_cast<intptr_t>(e));
+    } else if (frame->gps_state == GPS_STATE_INVALID) {
+        m_pOwner->PostNotify(WM_GPS_SAMPLE, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
     }
+}
 
-    // 2. Decode.
+bool CVideoCtx::DecodeFrame(const _frame_t* frame)
+{
+    if (!m_pCodecCtx || !m_pFrame || !m_pPacket || !frame->fdata || frame->fsize == 0 ||
+        frame->fsize > static_cast<uint32_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
+        return false;
+    // The decoder wants its input padded; one buffer serves every frame
+    // (a packet without a buffer would be copied into a new one each time).
     bool picture = false;
-    if (m_pCodecCtx && m_pFrame && m_pPacket && frame->fdata && frame->fsize > 0 &&
-        frame->fsize <= static_cast<uint32_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
-        // The decoder wants its input padded; one buffer serves every frame
-        // (a packet without a buffer would be copied into a new one each time).
-        av_packet_unref(m_pPacket);
-        const size_t need = static_cast<size_t>(frame->fsize) + AV_INPUT_BUFFER_PADDING_SIZE;
-        if (!m_pPacketBuf || m_pPacketBuf->size < need || !av_buffer_is_writable(m_pPacketBuf)) {
-            av_buffer_unref(&m_pPacketBuf);
-            m_pPacketBuf = av_buffer_alloc(std::max<size_t>(need, kPacketBufferBytes));
-        }
-        if (m_pPacketBuf) m_pPacket->buf = av_buffer_ref(m_pPacketBuf);
-        if (m_pPacket->buf) {
-            std::memcpy(m_pPacketBuf->data, frame->fdata, frame->fsize);
-            std::memset(m_pPacketBuf->data + frame->fsize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-            m_pPacket->data = m_pPacketBuf->data;
-            m_pPacket->size = static_cast<int>(frame->fsize);
-            if (avcodec_send_packet(m_pCodecCtx, m_pPacket) >= 0) {
-                av_frame_unref(m_pFrame);
-                picture = avcodec_receive_frame(m_pCodecCtx, m_pFrame) >= 0;
-            } else {
-                avcodec_flush_buffers(m_pCodecCtx);
-            }
-        }
-        av_packet_unref(m_pPacket);
+    av_packet_unref(m_pPacket);
+    const size_t need = static_cast<size_t>(frame->fsize) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!m_pPacketBuf || m_pPacketBuf->size < need || !av_buffer_is_writable(m_pPacketBuf)) {
+        av_buffer_unref(&m_pPacketBuf);
+        m_pPacketBuf = av_buffer_alloc(std::max<size_t>(need, kPacketBufferBytes));
     }
+    if (m_pPacketBuf) m_pPacket->buf = av_buffer_ref(m_pPacketBuf);
+    if (m_pPacket->buf) {
+        std::memcpy(m_pPacketBuf->data, frame->fdata, frame->fsize);
+        std::memset(m_pPacketBuf->data + frame->fsize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        m_pPacket->data = m_pPacketBuf->data;
+        m_pPacket->size = static_cast<int>(frame->fsize);
+        if (avcodec_send_packet(m_pCodecCtx, m_pPacket) >= 0) {
+            av_frame_unref(m_pFrame);
+            picture = avcodec_receive_frame(m_pCodecCtx, m_pFrame) >= 0;
+        } else {
+            avcodec_flush_buffers(m_pCodecCtx);
+        }
+    }
+    av_packet_unref(m_pPacket);
+    return picture;
+}
 
-    // 3. Settings of the engine control.
-    SetRotate180(m_pOwner && m_pOwner->GetRotate180());
-    const bool display = m_pOwner && m_pOwner->GetDisplayFlag();
-    const bool displayChanged = display != m_bDisplayFlag;
-    m_bDisplayFlag = display;
-
-    // 4.
-    if (!picture || m_pFrame->width <= 0 || m_pFrame->height <= 0) return false;
-    const int vw = m_pFrame->width, vh = m_pFrame->height;
-
-    // 5.
-    if (vw != m_nSurfaceWidth && vh != m_nSurfaceHeight) ColorFillPrimary();
-
-    // 6.
+bool CVideoCtx::SetUpScaler(int vw, int vh, bool displayChanged)
+{
     velkor::VideoPresenter* window = GetWindow();
     if (!window) return false;
     m_rcPicture = window->ClientRectOnScreen();
     const bool full = FullScreen();
-    const velkor::VSize screen = window->ScreenSize();
-
-    // 7. The scaler is made again when anything it depends on changed.
-    const bool sizeChanged = m_rcPicture.Width() != m_rcScaler.Width() ||
-                             m_rcPicture.Height() != m_rcScaler.Height() || vw != m_nVideoWidth ||
-                             vh != m_nVideoHeight;
+    // Made again when anything the scaler depends on changed.
+    const bool sizeChanged = m_rcPicture.Width() != m_rcScaler.Width() || m_rcPicture.Height() != m_rcScaler.Height() ||
+                             vw != m_nVideoWidth || vh != m_nVideoHeight;
     const bool formatChanged = m_pSws == nullptr;
     if (!m_bHasPictureRecord || sizeChanged || formatChanged || (m_pOwner && m_pOwner->GetReinitCount() != 0) ||
         displayChanged) {
@@ -336,45 +326,54 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
         m_nVideoWidth = vw;
         m_nVideoHeight = vh;
         if (full) m_rcPicture = {0, 0, vw, vh};
-        if (!Init_FFM_Buf()) return false;
-    } else if (full) {
-        if (display || screen.width >= vw) {
-            m_rcPicture = {0, 0, vw, vh};
-        } else {
-            if (vw == 1280 && vh == 480)
-                m_rcPicture = {0, 0, screen.width - 4, static_cast<int>(480 * 0.8 - 4)};
-            else
-                m_rcPicture = {0, 0, screen.width - 4, screen.width / 16 * 9 - 4};
-            VTRACE("v_rcWindow.right = %d v_rcWindow.left = %d\n", m_rcPicture.right, m_rcPicture.left);
-            VTRACE("v_rcWindow.top = %d v_rcWindow.bottom = %d\n", m_rcPicture.top, m_rcPicture.bottom);
-        }
+        return Init_FFM_Buf();
     }
+    if (full) PlaceFullScreen(vw, vh, window->ScreenSize());
+    return true;
+}
 
-    // 8. The surface: kept while it exists, is not lost (or restores) and
-    // holds the scaled picture; otherwise made again at a size that does.
+void CVideoCtx::PlaceFullScreen(int vw, int vh, velkor::VSize screen)
+{
+    if (m_bDisplayFlag || screen.width >= vw) {
+        m_rcPicture = {0, 0, vw, vh};
+        return;
+    }
+    if (vw == 1280 && vh == 480)
+        m_rcPicture = {0, 0, screen.width - 4, static_cast<int>(480 * 0.8 - 4)};
+    else
+        m_rcPicture = {0, 0, screen.width - 4, screen.width / 16 * 9 - 4};
+    VTRACE("v_rcWindow.right = %d v_rcWindow.left = %d\n", m_rcPicture.right, m_rcPicture.left);
+    VTRACE("v_rcWindow.top = %d v_rcWindow.bottom = %d\n", m_rcPicture.top, m_rcPicture.bottom);
+}
+
+bool CVideoCtx::SetUpSurface(int vw, int vh)
+{
+    // Kept while it exists, is not lost (or restores) and holds the scaled
+    // picture; otherwise made again at a size that does.
     m_nSurfaceWidth = vw;
     m_nSurfaceHeight = vh;
     if (m_pOwner) m_pOwner->SetPictureSize(static_cast<uint32_t>(vw), static_cast<uint32_t>(vh));
     velkor::Surface* surface = m_dds.Get();
     const bool usable = surface && (m_dds.IsNotLost() || RestoreAll()) && surface->Width() >= m_nScaledWidth &&
                         surface->Height() >= m_nScaledHeight;
-    if (!usable) {
-        if (vw == 1280 && vh == 720) {
-            m_nSurfaceWidth = 1280;
-            m_nSurfaceHeight = 720;
-        } else if (static_cast<int64_t>(vh) * 1280 > static_cast<int64_t>(vw) * 720) {
-            m_nSurfaceWidth = static_cast<int>(static_cast<int64_t>(vh) * 1280 / 720);
-            m_nSurfaceHeight = vh;
-        } else {
-            m_nSurfaceWidth = vw;
-            m_nSurfaceHeight = static_cast<int>(static_cast<int64_t>(vw) * 720 / 1280);
-        }
-        m_nSurfaceWidth = std::max(m_nSurfaceWidth, m_nScaledWidth);
-        m_nSurfaceHeight = std::max(m_nSurfaceHeight, m_nScaledHeight);
-        if (!CreateDirectDraw(window)) return false;
+    if (usable) return true;
+    if (vw == 1280 && vh == 720) {
+        m_nSurfaceWidth = 1280;
+        m_nSurfaceHeight = 720;
+    } else if (static_cast<int64_t>(vh) * 1280 > static_cast<int64_t>(vw) * 720) {
+        m_nSurfaceWidth = static_cast<int>(static_cast<int64_t>(vh) * 1280 / 720);
+        m_nSurfaceHeight = vh;
+    } else {
+        m_nSurfaceWidth = vw;
+        m_nSurfaceHeight = static_cast<int>(static_cast<int64_t>(vw) * 720 / 1280);
     }
+    m_nSurfaceWidth = std::max(m_nSurfaceWidth, m_nScaledWidth);
+    m_nSurfaceHeight = std::max(m_nSurfaceHeight, m_nScaledHeight);
+    return CreateDirectDraw(GetWindow());
+}
 
-    // 9. Lock; date stamp on frames recorded as two fields.
+bool CVideoCtx::ScaleIntoSurface(const _frame_t* frame, int vw, int vh)
+{
     uint8_t* bits = nullptr;
     int pitch = 0;
     const int bpp = m_dds.Lock(&bits, &pitch);
@@ -384,10 +383,12 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
         return false;
     }
     if (!m_pSws || (bpp == 16) != (m_nSwsDstFormat == AV_PIX_FMT_RGB565LE)) {
+        // The surface's depth changed under the scaler.
         m_dds.Unlock();
         if (!Init_FFM_Buf()) return false;
         m_dds.Lock(&bits, &pitch);
     }
+    // Frames recorded as two fields get the date stamp.
     if (vw == 1440 && (vh == 240 || vh == 288)) {
         if (!StampFields(frame->ftime)) {
             m_dds.Unlock();
@@ -395,14 +396,18 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
             return false;
         }
     }
-
-    // 10. Scale straight into the surface.
     uint8_t* dst[4] = {bits, nullptr, nullptr, nullptr};
     int dstStride[4] = {pitch, 0, 0, 0};
     sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, vh, dst, dstStride);
+    ApplyColorAdjust();
+    m_dds.Unlock();
+    return true;
+}
 
-    // 11. Colour adjustment for the next frame. Setting it rebuilds the
-    // scaler's colour tables, so only a change is handed on.
+void CVideoCtx::ApplyColorAdjust()
+{
+    // Takes effect from the next frame. Setting it rebuilds the scaler's
+    // colour tables, so only a change is handed on.
     int b = 0, c = 0, s = 0;
     if (m_pOwner) m_pOwner->GetColorAdjust(&b, &c, &s);
     int nb = 0, nc = 0, ns = 0;
@@ -412,15 +417,34 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height) {
     if (sws_getColorspaceDetails(m_pSws, &inv, &srcRange, &table, &dstRange, &ob, &oc, &os) >= 0 &&
         (ob != nb || oc != nc || os != ns))
         sws_setColorspaceDetails(m_pSws, inv, srcRange, table, dstRange, nb, nc, ns);
+}
 
-    // 12.
-    m_dds.Unlock();
+bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height)
+{
+    if (width) *width = 0;
+    if (height) *height = 0;
+    PostGpsState(frame);
+    const bool picture = DecodeFrame(frame);
+    // The engine control's display settings, read once per frame.
+    SetRotate180(m_pOwner && m_pOwner->GetRotate180());
+    const bool display = m_pOwner && m_pOwner->GetDisplayFlag();
+    const bool displayChanged = display != m_bDisplayFlag;
+    m_bDisplayFlag = display;
+
+    if (!picture || m_pFrame->width <= 0 || m_pFrame->height <= 0) return false;
+    const int vw = m_pFrame->width, vh = m_pFrame->height;
+    // A picture of another size: the primary's old picture goes.
+    if (vw != m_nSurfaceWidth && vh != m_nSurfaceHeight) ColorFillPrimary();
+    if (!SetUpScaler(vw, vh, displayChanged)) return false;
+    if (!SetUpSurface(vw, vh)) return false;
+    if (!ScaleIntoSurface(frame, vw, vh)) return false;
     if (width) *width = vw;
     if (height) *height = vh;
     return true;
 }
 
-int CVideoCtx::ShowFrame(_frame_t* frame) {
+int CVideoCtx::ShowFrame(_frame_t* frame)
+{
     if (!frame) return 1;
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     const int channel = (m_pFrameStore && m_pOwner && m_pFrameStore == m_pOwner->GetFirstChannelStore()) ? 0 : 1;
@@ -451,7 +475,8 @@ int CVideoCtx::ShowFrame(_frame_t* frame) {
     return 0;
 }
 
-void CVideoCtx::Repaint() {
+void CVideoCtx::Repaint()
+{
     std::unique_lock<std::recursive_mutex> lock(m_cs, std::try_to_lock);
     if (!lock.owns_lock()) return;
     if (m_lastFrame.fsize != 0) {
@@ -468,15 +493,17 @@ void CVideoCtx::Repaint() {
     ColorFillPrimary();
 }
 
-void CVideoCtx::ClearLastFrame() {
+void CVideoCtx::ClearLastFrame()
+{
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     m_lastFrame.fsize = 0;
 }
 
 namespace {
 
-bool WriteFile(const char* who, const std::string& path, const uint8_t* head, size_t headSize,
-               const uint8_t* data, size_t size) {
+bool WriteFile(const char* who, const std::string& path, const uint8_t* head, size_t headSize, const uint8_t* data,
+               size_t size)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "%s - Error creating file %s\n", who, path.c_str());
@@ -491,7 +518,8 @@ bool WriteFile(const char* who, const std::string& path, const uint8_t* head, si
 
 }  // namespace
 
-bool SaveJPEG(const uint8_t* data, uint32_t size, const std::string& path) {
+bool SaveJPEG(const uint8_t* data, uint32_t size, const std::string& path)
+{
     // The frame's own SOI and leading JFIF segment are replaced by the
     // standard header; the cut follows the segment lengths.
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
@@ -511,7 +539,8 @@ bool SaveJPEG(const uint8_t* data, uint32_t size, const std::string& path) {
     return WriteFile("SaveJPEG", path, header, sizeof header, data + cut, size - cut);
 }
 
-bool SaveJPEG2(const uint8_t* data, uint32_t size, const std::string& path) {
+bool SaveJPEG2(const uint8_t* data, uint32_t size, const std::string& path)
+{
     if (!data && size) return false;
     return WriteFile("SaveJPEG2", path, nullptr, 0, data, size);
 }

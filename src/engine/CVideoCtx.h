@@ -69,6 +69,30 @@ private:
     bool FullScreen() const;
     bool StampFields(uint64_t seconds);
 
+    // The steps of ProcMJPEGVop2, in order, on the drawing thread under m_cs.
+    // The frame's GPS state goes to the main window.
+    void PostGpsState(const _frame_t* frame);
+    // True when the frame decoded into m_pFrame.
+    bool DecodeFrame(const _frame_t* frame);
+    // The picture rectangle from the window; the scaler is made again when
+    // the window, the picture size, the display flag or a re-init asks so.
+    bool SetUpScaler(int vw, int vh, bool displayChanged);
+    // The picture rectangle in full-screen mode while the scaler stays.
+    void PlaceFullScreen(int vw, int vh, velkor::VSize screen);
+    // The surface holds the scaled picture (made again when it does not).
+    bool SetUpSurface(int vw, int vh);
+    // Lock, date stamp, scale straight into the surface, colour adjustment
+    // for the next frame, unlock.
+    bool ScaleIntoSurface(const _frame_t* frame, int vw, int vh);
+    void ApplyColorAdjust();
+
+    // The steps of Init_FFM_Buf: the picture rectangle fitted to the
+    // video's shape, the scaled size (full screen may move the rectangle),
+    // and the scaler for the surface's depth.
+    void FitPictureToVideo();
+    velkor::VSize ScaledSize(bool full);
+    bool CreateScaler(int sw, int sh);
+
     VideoOutputOwner* m_pOwner;
     std::recursive_mutex m_cs;
     CDDS7Ctx m_dds;

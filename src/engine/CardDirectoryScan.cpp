@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "card/CardTime.h"
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 #include "platform/DeviceAccess.h"
 #include "platform/Trace.h"
 

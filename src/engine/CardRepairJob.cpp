@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 #include "engine/CardJobSession.h"
 #include "engine/EngineMessages.h"
 #include "platform/Trace.h"

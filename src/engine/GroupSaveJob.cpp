@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "card/CardTime.h"
-#include "card/LittleEndian.h"
-#include "engine/CardJobNotice.h"
+#include "common/LittleEndian.h"
 #include "engine/CardJobSession.h"
 #include "engine/EngineMessages.h"
 #include "engine/GroupEntryWalk.h"

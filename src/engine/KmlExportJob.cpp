@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 #include "engine/CardJobOwner.h"
 #include "engine/CardJobSession.h"
 #include "engine/EngineMessages.h"

@@ -1,5 +1,6 @@
 // Play control: transport operations, rings, the play loop, the reader and
-// the next-file thread.
+// the next-file thread. The play loop and the reader are a short loop over
+// named steps each; their state is a struct on their own thread's stack.
 #include "engine/PlayCtrl.h"
 
 #include <algorithm>
@@ -13,8 +14,7 @@
 
 PlayCtrl::PlayCtrl() { Construct(); }
 
-PlayCtrl::PlayCtrl(uint32_t videoWindowSize)
-    : m_videoWindowSize(std::max(videoWindowSize, 3 * kVideoRoom))
+PlayCtrl::PlayCtrl(uint32_t videoWindowSize) : m_videoWindowSize(std::max(videoWindowSize, 3 * kVideoRoom))
 {
     Construct();
 }
@@ -24,8 +24,7 @@ void PlayCtrl::Construct()
     // Not zeroed: the windows are written before they are read.
     m_videoWindow.reset(new (std::nothrow) uint8_t[m_videoWindowSize]);
     m_audioWindow.reset(new (std::nothrow) uint8_t[kAudioWindowSize]);
-    if (!m_videoWindow || !m_audioWindow)
-        VTRACE("PlayCtrl::PlayCtrl - data window allocation failed \n");
+    if (!m_videoWindow || !m_audioWindow) VTRACE("PlayCtrl::PlayCtrl - data window allocation failed \n");
     m_videoRing.assign(kVideoRingSize, MediaVideoFrame{});
     m_audioRing.assign(kAudioRingSize, MediaAudioChunk{});
     ResetQueuesUnlocked();
@@ -72,7 +71,9 @@ void PlayCtrl::Wake(WakeSignal& signal)
 {
     // The change to wake for is made before; taking the mutex orders it
     // before the waiter's next look (or its wait).
-    { std::lock_guard<std::mutex> lock(signal.mutex); }
+    {
+        std::lock_guard<std::mutex> lock(signal.mutex);
+    }
     signal.cond.notify_all();
 }
 
@@ -86,8 +87,7 @@ template <typename Ready>
 void PlayCtrl::WaitUntil(const std::atomic<bool>& stop, Ready ready)
 {
     std::unique_lock<std::mutex> lock(m_readerWake.mutex);
-    while (!stop.load() && !ready())
-        m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs));
+    while (!stop.load() && !ready()) m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs));
 }
 
 void PlayCtrl::WaitForWake(uint32_t seen, const std::atomic<bool>& stop)
@@ -142,8 +142,7 @@ void PlayCtrl::WaitPlayThreadLeaving()
     // A play thread that is alive while the state is no longer "playing", or
     // whose loop has ended (the end of the list, before the state changes),
     // is running its end sequence; let it finish before touching the codecs.
-    if (PlayThread::IsAlive() && (m_state.load() != kStatePlay || !m_loopActive.load()))
-        StopPlayThread();
+    if (PlayThread::IsAlive() && (m_state.load() != kStatePlay || !m_loopActive.load())) StopPlayThread();
 }
 
 void PlayCtrl::StopThreads()
@@ -411,8 +410,7 @@ int PlayCtrl::PlayIndex(int index)
     StopWhenPlaying();
     m_listMode.store(kListModeList);
     m_listIndex.store(index);
-    if (m_rangeOn.load() && (index < m_rangeFirst.load() || index > m_rangeLast.load()))
-        m_rangeOn.store(false);
+    if (m_rangeOn.load() && (index < m_rangeFirst.load() || index > m_rangeLast.load())) m_rangeOn.store(false);
     if (HasCodec()) CloseLocked();
     m_slotListIndex[m_activeSlot.load()].store(index);
     const int r = OpenFileLocked(path);
@@ -599,299 +597,355 @@ int64_t NowNs() { return static_cast<int64_t>(GetTickTimeNs()); }
 
 }  // namespace
 
-void PlayCtrl::ProcessBufferMode()
-{
-    const std::atomic<bool>& stop = PlayThread::m_bStop;
-    VTRACE("ProcessBufferMode() Start , file index %d .. \n", m_listIndex.load());
-    OnEvent(kEventLoopStart, nullptr);
-    m_handedOver.store(false);
+// The play loop's state: on the play thread's stack, one per run of the
+// loop; no other thread sees it.
+struct PlayCtrl::PlayLoop {
+    explicit PlayLoop(const std::atomic<bool>& stopFlag) : stop(stopFlag) {}
 
-    bool audioRefused = false;
-    bool nextAudioTaken = false;
-    bool noVideo = false;
-    int speed = PlayClock::ClampSpeed(m_speed.load());
-    double factor = PlayClock::Factor(speed);
+    const std::atomic<bool>& stop;  // the play thread's stop flag
+
+    // The clock: a descriptor is due when its time x factor is not later
+    // than now - base.
+    int speed = PlayClock::kNormalSpeed;
+    double factor = 1.0;
     int64_t base = 0;
-    int skip = 0;
-    int latency = 0;
+    // Without a frame yet, the clock starts from the first one taken.
+    bool clockPending = false;
+
+    // The active file's figures, read at each start and hand-over.
     uint64_t durationNs = 1;
     int64_t durationMs = 0;
     uint32_t total = 0;
     int fps = 1;
-    int internalSeek = -1;
 
-    MediaVideoFrame cur{};
-    MediaVideoFrame last{};
+    MediaVideoFrame cur{};  // the current video descriptor
     bool haveCur = false;
+    MediaVideoFrame last{};  // the last one taken; its frame index is the position
     bool haveLast = false;
-    MediaAudioChunk audio{};
+    MediaAudioChunk audio{};  // the current audio chunk
     bool haveAudio = false;
+
+    int skip = 0;  // descriptors the next take from the ring drops
+    bool audioRefused = false;
+    bool nextAudioTaken = false;
+    bool noVideo = false;   // the previous pass found no video descriptor
+    int latency = 0;        // ms the audio output had queued at the last offer
+    int internalSeek = -1;  // a resynchronising seek of the loop's own
 
     // Played position of the audio output at the last accepted chunk. After
     // a resynchronisation the loop follows its own clock until it moves.
     int64_t lastPlayed = -1;
     bool resyncHold = false;
+};
 
-    enum class Next { Restart, FileInfo, End };
-    Next next = Next::Restart;
-    bool clockPending = false;
+void PlayCtrl::ProcessBufferMode()
+{
+    PlayLoop p(PlayThread::m_bStop);
+    VTRACE("ProcessBufferMode() Start , file index %d .. \n", m_listIndex.load());
+    OnEvent(kEventLoopStart, nullptr);
+    m_handedOver.store(false);
+    p.speed = PlayClock::ClampSpeed(m_speed.load());
+    p.factor = PlayClock::Factor(p.speed);
 
-    auto take = [&](MediaVideoFrame* out, int n) -> bool {
-        if (!PopVideoFrame(out, n)) return false;
-        last = *out;
-        haveLast = true;
-        return true;
-    };
-    auto lastIndex = [&]() -> int {
-        return haveLast ? static_cast<int>(last.frameIndex) : m_position.load();
-    };
+    PlayStep next = PlayStep::Restart;
+    while (next != PlayStep::End) {
+        if (next == PlayStep::Restart && !RestartReader(p)) break;
+        ReadFileInfo(p);
+        next = RunPlayPasses(p);
+    }
+    EndPlayLoop();
+}
 
-    while (next != Next::End) {
-        if (next == Next::Restart) {
-            // Restart point: a fresh reader on the active codec.
-            m_readerCodec.store(m_activeCodec.load());
-            m_readerState.store(0);
-            if (!ReaderThreadBase::Start()) break;
-            while (m_readerState.load() == 0 && !stop.load() && ReaderThreadBase::IsAlive())
-                velkor::SleepMs(10);
-            SleepUnless(200, stop, m_playWake);
-            haveAudio = false;
-            haveCur = take(&cur, 0);
-            // Without a frame yet, the clock starts from the first one taken.
-            clockPending = !haveCur;
-        }
+PlayCtrl::PlayStep PlayCtrl::RunPlayPasses(PlayLoop& p)
+{
+    while (m_readerState.load() == 1) {
+        if (HandleSeekRequest(p)) return PlayStep::Restart;
+        if (HandleSpeedChange(p)) return PlayStep::Restart;
+        TakeDueFrames(p);
+        if (HandOverAtFirstFrame(p)) return PlayStep::FileInfo;
+        if (p.haveAudio) FeedAudio(p);
+        PresentVideo(p);
+        if (!KeepPlaying(p)) return PlayStep::End;
+    }
+    return PlayStep::End;
+}
 
-        // File information point.
-        {
-            MediaDecoderInstance* codec = m_activeCodec.load();
-            durationNs = std::max<uint64_t>(codec->GetFrameDuration(), 1);
-            durationMs = static_cast<int64_t>(durationNs / 1000000);
-            total = codec->GetTotalFrames();
-            fps = static_cast<int>(std::max<uint32_t>(codec->GetFrameRate(), 1));
-            skip = 0;
-            noVideo = false;
-            if (haveCur) {
-                OnVideoFrame(&cur);
-                base = NowNs() - PlayClock::DueNs(cur.time, factor);
-                haveCur = false;
-                clockPending = false;
-            }
-        }
+bool PlayCtrl::TakeVideo(PlayLoop& p, int n)
+{
+    if (!PopVideoFrame(&p.cur, n)) return false;
+    p.last = p.cur;
+    p.haveLast = true;
+    return true;
+}
 
-        next = Next::End;
-        while (m_readerState.load() == 1) {
-            // a. A pending seek.
-            int target = -1;
-            if (m_seekReq.load())
-                target = m_seekTarget.load();
-            else if (internalSeek >= 0)
-                target = internalSeek;
-            if (target >= 0) {
-                VTRACE("ProcessBufferMode() Seek to %d \n", target);
-                StopReader();
-                OnAudioFlush();
-                int position = m_activeCodec.load()->SeekVideo(static_cast<uint32_t>(target));
-                if (position < 0) position = 0;
-                m_position.store(position);
-                OnEvent(kEventPosition, &position);
-                m_seekReq.store(false);
-                internalSeek = -1;
-                next = Next::Restart;
-                break;
-            }
+int PlayCtrl::LastTakenIndex(const PlayLoop& p) const
+{
+    return p.haveLast ? static_cast<int>(p.last.frameIndex) : m_position.load();
+}
 
-            // b. A speed change.
-            if (m_speedChanged.exchange(false)) {
-                speed = PlayClock::ClampSpeed(m_speed.load());
-                factor = PlayClock::Factor(speed);
-                if (!haveCur) haveCur = take(&cur, skip);
-                const MediaVideoFrame* ref = haveCur ? &cur : (haveLast ? &last : nullptr);
-                base = NowNs() - (ref ? PlayClock::DueNs(ref->time, factor) : 0);
-                int position = ref ? static_cast<int>(ref->frameIndex) : m_position.load();
-                m_position.store(position);
-                int event = speed;
-                OnEvent(kEventSpeed, &event);
-                if (speed == PlayClock::kNormalSpeed) {
-                    StopReader();
-                    position = m_activeCodec.load()->SeekVideo(static_cast<uint32_t>(position));
-                    if (position < 0) position = 0;
-                    m_position.store(position);
-                    next = Next::Restart;
-                    break;
-                }
-            }
+bool PlayCtrl::RestartReader(PlayLoop& p)
+{
+    m_readerCodec.store(m_activeCodec.load());
+    m_readerState.store(0);
+    if (!ReaderThreadBase::Start()) return false;
+    while (m_readerState.load() == 0 && !p.stop.load() && ReaderThreadBase::IsAlive()) velkor::SleepMs(10);
+    SleepUnless(200, p.stop, m_playWake);
+    p.haveAudio = false;
+    p.haveCur = TakeVideo(p, 0);
+    p.clockPending = !p.haveCur;
+    return true;
+}
 
-            // c. Take what is due next.
-            if (!haveAudio) haveAudio = PopAudioChunk(&audio) != nullptr;
-            if (!haveCur) {
-                haveCur = take(&cur, skip);
-                if (haveCur && clockPending) {
-                    base = NowNs() - PlayClock::DueNs(cur.time, factor);
-                    clockPending = false;
-                }
-            }
-            if (clockPending && haveAudio && !haveCur) {
-                // Sound but no picture yet: the clock starts from the sound.
-                base = NowNs() - PlayClock::DueNs(audio.time, factor);
-                clockPending = false;
-            }
-            if (!haveAudio && !haveCur) std::this_thread::yield();
+void PlayCtrl::ReadFileInfo(PlayLoop& p)
+{
+    MediaDecoderInstance* codec = m_activeCodec.load();
+    p.durationNs = std::max<uint64_t>(codec->GetFrameDuration(), 1);
+    p.durationMs = static_cast<int64_t>(p.durationNs / 1000000);
+    p.total = codec->GetTotalFrames();
+    p.fps = static_cast<int>(std::max<uint32_t>(codec->GetFrameRate(), 1));
+    p.skip = 0;
+    p.noVideo = false;
+    if (p.haveCur) {
+        // The file's first frame is shown at once and sets the clock.
+        OnVideoFrame(&p.cur);
+        p.base = NowNs() - PlayClock::DueNs(p.cur.time, p.factor);
+        p.haveCur = false;
+        p.clockPending = false;
+    }
+}
 
-            // d. The first frame of a file: hand over, or set the clock.
-            if (haveCur && cur.frameIndex == 0 && !m_handedOver.load()) {
-                if (m_readerCodec.load() != m_activeCodec.load() &&
-                    cur.codecTag != reinterpret_cast<uintptr_t>(m_activeCodec.load())) {
-                    OnEvent(kEventHandOver, nullptr);
-                    m_activeCodec.load()->Close();
-                    OnEvent(kEventClosed, nullptr);
-                    const int standby = 1 - m_activeSlot.load();
-                    int listIndex = m_slotListIndex[standby].load();
-                    m_listIndex.store(listIndex);
-                    m_codecLock.Lock();
-                    MediaDecoderInstance* codec = m_readerCodec.load();
-                    m_activeCodec.store(codec);
-                    m_activeSlot.store(standby);
-                    uint32_t newTotal = codec->GetTotalFrames();
-                    OnEvent(kEventOpened, codec);
-                    OnEvent(kEventStreamInfo, &newTotal);
-                    OnEvent(kEventListIndex, &listIndex);
-                    m_codecLock.Unlock();
-                    m_handedOver.store(true);
-                    WakeReader();
-                    nextAudioTaken = false;
-                    next = Next::FileInfo;
-                    break;
-                }
-                base = NowNs() - PlayClock::DueNs(cur.time, factor);
-            }
+bool PlayCtrl::HandleSeekRequest(PlayLoop& p)
+{
+    int target = -1;
+    if (m_seekReq.load())
+        target = m_seekTarget.load();
+    else if (p.internalSeek >= 0)
+        target = p.internalSeek;
+    if (target < 0) return false;
+    VTRACE("ProcessBufferMode() Seek to %d \n", target);
+    StopReader();
+    OnAudioFlush();
+    int position = m_activeCodec.load()->SeekVideo(static_cast<uint32_t>(target));
+    if (position < 0) position = 0;
+    m_position.store(position);
+    OnEvent(kEventPosition, &position);
+    m_seekReq.store(false);
+    p.internalSeek = -1;
+    return true;
+}
 
-            // e. Audio.
-            if (haveAudio) {
-                const int64_t elapsed = NowNs() - base;
-                const bool sameFile = !haveLast || audio.codecTag == last.codecTag;
-                const int64_t atime = PlayClock::DueNs(audio.time, factor);
-                const bool normal = speed == PlayClock::kNormalSpeed;
-                if (sameFile) {
-                    const int64_t ahead = atime - elapsed;
-                    const int64_t aDelay = PlayClock::AudioDelayMs(ahead, factor);
-                    const double elapsedScaled = static_cast<double>(elapsed) * factor;
-                    if (PlayClock::AudioHeldBack(ahead, factor)) {
-                        // kept for a later pass
-                    } else if (audioRefused && elapsedScaled < static_cast<double>(atime)) {
-                        // held until due
-                    } else {
-                        if (!normal) audio.data = nullptr;
-                        const int r = OnAudioFrame(&audio, &latency);
-                        if (r == 0) {
-                            if (normal) {
-                                int64_t played = 0;
-                                int queued = 0;
-                                if (!OnAudioQuery(&queued, &played)) played = 0;
-                                if (played > lastPlayed) {
-                                    lastPlayed = played;
-                                    resyncHold = false;
-                                } else if (played < lastPlayed) {
-                                    lastPlayed = played;  // the output started over
-                                }
-                                if (!resyncHold) {
-                                    const int64_t drift = latency - aDelay;
-                                    base += drift * 1000000;
-                                    if (drift > 300 || drift < -300) {
-                                        internalSeek = lastIndex();
-                                        resyncHold = true;
-                                        VTRACE("Audio drift ~~~~~~~~ %d , latency %d , a_delay %d , sync a/v \n",
-                                               static_cast<int>(drift), latency, static_cast<int>(aDelay));
-                                    }
-                                }
-                            }
-                            haveAudio = false;
-                            audioRefused = false;
-                        } else if (r == -1) {
-                            if (elapsedScaled > static_cast<double>(atime)) haveAudio = false;  // late
-                            audioRefused = true;
-                        }
-                    }
-                } else if (!nextAudioTaken) {
-                    // The next file's first second: written now only when the
-                    // queued sound runs out before this file's picture does;
-                    // otherwise it waits for the hand-over (and is written once).
-                    int queued = 0;
-                    int64_t played = 0;
-                    if (!OnAudioQuery(&queued, &played)) queued = latency;
-                    const int64_t left = static_cast<int64_t>(
-                        (static_cast<uint64_t>(total > last.frameIndex ? total - last.frameIndex : 0) *
-                         durationNs) / 1000000);
-                    if (queued > left - 500) {
-                        if (!normal) audio.data = nullptr;
-                        const int r = OnAudioFrame(&audio, &latency);
-                        if (r == 0) {
-                            VTRACE("MyAudio first audio ok, latency %d ,video time left %d , tf %d , vf %d \n",
-                                   latency, static_cast<int>(left), static_cast<int>(total),
-                                   static_cast<int>(last.frameIndex));
-                            haveAudio = false;
-                            nextAudioTaken = true;
-                        }
-                    } else {
-                        VTRACE("MyAudio first audio wait, latency %d ,video time left %d , tf %d , vf %d \n",
-                               queued, static_cast<int>(left), static_cast<int>(total),
-                               static_cast<int>(last.frameIndex));
-                        nextAudioTaken = true;
-                    }
-                }
-            }
+bool PlayCtrl::HandleSpeedChange(PlayLoop& p)
+{
+    if (!m_speedChanged.exchange(false)) return false;
+    p.speed = PlayClock::ClampSpeed(m_speed.load());
+    p.factor = PlayClock::Factor(p.speed);
+    if (!p.haveCur) p.haveCur = TakeVideo(p, p.skip);
+    // The clock goes on from the frame on hand (or the last one taken).
+    const MediaVideoFrame* ref = p.haveCur ? &p.cur : (p.haveLast ? &p.last : nullptr);
+    p.base = NowNs() - (ref ? PlayClock::DueNs(ref->time, p.factor) : 0);
+    int position = ref ? static_cast<int>(ref->frameIndex) : m_position.load();
+    m_position.store(position);
+    int event = p.speed;
+    OnEvent(kEventSpeed, &event);
+    if (p.speed != PlayClock::kNormalSpeed) return false;
+    // Back at normal speed the reader reads every frame again from here.
+    StopReader();
+    position = m_activeCodec.load()->SeekVideo(static_cast<uint32_t>(position));
+    if (position < 0) position = 0;
+    m_position.store(position);
+    return true;
+}
 
-            // f. Video.
-            if (haveCur) {
-                const int64_t elapsed = NowNs() - base;
-                const int64_t wait = PlayClock::WaitNs(cur.time, factor, elapsed);
-                bool present = true;
-                if (wait >= 0) {
-                    skip = 0;
-                    noVideo = false;
-                } else {
-                    skip = PlayClock::LateSkip(wait, durationNs, factor);
-                    if (noVideo && cur.frameIndex > 1 &&
-                        static_cast<double>(skip) > static_cast<double>(fps / 2) / factor) {
-                        internalSeek = lastIndex();
-                        VTRACE("PlayCtrl::ProcessBufferMode - drop == %d after No Video Sync \n", skip);
-                    }
-                    const int cap = PlayClock::LateCap(speed);
-                    if (skip >= cap) skip = cap;
-                    noVideo = false;
-                }
-                const unsigned sleepMs = PlayClock::PresentSleepMs(wait);
-                if (sleepMs > PlayClock::kMaxSleepMs) {
-                    // Far ahead: sleep a while and look again.
-                    SleepUnless(PlayClock::kMaxSleepMs, stop, m_playWake);
-                    present = false;
-                } else if (sleepMs > 0) {
-                    SleepUnless(sleepMs, stop, m_playWake);
-                }
-                if (!cur.data)
-                    haveCur = false;  // nothing to show
-                else if (present && OnVideoFrame(&cur) == 0)
-                    haveCur = false;
-            } else {
-                VTRACE("PlayCtrl::ProcessBufferMode - @@@@@@@@@@@@@ No Video DATA @@@@@@@@@@@@@ \n");
-                const int64_t ms = static_cast<int64_t>(static_cast<double>(durationMs) * factor);
-                SleepUnless(static_cast<unsigned>(std::clamp<int64_t>(ms, 0, PlayClock::kMaxSleepMs)), stop,
-                            m_playWake);
-                noVideo = true;
-            }
-
-            // g. Go on while playing.
-            if (stop.load() || m_state.load() != kStatePlay) {
-                if (m_state.load() == kStatePause) {
-                    StopReader();
-                    m_activeCodec.load()->SeekVideo(static_cast<uint32_t>(lastIndex()));
-                }
-                next = Next::End;
-                break;
-            }
+void PlayCtrl::TakeDueFrames(PlayLoop& p)
+{
+    if (!p.haveAudio) p.haveAudio = PopAudioChunk(&p.audio) != nullptr;
+    if (!p.haveCur) {
+        p.haveCur = TakeVideo(p, p.skip);
+        if (p.haveCur && p.clockPending) {
+            p.base = NowNs() - PlayClock::DueNs(p.cur.time, p.factor);
+            p.clockPending = false;
         }
     }
+    if (p.clockPending && p.haveAudio && !p.haveCur) {
+        // Sound but no picture yet: the clock starts from the sound.
+        p.base = NowNs() - PlayClock::DueNs(p.audio.time, p.factor);
+        p.clockPending = false;
+    }
+    if (!p.haveAudio && !p.haveCur) std::this_thread::yield();
+}
 
-    // End.
+bool PlayCtrl::HandOverAtFirstFrame(PlayLoop& p)
+{
+    if (!p.haveCur || p.cur.frameIndex != 0 || m_handedOver.load()) return false;
+    if (m_readerCodec.load() != m_activeCodec.load() &&
+        p.cur.codecTag != reinterpret_cast<uintptr_t>(m_activeCodec.load())) {
+        HandOver(p);
+        return true;
+    }
+    // The first frame of the file being played: the clock starts from it.
+    p.base = NowNs() - PlayClock::DueNs(p.cur.time, p.factor);
+    return false;
+}
+
+void PlayCtrl::HandOver(PlayLoop& p)
+{
+    OnEvent(kEventHandOver, nullptr);
+    m_activeCodec.load()->Close();
+    OnEvent(kEventClosed, nullptr);
+    const int standby = 1 - m_activeSlot.load();
+    int listIndex = m_slotListIndex[standby].load();
+    m_listIndex.store(listIndex);
+    m_codecLock.Lock();
+    MediaDecoderInstance* codec = m_readerCodec.load();
+    m_activeCodec.store(codec);
+    m_activeSlot.store(standby);
+    uint32_t newTotal = codec->GetTotalFrames();
+    OnEvent(kEventOpened, codec);
+    OnEvent(kEventStreamInfo, &newTotal);
+    OnEvent(kEventListIndex, &listIndex);
+    m_codecLock.Unlock();
+    m_handedOver.store(true);
+    WakeReader();
+    p.nextAudioTaken = false;
+}
+
+void PlayCtrl::FeedAudio(PlayLoop& p)
+{
+    const bool sameFile = !p.haveLast || p.audio.codecTag == p.last.codecTag;
+    if (sameFile)
+        FeedSameFileAudio(p);
+    else if (!p.nextAudioTaken)
+        FeedNextFileAudio(p);
+}
+
+void PlayCtrl::FeedSameFileAudio(PlayLoop& p)
+{
+    const int64_t elapsed = NowNs() - p.base;
+    const int64_t atime = PlayClock::DueNs(p.audio.time, p.factor);
+    const int64_t ahead = atime - elapsed;
+    const double elapsedScaled = static_cast<double>(elapsed) * p.factor;
+    if (PlayClock::AudioHeldBack(ahead, p.factor)) return;                     // kept for a later pass
+    if (p.audioRefused && elapsedScaled < static_cast<double>(atime)) return;  // held until due
+    const bool normal = p.speed == PlayClock::kNormalSpeed;
+    if (!normal) p.audio.data = nullptr;  // silent; its event mark still counts
+    const int r = OnAudioFrame(&p.audio, &p.latency);
+    if (r == 0) {
+        if (normal) FollowAudioClock(p, PlayClock::AudioDelayMs(ahead, p.factor));
+        p.haveAudio = false;
+        p.audioRefused = false;
+    } else if (r == -1) {
+        if (elapsedScaled > static_cast<double>(atime)) p.haveAudio = false;  // late
+        p.audioRefused = true;
+    }
+}
+
+void PlayCtrl::FollowAudioClock(PlayLoop& p, int64_t aDelay)
+{
+    int64_t played = 0;
+    int queued = 0;
+    if (!OnAudioQuery(&queued, &played)) played = 0;
+    if (played > p.lastPlayed) {
+        p.lastPlayed = played;
+        p.resyncHold = false;
+    } else if (played < p.lastPlayed) {
+        p.lastPlayed = played;  // the output started over
+    }
+    if (p.resyncHold) return;
+    // The clock moves by what the sound is late or early against it; far
+    // out of step, the loop seeks to where it is.
+    const int64_t drift = p.latency - aDelay;
+    p.base += drift * 1000000;
+    if (drift > 300 || drift < -300) {
+        p.internalSeek = LastTakenIndex(p);
+        p.resyncHold = true;
+        VTRACE("Audio drift ~~~~~~~~ %d , latency %d , a_delay %d , sync a/v \n", static_cast<int>(drift), p.latency,
+               static_cast<int>(aDelay));
+    }
+}
+
+void PlayCtrl::FeedNextFileAudio(PlayLoop& p)
+{
+    // The next file's first second: written now only when the queued sound
+    // runs out before this file's picture does; otherwise it waits for the
+    // hand-over (and is written once).
+    int queued = 0;
+    int64_t played = 0;
+    if (!OnAudioQuery(&queued, &played)) queued = p.latency;
+    const uint32_t framesLeft = p.total > p.last.frameIndex ? p.total - p.last.frameIndex : 0;
+    const int64_t left = static_cast<int64_t>((static_cast<uint64_t>(framesLeft) * p.durationNs) / 1000000);
+    if (queued > left - 500) {
+        if (p.speed != PlayClock::kNormalSpeed) p.audio.data = nullptr;
+        if (OnAudioFrame(&p.audio, &p.latency) == 0) {
+            VTRACE("MyAudio first audio ok, latency %d ,video time left %d , tf %d , vf %d \n", p.latency,
+                   static_cast<int>(left), static_cast<int>(p.total), static_cast<int>(p.last.frameIndex));
+            p.haveAudio = false;
+            p.nextAudioTaken = true;
+        }
+    } else {
+        VTRACE("MyAudio first audio wait, latency %d ,video time left %d , tf %d , vf %d \n", queued,
+               static_cast<int>(left), static_cast<int>(p.total), static_cast<int>(p.last.frameIndex));
+        p.nextAudioTaken = true;
+    }
+}
+
+void PlayCtrl::PresentVideo(PlayLoop& p)
+{
+    if (!p.haveCur) {
+        VTRACE("PlayCtrl::ProcessBufferMode - @@@@@@@@@@@@@ No Video DATA @@@@@@@@@@@@@ \n");
+        const int64_t ms = static_cast<int64_t>(static_cast<double>(p.durationMs) * p.factor);
+        SleepUnless(static_cast<unsigned>(std::clamp<int64_t>(ms, 0, PlayClock::kMaxSleepMs)), p.stop, m_playWake);
+        p.noVideo = true;
+        return;
+    }
+    const int64_t elapsed = NowNs() - p.base;
+    const int64_t wait = PlayClock::WaitNs(p.cur.time, p.factor, elapsed);
+    if (wait >= 0)
+        p.skip = 0;
+    else
+        CountLateFrames(p, wait);
+    p.noVideo = false;
+    bool present = true;
+    const unsigned sleepMs = PlayClock::PresentSleepMs(wait);
+    if (sleepMs > PlayClock::kMaxSleepMs) {
+        // Far ahead: sleep a while and look again.
+        SleepUnless(PlayClock::kMaxSleepMs, p.stop, m_playWake);
+        present = false;
+    } else if (sleepMs > 0) {
+        SleepUnless(sleepMs, p.stop, m_playWake);
+    }
+    if (!p.cur.data)
+        p.haveCur = false;  // nothing to show
+    else if (present && OnVideoFrame(&p.cur) == 0)
+        p.haveCur = false;
+}
+
+void PlayCtrl::CountLateFrames(PlayLoop& p, int64_t wait)
+{
+    // The next take drops the frames this one is late by, up to the cap of
+    // the speed; far behind right after a pass without video, the loop
+    // seeks to where it is.
+    p.skip = PlayClock::LateSkip(wait, p.durationNs, p.factor);
+    if (p.noVideo && p.cur.frameIndex > 1 && static_cast<double>(p.skip) > static_cast<double>(p.fps / 2) / p.factor) {
+        p.internalSeek = LastTakenIndex(p);
+        VTRACE("PlayCtrl::ProcessBufferMode - drop == %d after No Video Sync \n", p.skip);
+    }
+    const int cap = PlayClock::LateCap(p.speed);
+    if (p.skip >= cap) p.skip = cap;
+}
+
+bool PlayCtrl::KeepPlaying(PlayLoop& p)
+{
+    if (!p.stop.load() && m_state.load() == kStatePlay) return true;
+    if (m_state.load() == kStatePause) {
+        // Paused: the codec waits on the frame reached.
+        StopReader();
+        m_activeCodec.load()->SeekVideo(static_cast<uint32_t>(LastTakenIndex(p)));
+    }
+    return false;
+}
+
+void PlayCtrl::EndPlayLoop()
+{
     StopReader();
     m_readerState.store(0);
     // From here on seeks are carried out by the caller. One asked for after
@@ -930,280 +984,355 @@ void PlayCtrl::ProcessBufferMode()
 // ---------------------------------------------------------------------------
 // Reader
 
-void PlayCtrl::Run(char*) { ReaderThread(); }
+// The reader's state: on the reader thread's stack, one per run of the
+// reader; no other thread sees it.
+struct PlayCtrl::ReaderLoop {
+    explicit ReaderLoop(const std::atomic<bool>& stopFlag) : stop(stopFlag) {}
 
-void PlayCtrl::ReaderThread()
-{
-    const std::atomic<bool>& stop = ReaderThreadBase::m_bStop;
-    MediaDecoderInstance* codec = m_readerCodec.load();
-    uint32_t tag = static_cast<uint32_t>(m_listIndex.load());
-    int speedInUse = PlayClock::ClampSpeed(m_speed.load());
-    bool fresh = true;
-    ResetQueues();
-    if (m_listMode.load() == kListModeList) StartNextFileThread(true);
+    const std::atomic<bool>& stop;  // the reader thread's stop flag
 
-    uint8_t* const videoStart = m_videoWindow.get();
-    uint8_t* const videoEnd = videoStart + m_videoWindowSize;
-    uint8_t* const audioStart = m_audioWindow.get();
-    uint8_t* const audioEnd = audioStart + kAudioWindowSize;
+    MediaDecoderInstance* codec = nullptr;  // the codec read
+    uint32_t tag = 0;                       // the play-list index of its file
+    int speedInUse = PlayClock::kNormalSpeed;
+    bool fresh = true;  // no read rate measured since the start or the last speed change
+    uint8_t* videoStart = nullptr;
+    uint8_t* videoEnd = nullptr;
+    uint8_t* audioStart = nullptr;
+    uint8_t* audioEnd = nullptr;
 
+    // Kept from file to file while the frame rate and picture size stay.
     int prevFps = -1;
     uint32_t prevWidth = 0;
     uint32_t prevHeight = 0;
     int fps = 1;
-    int fpsEff = 1;
-    int extra = 0;
-    int history[20] = {};
-    bool switched = false;
+    int fpsEff = 1;         // the frame rate at the speed in use
+    int extra = 0;          // frames skipped on every read at high speed
+    int history[20] = {};   // read rates, frames per second of media time
+    bool switched = false;  // moved to the next file before the play thread handed over
     int failedOpens = 0;
 
-    auto waitRingsEmpty = [&]() {
-        WaitUntil(stop, [&] { return m_videoCount.load() == 0 && m_audioCount.load() == 0; });
-    };
+    // Per file.
+    int endFlags = 0;  // bit 0 no more video, bit 1 no more sound
+    int skip = 0;      // frames the next read skips
+    int perRead = 0;
+    int everyN = 0;
+    int countdown = 0;
+    int64_t windowStart = 0;  // the read-rate window
+    uint32_t firstIndex = 0;
+    uint32_t lastIndex = 0;
+    int historyPos = 0;
+    int lastDropped = 0;  // frames the play thread dropped, as the last push reported
+    MediaAudioChunk chunk{};
+    bool audioPending = false;
+    MediaVideoFrame frame{};
+    bool videoPending = false;
 
-    bool fileStart = codec != nullptr;
+    // Per pass.
+    bool progress = false;  // a read was tried
+    bool moved = false;     // something was read or handed over
+};
+
+void PlayCtrl::Run(char*) { ReaderThread(); }
+
+void PlayCtrl::ReaderThread()
+{
+    ReaderLoop r(ReaderThreadBase::m_bStop);
+    r.codec = m_readerCodec.load();
+    r.tag = static_cast<uint32_t>(m_listIndex.load());
+    r.speedInUse = PlayClock::ClampSpeed(m_speed.load());
+    ResetQueues();
+    if (m_listMode.load() == kListModeList) StartNextFileThread(true);
+    r.videoStart = m_videoWindow.get();
+    r.videoEnd = r.videoStart + m_videoWindowSize;
+    r.audioStart = m_audioWindow.get();
+    r.audioEnd = r.audioStart + kAudioWindowSize;
+
+    bool fileStart = r.codec != nullptr;
     while (fileStart) {
-        fileStart = false;
-        // 2. File start.
-        int endFlags = 0;
-        int skip = 0;
-        const MediaVideoFormat* format = codec->GetVideoFormat();
-        const uint32_t width = format ? format->width : 0;
-        const uint32_t height = format ? format->height : 0;
-        const int rate = static_cast<int>(std::max<uint32_t>(codec->GetFrameRate(), 1));
-        if (rate != prevFps || width != prevWidth || height != prevHeight) {
-            fps = rate;
-            fpsEff = PlayClock::EffectiveFps(fps, speedInUse);
-            extra = 0;
-            for (int& h : history) h = fps;
-            prevFps = rate;
-            prevWidth = width;
-            prevHeight = height;
-        }
-        int perRead = 0;
-        int everyN = 0;
-        int countdown = 0;
-        int64_t windowStart = NowNs();
-        uint32_t firstIndex = 0;
-        uint32_t lastIndex = 0;
-        int historyPos = 0;
-        int lastDropped = 0;
-
-        MediaAudioChunk chunk{};
-        bool audioPending = false;
-        MediaVideoFrame frame{};
-        bool videoPending = false;
-
-        // 3. Read ahead.
-        while (!stop.load() && endFlags != 3) {
-            // Taken before the pass looks at the rings, so that nothing the
-            // play thread takes meanwhile goes unnoticed.
-            const uint32_t wakeSeen = m_wakeCount.load();
-            bool progress = false;
-            bool moved = false;  // something read or handed over
-            // a. Speed change.
-            if (m_speed.load() != speedInUse) {
-                speedInUse = PlayClock::ClampSpeed(m_speed.load());
-                fpsEff = PlayClock::EffectiveFps(fps, std::max(speedInUse, PlayClock::kNormalSpeed));
-                windowStart = NowNs();
-                fresh = true;
-                extra = 0;
-            }
-            const double factorInUse = PlayClock::Factor(speedInUse);
-
-            // b. Audio.
-            if (!audioPending && !(endFlags & 2)) {
-                uint8_t* consumed = m_audioConsumed.load();
-                if (m_audioWp >= consumed || consumed - m_audioWp > static_cast<ptrdiff_t>(kAudioRoom)) {
-                    chunk = MediaAudioChunk{};
-                    chunk.data = m_audioWp;
-                    chunk.capacity = kAudioDataMax + MEDIA_USER_BLOCK_ROOM;
-                    m_codecLock.Lock();
-                    MediaAudioChunk* got = codec->ReadAudioChunk(&chunk);
-                    m_codecLock.Unlock();
-                    progress = true;
-                    if (got) moved = true;
-                    if (!got) {
-                        endFlags |= 2;
-                    } else if (chunk.data != m_audioWp || chunk.dataSize > kAudioDataMax ||
-                               uint64_t(chunk.dataSize) + chunk.userBlockLength > chunk.capacity) {
-                        // Larger than the store holds: dropped.
-                        VTRACE("PlayCtrl::ReaderThread - audio chunk of %u bytes dropped \n", chunk.dataSize);
-                    } else {
-                        m_audioWp = chunk.data + chunk.dataSize + chunk.userBlockLength;
-                        if (m_audioWp + kAudioRoom >= audioEnd) {
-                            WaitUntil(stop, [&] { return m_audioConsumed.load() >= audioStart + kAudioRoom; });
-                            m_audioWp = audioStart;
-                        }
-                        chunk.listIndex = tag;
-                        chunk.codecTag = reinterpret_cast<uintptr_t>(codec);
-                        audioPending = true;
-                    }
-                }
-            }
-
-            // c. Video.
-            if (!videoPending) {
-                uint8_t* consumed = m_videoConsumed.load();
-                if (m_videoWp >= consumed || consumed - m_videoWp > static_cast<ptrdiff_t>(kVideoRoom)) {
-                    frame = MediaVideoFrame{};
-                    frame.data = m_videoWp;
-                    frame.capacity = kVideoRoom;
-                    m_codecLock.Lock();
-                    MediaVideoFrame* got = codec->ReadVideoFrame(&frame, static_cast<uint32_t>(skip));
-                    m_codecLock.Unlock();
-                    progress = true;
-                    if (got) moved = true;
-                    if (!got) {
-                        endFlags |= 1;
-                    } else if (frame.data != m_videoWp || frame.dataSize > kVideoRoom) {
-                        VTRACE("PlayCtrl::ReaderThread - video frame of %u bytes dropped \n", frame.dataSize);
-                    } else {
-                        lastIndex = frame.frameIndex;
-                        if (firstIndex == 0) firstIndex = lastIndex;
-                        m_videoWp = frame.data + frame.dataSize;
-                        if (m_videoWp + kVideoRoom >= videoEnd) {
-                            WaitUntil(stop, [&] { return m_videoConsumed.load() >= videoStart + kVideoRoom; });
-                            m_videoWp = videoStart;
-                        }
-                        frame.listIndex = tag;
-                        frame.codecTag = reinterpret_cast<uintptr_t>(codec);
-                        videoPending = true;
-                    }
-                }
-            }
-
-            // d. Hand the chunk over.
-            skip = 0;
-            if (audioPending && PushAudioChunk(chunk) == 0) {
-                audioPending = false;
-                moved = true;
-            }
-
-            // e. Read-rate measurement (while the ring runs low).
-            const int64_t now = NowNs();
-            if (!m_low.load()) {
-                windowStart = now;
-                firstIndex = lastIndex;
-            }
-            const int64_t ms = static_cast<int64_t>(static_cast<double>(now - windowStart) / factorInUse / 1000000.0);
-            if (ms > 1000) {
-                const float seconds = static_cast<float>(ms / 1000.0);
-                history[historyPos] = static_cast<int>(static_cast<float>(lastIndex - firstIndex) / seconds);
-                historyPos = (historyPos + 1) % 20;
-                int sum = 0;
-                for (int h : history) sum += h;
-                const PlayClock::ReaderSkip rule =
-                    PlayClock::ReaderSkipRule(sum, 20, m_videoCount.load(), fps, fpsEff);
-                perRead = rule.perRead;
-                everyN = rule.everyN;
-                windowStart = now;
-                firstIndex = lastIndex;
-                fresh = false;
-            }
-
-            // f. Hand the frame over.
-            if (videoPending) {
-                int dropped = 0;
-                if (PushVideoFrame(frame, &dropped) == 0) {
-                    videoPending = false;
-                    moved = true;
-                    lastDropped = dropped;
-                    if (speedInUse > PlayClock::kNormalSpeed && everyN > 0) {
-                        if (++countdown >= everyN) {
-                            countdown = 0;
-                            skip = 1;
-                        }
-                    } else if (perRead > 0) {
-                        skip = perRead;
-                    }
-                }
-            }
-
-            // g. Running; restart the next-file opener after a hand-over.
-            m_readerState.store(1);
-            if (m_handedOver.load()) {
-                if (m_listMode.load() == kListModeList) StartNextFileThread(false);
-                m_handedOver.store(false);
-                switched = false;
-            }
-
-            // h. Pace and skip.
-            skip += perRead;
-            if (m_videoCount.load() > fpsEff) {
-                if (moved) velkor::SleepMs(1);
-            } else {
-                if (!fresh && extra == 0) extra = PlayClock::ExtraSkip(speedInUse);
-                skip += lastDropped;  // frames the play thread dropped, read no more
-                lastDropped = 0;
-            }
-            skip += extra;
-            if (!moved) {
-                // Rings or windows full (or the picture has ended while the
-                // sound ring is full): nothing changes until the play thread
-                // takes something, the speed changes or a stop comes.
-                WaitForWake(wakeSeen, stop);
-            } else if (!progress && m_videoCount.load() <= fpsEff) {
-                velkor::SleepMs(1);  // waiting for room
-            }
-        }
-
-        // 4. A switch the play thread has not reached yet.
-        if (switched) {
-            WaitUntil(stop, [&] { return m_handedOver.load(); });
-            if (stop.load()) break;
-            m_handedOver.store(false);
-            switched = false;
-            if (m_listMode.load() == kListModeList) StartNextFileThread(false);
-        }
-
-        // 5. Only a list goes on.
-        if (stop.load() || m_listMode.load() != kListModeList) break;
-
-        // 6. The next file.
-        for (;;) {
-            WaitUntil(stop, [&] { return m_nextState.load() <= kNextReady; });
-            if (stop.load()) break;
-            if (m_nextState.load() == kNextReady) {
-                m_nextState.store(kNextNone);
-                const int standby = 1 - m_activeSlot.load();
-                MediaDecoderInstance* next = m_slot[standby].load();
-                if (!next || next->GetTotalFrames() < 1) break;
-                failedOpens = 0;
-                switched = true;
-                codec = next;
-                m_readerCodec.store(next);
-                tag = static_cast<uint32_t>(m_slotListIndex[standby].load());
-                fileStart = true;
-                break;
-            }
-            // No next file, or it did not open: skip it.
-            const int count = m_listCount.load();
-            int current = m_listIndex.load();
-            if (m_rangeOn.load()) {
-                const int first = m_rangeFirst.load();
-                const int lastInRange = m_rangeLast.load();
-                // A range none of whose files opens is tried once round.
-                if (first == lastInRange || ++failedOpens > lastInRange - first + 1) break;
-                waitRingsEmpty();
-                if (stop.load()) break;
-                current = current < lastInRange ? current + 1 : first;
-            } else {
-                if (current >= count - 1) break;
-                waitRingsEmpty();
-                if (stop.load()) break;
-                current = current + 1;
-            }
-            m_listIndex.store(current);
-            uint32_t zero = 0;
-            OnEvent(kEventStreamInfo, &zero);
-            OnEvent(kEventListIndex, &current);
-            StartNextFileThread(false);
-        }
+        StartReaderFile(r);
+        while (!r.stop.load() && r.endFlags != 3) ReadAheadPass(r);
+        if (!WaitForHandOver(r)) break;
+        // Only a list goes on to a next file.
+        if (r.stop.load() || m_listMode.load() != kListModeList) break;
+        fileStart = MoveToNextFile(r);
     }
+    FinishReader(r);
+}
 
-    // 7. End.
-    waitRingsEmpty();
+void PlayCtrl::StartReaderFile(ReaderLoop& r)
+{
+    const MediaVideoFormat* format = r.codec->GetVideoFormat();
+    const uint32_t width = format ? format->width : 0;
+    const uint32_t height = format ? format->height : 0;
+    const int rate = static_cast<int>(std::max<uint32_t>(r.codec->GetFrameRate(), 1));
+    if (rate != r.prevFps || width != r.prevWidth || height != r.prevHeight) {
+        // Another kind of file: its read rates are measured afresh.
+        r.fps = rate;
+        r.fpsEff = PlayClock::EffectiveFps(r.fps, r.speedInUse);
+        r.extra = 0;
+        for (int& h : r.history) h = r.fps;
+        r.prevFps = rate;
+        r.prevWidth = width;
+        r.prevHeight = height;
+    }
+    r.endFlags = 0;
+    r.skip = 0;
+    r.perRead = 0;
+    r.everyN = 0;
+    r.countdown = 0;
+    r.windowStart = NowNs();
+    r.firstIndex = 0;
+    r.lastIndex = 0;
+    r.historyPos = 0;
+    r.lastDropped = 0;
+    r.chunk = MediaAudioChunk{};
+    r.audioPending = false;
+    r.frame = MediaVideoFrame{};
+    r.videoPending = false;
+}
+
+void PlayCtrl::ReadAheadPass(ReaderLoop& r)
+{
+    // Taken before the pass looks at the rings, so that nothing the play
+    // thread takes meanwhile goes unnoticed.
+    const uint32_t wakeSeen = m_wakeCount.load();
+    r.progress = false;
+    r.moved = false;
+    ApplyReaderSpeed(r);
+    if (!r.audioPending && !(r.endFlags & 2)) ReadNextAudio(r);
+    if (!r.videoPending) ReadNextVideo(r);
+    r.skip = 0;
+    if (r.audioPending && PushAudioChunk(r.chunk) == 0) {
+        r.audioPending = false;
+        r.moved = true;
+    }
+    MeasureReadRate(r);
+    if (r.videoPending) PushReadFrame(r);
+    // Running; the next-file opener starts again after a hand-over.
+    m_readerState.store(1);
+    if (m_handedOver.load()) {
+        if (m_listMode.load() == kListModeList) StartNextFileThread(false);
+        m_handedOver.store(false);
+        r.switched = false;
+    }
+    WaitForRoom(r, wakeSeen);
+}
+
+void PlayCtrl::ApplyReaderSpeed(ReaderLoop& r)
+{
+    if (m_speed.load() == r.speedInUse) return;
+    r.speedInUse = PlayClock::ClampSpeed(m_speed.load());
+    r.fpsEff = PlayClock::EffectiveFps(r.fps, std::max(r.speedInUse, PlayClock::kNormalSpeed));
+    r.windowStart = NowNs();
+    r.fresh = true;
+    r.extra = 0;
+}
+
+bool PlayCtrl::HasRoom(const uint8_t* writePointer, const uint8_t* consumed, uint32_t room)
+{
+    return writePointer >= consumed || consumed - writePointer > static_cast<ptrdiff_t>(room);
+}
+
+void PlayCtrl::WrapNearEnd(uint8_t** writePointer, uint8_t* start, uint8_t* end, uint32_t room,
+                           const std::atomic<uint8_t*>& consumed, const std::atomic<bool>& stop)
+{
+    if (*writePointer + room < end) return;
+    // Back to the start once the play thread has taken the start of the window.
+    WaitUntil(stop, [&] { return consumed.load() >= start + room; });
+    *writePointer = start;
+}
+
+void PlayCtrl::ReadNextAudio(ReaderLoop& r)
+{
+    if (!HasRoom(m_audioWp, m_audioConsumed.load(), kAudioRoom)) return;
+    r.chunk = MediaAudioChunk{};
+    r.chunk.data = m_audioWp;
+    r.chunk.capacity = kAudioDataMax + MEDIA_USER_BLOCK_ROOM;
+    m_codecLock.Lock();
+    MediaAudioChunk* got = r.codec->ReadAudioChunk(&r.chunk);
+    m_codecLock.Unlock();
+    r.progress = true;
+    if (!got) {
+        r.endFlags |= 2;
+        return;
+    }
+    r.moved = true;
+    if (r.chunk.data != m_audioWp || r.chunk.dataSize > kAudioDataMax ||
+        uint64_t(r.chunk.dataSize) + r.chunk.userBlockLength > r.chunk.capacity) {
+        // Larger than the store holds: dropped.
+        VTRACE("PlayCtrl::ReaderThread - audio chunk of %u bytes dropped \n", r.chunk.dataSize);
+        return;
+    }
+    m_audioWp = r.chunk.data + r.chunk.dataSize + r.chunk.userBlockLength;
+    WrapNearEnd(&m_audioWp, r.audioStart, r.audioEnd, kAudioRoom, m_audioConsumed, r.stop);
+    r.chunk.listIndex = r.tag;
+    r.chunk.codecTag = reinterpret_cast<uintptr_t>(r.codec);
+    r.audioPending = true;
+}
+
+void PlayCtrl::ReadNextVideo(ReaderLoop& r)
+{
+    if (!HasRoom(m_videoWp, m_videoConsumed.load(), kVideoRoom)) return;
+    r.frame = MediaVideoFrame{};
+    r.frame.data = m_videoWp;
+    r.frame.capacity = kVideoRoom;
+    m_codecLock.Lock();
+    MediaVideoFrame* got = r.codec->ReadVideoFrame(&r.frame, static_cast<uint32_t>(r.skip));
+    m_codecLock.Unlock();
+    r.progress = true;
+    if (!got) {
+        r.endFlags |= 1;
+        return;
+    }
+    r.moved = true;
+    if (r.frame.data != m_videoWp || r.frame.dataSize > kVideoRoom) {
+        VTRACE("PlayCtrl::ReaderThread - video frame of %u bytes dropped \n", r.frame.dataSize);
+        return;
+    }
+    r.lastIndex = r.frame.frameIndex;
+    if (r.firstIndex == 0) r.firstIndex = r.lastIndex;
+    m_videoWp = r.frame.data + r.frame.dataSize;
+    WrapNearEnd(&m_videoWp, r.videoStart, r.videoEnd, kVideoRoom, m_videoConsumed, r.stop);
+    r.frame.listIndex = r.tag;
+    r.frame.codecTag = reinterpret_cast<uintptr_t>(r.codec);
+    r.videoPending = true;
+}
+
+void PlayCtrl::MeasureReadRate(ReaderLoop& r)
+{
+    // Measured only while the ring runs low.
+    const int64_t now = NowNs();
+    if (!m_low.load()) {
+        r.windowStart = now;
+        r.firstIndex = r.lastIndex;
+    }
+    const double factor = PlayClock::Factor(r.speedInUse);
+    const int64_t ms = static_cast<int64_t>(static_cast<double>(now - r.windowStart) / factor / 1000000.0);
+    if (ms <= 1000) return;
+    const float seconds = static_cast<float>(ms / 1000.0);
+    r.history[r.historyPos] = static_cast<int>(static_cast<float>(r.lastIndex - r.firstIndex) / seconds);
+    r.historyPos = (r.historyPos + 1) % 20;
+    int sum = 0;
+    for (int h : r.history) sum += h;
+    const PlayClock::ReaderSkip rule = PlayClock::ReaderSkipRule(sum, 20, m_videoCount.load(), r.fps, r.fpsEff);
+    r.perRead = rule.perRead;
+    r.everyN = rule.everyN;
+    r.windowStart = now;
+    r.firstIndex = r.lastIndex;
+    r.fresh = false;
+}
+
+void PlayCtrl::PushReadFrame(ReaderLoop& r)
+{
+    int dropped = 0;
+    if (PushVideoFrame(r.frame, &dropped) != 0) return;  // ring full
+    r.videoPending = false;
+    r.moved = true;
+    r.lastDropped = dropped;
+    if (r.speedInUse > PlayClock::kNormalSpeed && r.everyN > 0) {
+        if (++r.countdown >= r.everyN) {
+            r.countdown = 0;
+            r.skip = 1;
+        }
+    } else if (r.perRead > 0) {
+        r.skip = r.perRead;
+    }
+}
+
+void PlayCtrl::WaitForRoom(ReaderLoop& r, uint32_t wakeSeen)
+{
+    r.skip += r.perRead;
+    if (m_videoCount.load() > r.fpsEff) {
+        if (r.moved) velkor::SleepMs(1);
+    } else {
+        if (!r.fresh && r.extra == 0) r.extra = PlayClock::ExtraSkip(r.speedInUse);
+        r.skip += r.lastDropped;  // frames the play thread dropped, read no more
+        r.lastDropped = 0;
+    }
+    r.skip += r.extra;
+    if (!r.moved) {
+        // Rings or windows full (or the picture has ended while the sound
+        // ring is full): nothing changes until the play thread takes
+        // something, the speed changes or a stop comes.
+        WaitForWake(wakeSeen, r.stop);
+    } else if (!r.progress && m_videoCount.load() <= r.fpsEff) {
+        velkor::SleepMs(1);  // waiting for room
+    }
+}
+
+bool PlayCtrl::WaitForHandOver(ReaderLoop& r)
+{
+    // A switch the play thread has not reached yet.
+    if (!r.switched) return true;
+    WaitUntil(r.stop, [&] { return m_handedOver.load(); });
+    if (r.stop.load()) return false;
+    m_handedOver.store(false);
+    r.switched = false;
+    if (m_listMode.load() == kListModeList) StartNextFileThread(false);
+    return true;
+}
+
+bool PlayCtrl::MoveToNextFile(ReaderLoop& r)
+{
+    for (;;) {
+        WaitUntil(r.stop, [&] { return m_nextState.load() <= kNextReady; });
+        if (r.stop.load()) return false;
+        if (m_nextState.load() == kNextReady) return TakeStandbyCodec(r);
+        if (!SkipUnopenedFile(r)) return false;
+    }
+}
+
+bool PlayCtrl::TakeStandbyCodec(ReaderLoop& r)
+{
+    m_nextState.store(kNextNone);
+    const int standby = 1 - m_activeSlot.load();
+    MediaDecoderInstance* next = m_slot[standby].load();
+    if (!next || next->GetTotalFrames() < 1) return false;
+    // The play thread hands over when it reaches this file's frame 0.
+    r.failedOpens = 0;
+    r.switched = true;
+    r.codec = next;
+    m_readerCodec.store(next);
+    r.tag = static_cast<uint32_t>(m_slotListIndex[standby].load());
+    return true;
+}
+
+bool PlayCtrl::SkipUnopenedFile(ReaderLoop& r)
+{
+    // No next file, or it did not open: once the current file has played
+    // out, the one after it is tried.
+    const int count = m_listCount.load();
+    int current = m_listIndex.load();
+    if (m_rangeOn.load()) {
+        const int first = m_rangeFirst.load();
+        const int lastInRange = m_rangeLast.load();
+        // A range none of whose files opens is tried once round.
+        if (first == lastInRange || ++r.failedOpens > lastInRange - first + 1) return false;
+        WaitRingsEmpty(r.stop);
+        if (r.stop.load()) return false;
+        current = current < lastInRange ? current + 1 : first;
+    } else {
+        if (current >= count - 1) return false;
+        WaitRingsEmpty(r.stop);
+        if (r.stop.load()) return false;
+        current = current + 1;
+    }
+    m_listIndex.store(current);
+    uint32_t zero = 0;
+    OnEvent(kEventStreamInfo, &zero);
+    OnEvent(kEventListIndex, &current);
+    StartNextFileThread(false);
+    return true;
+}
+
+void PlayCtrl::WaitRingsEmpty(const std::atomic<bool>& stop)
+{
+    WaitUntil(stop, [&] { return m_videoCount.load() == 0 && m_audioCount.load() == 0; });
+}
+
+void PlayCtrl::FinishReader(ReaderLoop& r)
+{
+    WaitRingsEmpty(r.stop);
     if (m_nextState.load() != kNextReady && NextFileThread::IsAlive()) StopNextFileThread();
     m_nextState.store(kNextNone);
     m_readerState.store(2);

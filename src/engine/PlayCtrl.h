@@ -4,10 +4,33 @@
 // descriptor rings, and three threads: the play thread (clock, A/V sync,
 // presenting), the reader thread (fills the windows and rings ahead of the
 // play thread) and the next-file thread (opens the next file of the list on
-// the standby codec).
+// the standby codec). Frames, audio chunks and state changes go to the
+// derived class through OnVideoFrame, OnAudioFrame and OnEvent.
 //
-// Frames, audio chunks and state changes go to the derived class through
-// OnVideoFrame, OnAudioFrame and OnEvent.
+// Threads. The transport operations (SetCodecs to SetPlayRange) run on the
+// caller's thread, the UI thread through the file player, one at a time;
+// those that touch a codec first stop the play loop or wait until it has
+// left. The getters read atomics and may run on any thread. The rings:
+// PushVideoFrame and PushAudioChunk run on the reader thread, PopVideoFrame
+// and PopAudioChunk on the play thread, ResetQueues on the reader thread at
+// its start. OnVideoFrame, OnAudioFrame, OnAudioQuery, OnAudioFlush and the
+// events run on the play thread while playing; OnVideoFrame and the events
+// of an open, a seek or a stop while not playing run on the caller's thread;
+// events 8 and 10 for a file the reader skips run on the reader thread.
+//
+// Locks. m_videoLock guards the video ring with its read and write indexes,
+// the dropped-frames count and every write of m_videoCount and
+// m_videoConsumed; m_audioLock the same for the audio ring, m_audioCount and
+// m_audioConsumed; ResetQueues takes the video lock, then the audio lock,
+// and no other code holds two. m_codecLock is held by the reader around
+// each read from its codec and by the play thread while a hand-over switches
+// m_activeCodec and m_activeSlot. m_listMutex guards m_list (m_listCount
+// mirrors its size). m_seekMutex orders m_loopActive with the seek request
+// between Seek and the end of the play loop. The WakeSignal mutexes only
+// pair with their condition variables. Every other member is an atomic
+// written by one side and read by the other, or belongs to one thread: the
+// write pointers m_videoWp and m_audioWp to the reader; the play loop's and
+// the reader's own state (PlayLoop, ReaderLoop) live on their thread's stack.
 #pragma once
 
 #include <atomic>
@@ -36,17 +59,17 @@ public:
     static constexpr int kStateStop = 3;
 
     // Event codes of OnEvent.
-    static constexpr int kEventOpened = 1;       // arg: the codec
+    static constexpr int kEventOpened = 1;  // arg: the codec
     static constexpr int kEventClosed = 2;
     static constexpr int kEventLoopStart = 3;
     static constexpr int kEventPaused = 4;
     static constexpr int kEventStopped = 5;
     static constexpr int kEventListEnd = 6;
-    static constexpr int kEventPosition = 7;     // arg: int* frame index
-    static constexpr int kEventStreamInfo = 8;   // arg: uint32_t* total frames
+    static constexpr int kEventPosition = 7;    // arg: int* frame index
+    static constexpr int kEventStreamInfo = 8;  // arg: uint32_t* total frames
     static constexpr int kEventHandOver = 9;
-    static constexpr int kEventListIndex = 10;   // arg: int* list index
-    static constexpr int kEventSpeed = 13;       // arg: int* speed index
+    static constexpr int kEventListIndex = 10;  // arg: int* list index
+    static constexpr int kEventSpeed = 13;      // arg: int* speed index
 
     // Next-file states.
     static constexpr int kNextNone = -1;
@@ -56,9 +79,9 @@ public:
 
     static constexpr uint32_t kVideoWindowSize = 0x6400000;  // 100 MiB
     static constexpr uint32_t kAudioWindowSize = 2646000;
-    static constexpr uint32_t kVideoRoom = 0x240000;         // room kept for one frame
-    static constexpr uint32_t kAudioRoom = 88712;            // room kept for one chunk
-    static constexpr uint32_t kAudioDataMax = 88200;         // audio data the store holds
+    static constexpr uint32_t kVideoRoom = 0x240000;  // room kept for one frame
+    static constexpr uint32_t kAudioRoom = 88712;     // room kept for one chunk
+    static constexpr uint32_t kAudioDataMax = 88200;  // audio data the store holds
     static constexpr int kVideoRingSize = 1500;
     static constexpr int kAudioRingSize = 50;
     static constexpr int kListModeSingle = 1;
@@ -163,6 +186,68 @@ private:
     void ProcessBufferMode();
     void ReaderThread();
     void OpenNextFileThread();
+
+    // The play loop, step by step (each step on the play thread, with the
+    // state of the loop's run).
+    struct PlayLoop;
+    enum class PlayStep { Restart, FileInfo, End };
+    // Runs passes until the loop restarts the reader, reaches a new file or ends.
+    PlayStep RunPlayPasses(PlayLoop& p);
+    // Takes the next video descriptor, dropping n before it.
+    bool TakeVideo(PlayLoop& p, int n);
+    // The frame index of the last descriptor taken (the play position).
+    int LastTakenIndex(const PlayLoop& p) const;
+    // A fresh reader on the active codec and the first frame it read; false
+    // when the reader does not start.
+    bool RestartReader(PlayLoop& p);
+    // The active file's figures; the frame on hand is shown and sets the clock.
+    void ReadFileInfo(PlayLoop& p);
+    // True when a seek was carried out (the reader restarts).
+    bool HandleSeekRequest(PlayLoop& p);
+    // True when the speed became normal (the reader restarts).
+    bool HandleSpeedChange(PlayLoop& p);
+    void TakeDueFrames(PlayLoop& p);
+    // True when the next file's first frame came and the codecs changed.
+    bool HandOverAtFirstFrame(PlayLoop& p);
+    void HandOver(PlayLoop& p);
+    void FeedAudio(PlayLoop& p);
+    void FeedSameFileAudio(PlayLoop& p);
+    // The clock follows the sound's latency at normal speed.
+    void FollowAudioClock(PlayLoop& p, int64_t aDelay);
+    void FeedNextFileAudio(PlayLoop& p);
+    void PresentVideo(PlayLoop& p);
+    void CountLateFrames(PlayLoop& p, int64_t wait);
+    // False once the loop is to end (stop flag, or the state left playing).
+    bool KeepPlaying(PlayLoop& p);
+    void EndPlayLoop();
+
+    // The reader, step by step (each step on the reader thread).
+    struct ReaderLoop;
+    void StartReaderFile(ReaderLoop& r);
+    // One pass: read what there is room for, hand it to the rings, pace.
+    void ReadAheadPass(ReaderLoop& r);
+    void ApplyReaderSpeed(ReaderLoop& r);
+    // Room for one more record at the write pointer of a window.
+    static bool HasRoom(const uint8_t* writePointer, const uint8_t* consumed, uint32_t room);
+    // A write pointer that comes within room of the window's end goes back
+    // to its start, once the play thread has consumed that much of it.
+    void WrapNearEnd(uint8_t** writePointer, uint8_t* start, uint8_t* end, uint32_t room,
+                     const std::atomic<uint8_t*>& consumed, const std::atomic<bool>& stop);
+    void ReadNextAudio(ReaderLoop& r);
+    void ReadNextVideo(ReaderLoop& r);
+    // The read rate and, from it, the frames to skip at high speed.
+    void MeasureReadRate(ReaderLoop& r);
+    void PushReadFrame(ReaderLoop& r);
+    void WaitForRoom(ReaderLoop& r, uint32_t wakeSeen);
+    // False when stopped while waiting for the play thread's hand-over.
+    bool WaitForHandOver(ReaderLoop& r);
+    // True when the reader goes on with the next file's codec.
+    bool MoveToNextFile(ReaderLoop& r);
+    bool TakeStandbyCodec(ReaderLoop& r);
+    // True when the reader moved past a file that did not open.
+    bool SkipUnopenedFile(ReaderLoop& r);
+    void WaitRingsEmpty(const std::atomic<bool>& stop);
+    void FinishReader(ReaderLoop& r);
 
     // Sleeps up to ms, returning early when stop is set (signal is the
     // sleeping thread's own).

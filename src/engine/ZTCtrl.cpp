@@ -9,6 +9,7 @@
 #include "engine/CAudioRender.h"
 #include "engine/CVideoCtx.h"
 #include "engine/DebugPrint.h"
+#include "engine/EngineMessages.h"
 #include "engine/GroupJob.h"
 #include "engine/MediaPlayCtrl.h"
 #include "platform/Clock.h"
@@ -184,6 +185,8 @@ void ZTCtrl::PostNotify(uint32_t message, intptr_t lParam)
 {
     if (NotifyTarget* target = m_pNotify.load())
         target->PostNotify(message, reinterpret_cast<uintptr_t>(this), lParam);
+    else
+        FreeNotifyPayload(message, lParam);  // no window to take it over
 }
 
 void ZTCtrl::SendNotify(uint32_t message, intptr_t lParam) { PostNotify(message, lParam); }

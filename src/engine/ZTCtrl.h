@@ -91,8 +91,9 @@ public:
     // before the thread runs. An empty first output prefix starts nothing.
     bool BackupFATByGroup(GroupJob* jobs, int count, int jobCode, int option);
 
-    // Reporting (wParam = this control). SendNotify posts as well: no engine
-    // thread ever waits for the UI thread.
+    // Reporting (wParam = this control; engine/EngineMessages.h). SendNotify
+    // posts as well: no engine thread ever waits for the UI thread. Without
+    // a notify target the message's payload is freed at once.
     void PostNotify(uint32_t message, intptr_t lParam) override;
     void SendNotify(uint32_t message, intptr_t lParam);
     void ResetMarks();

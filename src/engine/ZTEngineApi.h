@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "card/CDiskSystem.h"
+#include "card/CardToolTypes.h"
 #include "engine/GpsValEntry.h"
 #include "engine/ZTFileInfo.h"
 

@@ -7,30 +7,30 @@
 #include <new>
 #include <vector>
 
-#include "media/MediaBytes.h"
+#include "common/LittleEndian.h"
 #include "platform/Trace.h"
 
 namespace {
 
-constexpr uint32_t kRIFF = MediaFourCC("RIFF");
-constexpr uint32_t kLIST = MediaFourCC("LIST");
-constexpr uint32_t kAVI = MediaFourCC("AVI ");
-constexpr uint32_t kAVIX = MediaFourCC("AVIX");
-constexpr uint32_t kMovi = MediaFourCC("movi");
-constexpr uint32_t kAvih = MediaFourCC("avih");
-constexpr uint32_t kStrh = MediaFourCC("strh");
-constexpr uint32_t kStrf = MediaFourCC("strf");
-constexpr uint32_t kStrd = MediaFourCC("strd");
-constexpr uint32_t kDmlh = MediaFourCC("dmlh");
-constexpr uint32_t kIdx1 = MediaFourCC("idx1");
-constexpr uint32_t kVids = MediaFourCC("vids");
-constexpr uint32_t kAuds = MediaFourCC("auds");
-constexpr uint32_t kH264 = MediaFourCC("H264");
-constexpr uint32_t kMJPG = MediaFourCC("MJPG");
-constexpr uint32_t k00db = MediaFourCC("00db");
-constexpr uint32_t k00dc = MediaFourCC("00dc");
-constexpr uint32_t k01wb = MediaFourCC("01wb");
-constexpr uint32_t kUSR1 = MediaFourCC("USR1");
+constexpr uint32_t kRIFF = LittleEndian::FourCC("RIFF");
+constexpr uint32_t kLIST = LittleEndian::FourCC("LIST");
+constexpr uint32_t kAVI = LittleEndian::FourCC("AVI ");
+constexpr uint32_t kAVIX = LittleEndian::FourCC("AVIX");
+constexpr uint32_t kMovi = LittleEndian::FourCC("movi");
+constexpr uint32_t kAvih = LittleEndian::FourCC("avih");
+constexpr uint32_t kStrh = LittleEndian::FourCC("strh");
+constexpr uint32_t kStrf = LittleEndian::FourCC("strf");
+constexpr uint32_t kStrd = LittleEndian::FourCC("strd");
+constexpr uint32_t kDmlh = LittleEndian::FourCC("dmlh");
+constexpr uint32_t kIdx1 = LittleEndian::FourCC("idx1");
+constexpr uint32_t kVids = LittleEndian::FourCC("vids");
+constexpr uint32_t kAuds = LittleEndian::FourCC("auds");
+constexpr uint32_t kH264 = LittleEndian::FourCC("H264");
+constexpr uint32_t kMJPG = LittleEndian::FourCC("MJPG");
+constexpr uint32_t k00db = LittleEndian::FourCC("00db");
+constexpr uint32_t k00dc = LittleEndian::FourCC("00dc");
+constexpr uint32_t k01wb = LittleEndian::FourCC("01wb");
+constexpr uint32_t kUSR1 = LittleEndian::FourCC("USR1");
 
 constexpr int kMaxListDepth = 32;
 constexpr uint32_t kStrdSize = 136;
@@ -101,10 +101,10 @@ struct AVIDec::State {
     uint32_t dummyFrames = 0;
     uint64_t audioBytes = 0;
 
-    uint32_t MicrosPerFrame() const { return MediaGetLE32(avih); }
-    uint32_t TotalFrames() const { return MediaGetLE32(avih + 16); }
-    uint32_t VideoScale() const { return MediaGetLE32(videoStrh + 20); }
-    uint32_t VideoRate() const { return MediaGetLE32(videoStrh + 24); }
+    uint32_t MicrosPerFrame() const { return LittleEndian::U32(avih); }
+    uint32_t TotalFrames() const { return LittleEndian::U32(avih + 16); }
+    uint32_t VideoScale() const { return LittleEndian::U32(videoStrh + 20); }
+    uint32_t VideoRate() const { return LittleEndian::U32(videoStrh + 24); }
     uint64_t MoviStart() const { return ranges.empty() ? 0 : ranges[0].offset; }
     uint64_t MoviEnd() const { return ranges.empty() ? 0 : ranges[0].offset + ranges[0].size; }
 };
@@ -153,13 +153,13 @@ int AVIDec::Open(const char* path, bool parse)
     if (s.fileLength < 0) s.fileLength = 0;
 
     uint8_t head[12];
-    if (ReadAt(0, head, 12) != 12 || MediaGetLE32(head) != kRIFF ||
-        (MediaGetLE32(head + 8) != kAVI && MediaGetLE32(head + 8) != kAVIX)) {
+    if (ReadAt(0, head, 12) != 12 || LittleEndian::U32(head) != kRIFF ||
+        (LittleEndian::U32(head + 8) != kAVI && LittleEndian::U32(head + 8) != kAVIX)) {
         m_file->Close();
         m_state.reset();
         return -1;
     }
-    s.formType = MediaGetLE32(head + 8);
+    s.formType = LittleEndian::U32(head + 8);
     if (!parse) return 0;
 
     WalkChunk(0, uint64_t(s.fileLength), 0);
@@ -184,14 +184,14 @@ int64_t AVIDec::WalkChunk(uint64_t offset, uint64_t limit, int depth)
     State& s = *m_state;
     uint8_t h[12];
     if (offset + 8 > limit || ReadAt(offset, h, 8) != 8) return 0;
-    uint32_t id = MediaGetLE32(h);
-    uint32_t size = MediaGetLE32(h + 4);
+    uint32_t id = LittleEndian::U32(h);
+    uint32_t size = LittleEndian::U32(h + 4);
     uint64_t covered = uint64_t(size) + 8;
 
     if (id == kRIFF || id == kLIST) {
         if (size < 4) return int64_t(covered);  // too short for its list type
         if (ReadAt(offset + 8, h + 8, 4) != 4) return 0;
-        uint32_t type = MediaGetLE32(h + 8);
+        uint32_t type = LittleEndian::U32(h + 8);
         if (id == kRIFF) s.formType = type;
         if (type == kMovi) {
             uint64_t start = offset + 12;
@@ -225,7 +225,7 @@ int64_t AVIDec::WalkChunk(uint64_t offset, uint64_t limit, int depth)
     } else if (id == kStrh) {
         uint8_t strh[48];
         readInto(strh, sizeof(strh));
-        s.lastStreamType = MediaGetLE32(strh);
+        s.lastStreamType = LittleEndian::U32(strh);
         if (s.lastStreamType == kVids) {
             std::memcpy(s.videoStrh, strh, sizeof(strh));
             s.haveVids = true;
@@ -237,12 +237,12 @@ int64_t AVIDec::WalkChunk(uint64_t offset, uint64_t limit, int depth)
         if (s.lastStreamType == kAuds) {
             uint8_t w[16];
             readInto(w, sizeof(w));
-            s.wave.formatTag = MediaGetLE16(w);
-            s.wave.channels = MediaGetLE16(w + 2);
-            s.wave.samplesPerSec = MediaGetLE32(w + 4);
-            s.wave.avgBytesPerSec = MediaGetLE32(w + 8);
-            s.wave.blockAlign = MediaGetLE16(w + 12);
-            s.wave.bitsPerSample = MediaGetLE16(w + 14);
+            s.wave.formatTag = LittleEndian::U16(w);
+            s.wave.channels = LittleEndian::U16(w + 2);
+            s.wave.samplesPerSec = LittleEndian::U32(w + 4);
+            s.wave.avgBytesPerSec = LittleEndian::U32(w + 8);
+            s.wave.blockAlign = LittleEndian::U16(w + 12);
+            s.wave.bitsPerSample = LittleEndian::U16(w + 14);
         } else if (s.lastStreamType == kVids) {
             readInto(s.bitmap, sizeof(s.bitmap));
         }
@@ -251,7 +251,7 @@ int64_t AVIDec::WalkChunk(uint64_t offset, uint64_t limit, int depth)
     } else if (id == kDmlh) {
         uint8_t d[4];
         readInto(d, sizeof(d));
-        s.dmlhFrames = MediaGetLE32(d);
+        s.dmlhFrames = LittleEndian::U32(d);
     } else if (id == kIdx1) {
         ReadIndex(offset + 8, size);
     } else if (size == 0) {
@@ -280,7 +280,7 @@ void AVIDec::ReadIndex(uint64_t dataPos, uint32_t size)
         uint32_t entries = uint32_t(n) / 16;
         for (uint32_t i = 0; i < entries; ++i) {
             const uint8_t* e = block.data() + size_t(i) * 16;
-            AviIndexEntry entry{MediaGetLE32(e), MediaGetLE32(e + 4), MediaGetLE32(e + 8), MediaGetLE32(e + 12)};
+            AviIndexEntry entry{LittleEndian::U32(e), LittleEndian::U32(e + 4), LittleEndian::U32(e + 8), LittleEndian::U32(e + 12)};
             s.index.push_back(entry);
             if (IsVideoId(entry.id) || entry.id == k01wb) {
                 foreignRun = 0;
@@ -325,8 +325,8 @@ void AVIDec::SetFormats()
 
     s.videoFormat = MediaVideoFormat{};
     if (s.haveVids) {
-        uint32_t handler = MediaGetLE32(s.videoStrh + 4);
-        uint16_t bitCount = MediaGetLE16(s.bitmap + 14);
+        uint32_t handler = LittleEndian::U32(s.videoStrh + 4);
+        uint16_t bitCount = LittleEndian::U16(s.bitmap + 14);
         uint32_t code = MEDIA_VIDEO_UNKNOWN;
         if (handler == kH264)
             code = MEDIA_VIDEO_H264;
@@ -335,8 +335,8 @@ void AVIDec::SetFormats()
         else if (handler == 0)
             code = bitCount == 15 ? MEDIA_VIDEO_RGB15 : bitCount == 24 ? MEDIA_VIDEO_RGB24 : MEDIA_VIDEO_UNKNOWN;
         if (code != MEDIA_VIDEO_UNKNOWN) {
-            int32_t w = int32_t(MediaGetLE32(s.bitmap + 4));
-            int32_t h = int32_t(MediaGetLE32(s.bitmap + 8));
+            int32_t w = int32_t(LittleEndian::U32(s.bitmap + 4));
+            int32_t h = int32_t(LittleEndian::U32(s.bitmap + 8));
             s.videoFormat.format = code;
             s.videoFormat.width = w < 0 ? uint32_t(-int64_t(w)) : uint32_t(w);
             s.videoFormat.height = h < 0 ? uint32_t(-int64_t(h)) : uint32_t(h);
@@ -387,8 +387,8 @@ uint32_t AVIDec::FramesPerSecond() const
 uint64_t AVIDec::UserBlockSpan(uint64_t dataEnd)
 {
     uint8_t b[6];
-    if (ReadAt(dataEnd, b, 6) != 6 || MediaGetLE32(b) != kUSR1) return 0;
-    uint16_t length = MediaGetLE16(b + 4);
+    if (ReadAt(dataEnd, b, 6) != 6 || LittleEndian::U32(b) != kUSR1) return 0;
+    uint16_t length = LittleEndian::U16(b + 4);
     if (length == 0 || length > MEDIA_USER_BLOCK_MAX_DATA) return 0;
     return 6u + length;
 }
@@ -450,8 +450,8 @@ int AVIDec::WalkMovie(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* positi
             *position = pos;
             return -1;
         }
-        uint32_t id = MediaGetLE32(h);
-        uint32_t size = MediaGetLE32(h + 4);
+        uint32_t id = LittleEndian::U32(h);
+        uint32_t size = LittleEndian::U32(h + 4);
         if (id == 0 && size == 0) {
             // Padding between chunks, passed over in one step to where
             // 8-byte steps would land. A whole zero sector is no padding:
@@ -618,6 +618,31 @@ MediaVideoFrame* AVIDec::ReadNextVideoFrame(MediaVideoFrame** frame)
     return ReadVideoFrameAlloc(frame, 0);
 }
 
+bool AVIDec::TakeAudioIndexEntry(uint32_t* taken)
+{
+    State& s = *m_state;
+    const uint32_t count = uint32_t(s.index.size());
+    const uint64_t ahead = uint64_t(s.audioCursor) + FramesPerSecond();
+    uint32_t at = count;
+    if (ahead < count && s.index[ahead].id == k01wb) {
+        at = uint32_t(ahead);
+    } else {
+        for (uint32_t i = s.audioCursor; i < count; ++i) {
+            if (s.index[i].id == k01wb) {
+                at = i;
+                break;
+            }
+        }
+    }
+    if (at >= count) {
+        s.audioCursor = count;
+        return false;
+    }
+    s.audioCursor = at + 1;
+    *taken = at;
+    return true;
+}
+
 MediaAudioChunk* AVIDec::ReadAudio(MediaAudioChunk** out, MediaAudioChunk* given, bool allocate)
 {
     if (!m_state) return nullptr;
@@ -626,24 +651,8 @@ MediaAudioChunk* AVIDec::ReadAudio(MediaAudioChunk** out, MediaAudioChunk* given
     for (;;) {
         Found f;
         if (UseIndex()) {
-            uint32_t count = uint32_t(s.index.size());
-            uint64_t ahead = uint64_t(s.audioCursor) + FramesPerSecond();
-            uint32_t taken = count;
-            if (ahead < count && s.index[ahead].id == k01wb) {
-                taken = uint32_t(ahead);
-            } else {
-                for (uint32_t i = s.audioCursor; i < count; ++i) {
-                    if (s.index[i].id == k01wb) {
-                        taken = i;
-                        break;
-                    }
-                }
-            }
-            if (taken >= count) {
-                s.audioCursor = count;
-                return nullptr;
-            }
-            s.audioCursor = taken + 1;
+            uint32_t taken = 0;
+            if (!TakeAudioIndexEntry(&taken)) return nullptr;
             f.id = k01wb;
             f.dataPos = s.MoviStart() + s.index[taken].offset + 4;
             f.size = s.index[taken].size;
@@ -661,8 +670,8 @@ MediaAudioChunk* AVIDec::ReadAudio(MediaAudioChunk** out, MediaAudioChunk* given
         }
         uint8_t ub[6];
         uint32_t ubLength = 0;
-        if (ReadAt(f.dataPos + f.size, ub, 6) == 6 && MediaGetLE32(ub) == kUSR1) {
-            uint16_t n = MediaGetLE16(ub + 4);
+        if (ReadAt(f.dataPos + f.size, ub, 6) == 6 && LittleEndian::U32(ub) == kUSR1) {
+            uint16_t n = LittleEndian::U16(ub + 4);
             if (n >= 1 && n <= MEDIA_USER_BLOCK_MAX_DATA) ubLength = n;
         }
         uint64_t need = uint64_t(size) + (ubLength ? MEDIA_USER_BLOCK_HEADER + ubLength : 0);
@@ -701,9 +710,9 @@ MediaAudioChunk* AVIDec::ReadAudio(MediaAudioChunk** out, MediaAudioChunk* given
         chunk->userBlockLength = 0;
         if (ubLength) {
             uint8_t* block = chunk->data + chunk->dataSize;
-            MediaPutLE32(block, s.audioCount);
-            MediaPutLE32(block + 4, MEDIA_USER_BLOCK_HEADER);
-            MediaPutLE32(block + 8, ubLength);
+            LittleEndian::PutU32(block, s.audioCount);
+            LittleEndian::PutU32(block + 4, MEDIA_USER_BLOCK_HEADER);
+            LittleEndian::PutU32(block + 8, ubLength);
             int64_t n = ReadAt(f.dataPos + f.size + 6, block + MEDIA_USER_BLOCK_HEADER, ubLength);
             if (n < int64_t(ubLength))
                 std::memset(block + MEDIA_USER_BLOCK_HEADER + (n > 0 ? n : 0), 0, ubLength - (n > 0 ? n : 0));
@@ -733,24 +742,8 @@ int AVIDec::SkipAudioChunk()
     State& s = *m_state;
     if (s.TotalFrames() == 0) return -1;
     if (UseIndex()) {
-        uint32_t count = uint32_t(s.index.size());
-        uint64_t ahead = uint64_t(s.audioCursor) + FramesPerSecond();
-        uint32_t taken = count;
-        if (ahead < count && s.index[ahead].id == k01wb) {
-            taken = uint32_t(ahead);
-        } else {
-            for (uint32_t i = s.audioCursor; i < count; ++i) {
-                if (s.index[i].id == k01wb) {
-                    taken = i;
-                    break;
-                }
-            }
-        }
-        if (taken >= count) {
-            s.audioCursor = count;
-            return -1;
-        }
-        s.audioCursor = taken + 1;
+        uint32_t taken = 0;
+        if (!TakeAudioIndexEntry(&taken)) return -1;
     } else {
         Found f;
         if (WalkMovie(k01wb, k01wb, k01wb, &s.audioPos, &f) < 0) return -1;
@@ -786,9 +779,9 @@ MediaChunk* AVIDec::ReadNextChunk(MediaChunk** out)
             uint64_t header = s.MoviStart() + e.offset - 4;
             uint8_t h[8];
             if (ReadAt(header, h, 8) != 8) continue;
-            f.id = MediaGetLE32(h);
+            f.id = LittleEndian::U32(h);
             if (!IsVideoId(f.id) && f.id != k01wb) continue;
-            f.size = MediaGetLE32(h + 4);
+            f.size = LittleEndian::U32(h + 4);
             f.dataPos = header + 8;
             f.listEnd = s.MoviEnd();
             s.anyPos = header + 8 + f.size;
@@ -1041,8 +1034,8 @@ int AVIDec::ReadUserBlocks(uint8_t** table, uint32_t* tableBytes, uint8_t** data
         uint8_t b[6];
         uint64_t pos = s.MoviStart() + e.offset + e.size + 4;
         if (ReadAt(pos, b, 6) != 6) return -1;
-        uint16_t length = MediaGetLE16(b + 4);
-        if (MediaGetLE32(b) == kUSR1 && length >= 1 && length <= MEDIA_USER_BLOCK_MAX_DATA &&
+        uint16_t length = LittleEndian::U16(b + 4);
+        if (LittleEndian::U32(b) == kUSR1 && length >= 1 && length <= MEDIA_USER_BLOCK_MAX_DATA &&
             noted.size() < kMaxUserBlocks) {
             noted.push_back({k, pos + 6, length});
             total += length;
@@ -1062,9 +1055,9 @@ int AVIDec::ReadUserBlocks(uint8_t** table, uint32_t* tableBytes, uint8_t** data
     for (size_t i = 0; i < noted.size(); ++i) {
         uint32_t length = noted[i].length;
         if (ReadAt(noted[i].position, d + offset, length) != int64_t(length)) length = 0;
-        MediaPutLE32(t + i * 12, noted[i].chunk);
-        MediaPutLE32(t + i * 12 + 4, offset);
-        MediaPutLE32(t + i * 12 + 8, length);
+        LittleEndian::PutU32(t + i * 12, noted[i].chunk);
+        LittleEndian::PutU32(t + i * 12 + 4, offset);
+        LittleEndian::PutU32(t + i * 12 + 8, length);
         offset += length;
     }
     *table = t;

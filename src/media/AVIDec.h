@@ -103,6 +103,11 @@ private:
     int WalkMovie(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* position, Found* found);
     uint64_t UserBlockSpan(uint64_t dataEnd);
     uint32_t FramesPerSecond() const;
+    // The index entry of the next sound chunk: the one a second of frames
+    // past the cursor when it is one, else the first from the cursor on.
+    // The cursor moves past it; false (the cursor at the end) when there is
+    // none.
+    bool TakeAudioIndexEntry(uint32_t* taken);
     MediaVideoFrame* ReadFrame(MediaVideoFrame** frame, MediaVideoFrame* given, uint32_t skip, bool allocate);
     MediaAudioChunk* ReadAudio(MediaAudioChunk** chunk, MediaAudioChunk* given, bool allocate);
 

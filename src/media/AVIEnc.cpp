@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/LittleEndian.h"
 #include "media/AVIDec.h"
-#include "media/MediaBytes.h"
 #include "platform/Trace.h"
 
 namespace {
 
-constexpr uint32_t k00db = MediaFourCC("00db");
-constexpr uint32_t k01wb = MediaFourCC("01wb");
+constexpr uint32_t k00db = LittleEndian::FourCC("00db");
+constexpr uint32_t k01wb = LittleEndian::FourCC("01wb");
 constexpr uint32_t kVideoFlags = 0x12;
 constexpr uint32_t kAvihHasIndex = 0x10;
 
@@ -30,17 +30,17 @@ public:
     explicit Put(uint8_t* p) : m_p(p) {}
     Put& U32(uint32_t v)
     {
-        MediaPutLE32(m_p, v);
+        LittleEndian::PutU32(m_p, v);
         m_p += 4;
         return *this;
     }
     Put& U16(uint16_t v)
     {
-        MediaPutLE16(m_p, v);
+        LittleEndian::PutU16(m_p, v);
         m_p += 2;
         return *this;
     }
-    Put& Code(const char (&s)[5]) { return U32(MediaFourCC(s)); }
+    Put& Code(const char (&s)[5]) { return U32(LittleEndian::FourCC(s)); }
     Put& Zero(uint32_t n)
     {
         std::memset(m_p, 0, n);
@@ -256,8 +256,8 @@ int AVIEnc::WriteVideoChunk(const uint8_t* data, uint32_t size)
     // Header, data and padding leave in one write: the file flushes each one.
     std::vector<uint8_t>& out = s.chunkBuffer;
     out.resize(size_t(padded) + 8);
-    MediaPutLE32(out.data(), k00db);
-    MediaPutLE32(out.data() + 4, padded);
+    LittleEndian::PutU32(out.data(), k00db);
+    LittleEndian::PutU32(out.data() + 4, padded);
     if (size) std::memcpy(out.data() + 8, data, size);
     std::memset(out.data() + 8 + size, 0, padded - size);
     if (WriteBytes(out.data(), uint32_t(out.size())) != 0) return -1;
@@ -294,8 +294,8 @@ int AVIEnc::WriteAudio(const MediaAudioChunk* chunk)
     if (uint64_t(chunk->dataSize) + ub > 0xFFFFFFF0u) return -1;
     std::vector<uint8_t>& out = s.chunkBuffer;
     out.resize(size_t(chunk->dataSize) + ub + 8);
-    MediaPutLE32(out.data(), k01wb);
-    MediaPutLE32(out.data() + 4, chunk->dataSize);
+    LittleEndian::PutU32(out.data(), k01wb);
+    LittleEndian::PutU32(out.data() + 4, chunk->dataSize);
     if (chunk->dataSize) std::memcpy(out.data() + 8, chunk->data, chunk->dataSize);
     if (ub) std::memcpy(out.data() + 8 + chunk->dataSize, chunk->userBlock, ub);
     if (WriteBytes(out.data(), uint32_t(out.size())) != 0) return -1;
@@ -338,14 +338,14 @@ int AVIEnc::WriteFirstIndex()
     uint64_t bytes = uint64_t(s.index.size()) * 16;
     if (bytes > 0xFFFFFFF0u) return -1;
     std::vector<uint8_t> raw(size_t(bytes) + 8);
-    MediaPutLE32(raw.data(), MediaFourCC("idx1"));
-    MediaPutLE32(raw.data() + 4, uint32_t(bytes));
+    LittleEndian::PutU32(raw.data(), LittleEndian::FourCC("idx1"));
+    LittleEndian::PutU32(raw.data() + 4, uint32_t(bytes));
     uint8_t* p = raw.data() + 8;
     for (const AviIndexEntry& e : s.index) {
-        MediaPutLE32(p, e.id);
-        MediaPutLE32(p + 4, e.flags);
-        MediaPutLE32(p + 8, e.offset);
-        MediaPutLE32(p + 12, e.size);
+        LittleEndian::PutU32(p, e.id);
+        LittleEndian::PutU32(p + 4, e.flags);
+        LittleEndian::PutU32(p + 8, e.offset);
+        LittleEndian::PutU32(p + 12, e.size);
         p += 16;
     }
     if (WriteBytes(raw.data(), uint32_t(raw.size())) != 0) return -1;

@@ -26,6 +26,32 @@ bool FFCodec::IsPlanar422(int format) {
     return format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P;
 }
 
+AVPixelFormat FFCodec::PlainFormat(int format, bool* fullRange) {
+    AVPixelFormat plain;
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        plain = AV_PIX_FMT_YUV420P;
+        break;
+    case AV_PIX_FMT_YUVJ422P:
+        plain = AV_PIX_FMT_YUV422P;
+        break;
+    case AV_PIX_FMT_YUVJ444P:
+        plain = AV_PIX_FMT_YUV444P;
+        break;
+    case AV_PIX_FMT_YUVJ440P:
+        plain = AV_PIX_FMT_YUV440P;
+        break;
+    case AV_PIX_FMT_YUVJ411P:
+        plain = AV_PIX_FMT_YUV411P;
+        break;
+    default:
+        if (fullRange) *fullRange = false;
+        return AVPixelFormat(format);
+    }
+    if (fullRange) *fullRange = true;
+    return plain;
+}
+
 AVPacket* FFCodec::GetPacket() {
     if (dec.m_packet == nullptr) {
         dec.m_packet = av_packet_alloc();

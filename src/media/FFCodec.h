@@ -32,6 +32,10 @@ public:
     static AVCodecID CodecIdOfFrameType(uint32_t ftype);
     // True for the planar 4:2:2 layouts (yuv422p, yuvj422p).
     static bool IsPlanar422(int format);
+    // A full-range (J) format as its limited-range twin of the same plane
+    // layout, with *fullRange (when given) telling whether it was one; any
+    // other format as it is.
+    static AVPixelFormat PlainFormat(int format, bool* fullRange = nullptr);
 
     // The input packet, which the caller points at the compressed data and
     // its size (the data stays the caller's). Null when it cannot be made.

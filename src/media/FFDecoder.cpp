@@ -1,21 +1,14 @@
 #include "media/FFDecoder.h"
 
+#include "media/FFContext.h"
+
 FFDecoder::~FFDecoder() {
     Close();
 }
 
 AVCodecContext* FFDecoder::Init(AVCodecID id) {
     Close();
-    m_codec = avcodec_find_decoder(id);
-    if (m_codec == nullptr) {
-        return nullptr;
-    }
-    m_ctx = avcodec_alloc_context3(m_codec);
-    if (m_ctx == nullptr) {
-        m_codec = nullptr;
-        return nullptr;
-    }
-    m_ctx->thread_count = 1;
+    m_ctx = FFNewContext(avcodec_find_decoder(id), &m_codec);
     return m_ctx;
 }
 

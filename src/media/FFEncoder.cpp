@@ -1,5 +1,8 @@
 #include "media/FFEncoder.h"
 
+#include "media/FFCodec.h"
+#include "media/FFContext.h"
+
 #include <cstring>
 
 FFEncoder::~FFEncoder() {
@@ -8,16 +11,7 @@ FFEncoder::~FFEncoder() {
 
 AVCodecContext* FFEncoder::Init(AVCodecID id) {
     Close();
-    m_codec = avcodec_find_encoder(id);
-    if (m_codec == nullptr) {
-        return nullptr;
-    }
-    m_ctx = avcodec_alloc_context3(m_codec);
-    if (m_ctx == nullptr) {
-        m_codec = nullptr;
-        return nullptr;
-    }
-    m_ctx->thread_count = 1;
+    m_ctx = FFNewContext(avcodec_find_encoder(id), &m_codec);
     return m_ctx;
 }
 
@@ -43,24 +37,6 @@ int FFEncoder::Open() {
     return (m_frame != nullptr && m_packet != nullptr) ? 0 : -1;
 }
 
-namespace {
-
-// Same plane layout: J formats count as their limited-range twins.
-AVPixelFormat Layout(int format) {
-    switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-        return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-        return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-        return AV_PIX_FMT_YUV444P;
-    default:
-        return AVPixelFormat(format);
-    }
-}
-
-}  // namespace
-
 int FFEncoder::EncodeVideo(const AVFrame* pict, uint8_t* buf, int bufSize) {
     if (!m_open || m_frame == nullptr || m_packet == nullptr || pict == nullptr || buf == nullptr ||
         bufSize < 0 || pict->data[0] == nullptr) {
@@ -68,7 +44,7 @@ int FFEncoder::EncodeVideo(const AVFrame* pict, uint8_t* buf, int bufSize) {
     }
     if ((pict->width > 0 && pict->width < m_ctx->width) ||
         (pict->height > 0 && pict->height < m_ctx->height) ||
-        (pict->format >= 0 && Layout(pict->format) != Layout(m_ctx->pix_fmt))) {
+        (pict->format >= 0 && FFCodec::PlainFormat(pict->format) != FFCodec::PlainFormat(m_ctx->pix_fmt))) {
         return -1;
     }
     av_frame_unref(m_frame);

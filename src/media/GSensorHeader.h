@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "media/MediaBytes.h"
+#include "common/LittleEndian.h"
 
 struct GSensorHeader {
     static constexpr uint32_t kFileSize = 7;
@@ -16,7 +16,7 @@ struct GSensorHeader {
 
     void ToBytes(uint8_t out[kFileSize]) const
     {
-        MediaPutLE32(out, size);
+        LittleEndian::PutU32(out, size);
         out[4] = x;
         out[5] = y;
         out[6] = z;
@@ -28,7 +28,7 @@ struct GSensorHeader {
         uint8_t b[kFileSize] = {};
         for (uint32_t i = 0; i < count && i < kFileSize; ++i) b[i] = in[i];
         GSensorHeader h;
-        h.size = MediaGetLE32(b);
+        h.size = LittleEndian::U32(b);
         h.x = b[4];
         h.y = b[5];
         h.z = b[6];

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "media/MediaBytes.h"
+#include "common/LittleEndian.h"
 
 struct GSensorSample {
     static constexpr uint32_t kFileSize = 8;
@@ -16,18 +16,18 @@ struct GSensorSample {
     static GSensorSample FromBytes(const uint8_t* in)
     {
         GSensorSample s;
-        s.frameIndex = MediaGetLE16(in);
-        s.x = int16_t(MediaGetLE16(in + 2));
-        s.y = int16_t(MediaGetLE16(in + 4));
-        s.z = int16_t(MediaGetLE16(in + 6));
+        s.frameIndex = LittleEndian::U16(in);
+        s.x = int16_t(LittleEndian::U16(in + 2));
+        s.y = int16_t(LittleEndian::U16(in + 4));
+        s.z = int16_t(LittleEndian::U16(in + 6));
         return s;
     }
 
     void ToBytes(uint8_t out[kFileSize]) const
     {
-        MediaPutLE16(out, frameIndex);
-        MediaPutLE16(out + 2, uint16_t(x));
-        MediaPutLE16(out + 4, uint16_t(y));
-        MediaPutLE16(out + 6, uint16_t(z));
+        LittleEndian::PutU16(out, frameIndex);
+        LittleEndian::PutU16(out + 2, uint16_t(x));
+        LittleEndian::PutU16(out + 4, uint16_t(y));
+        LittleEndian::PutU16(out + 6, uint16_t(z));
     }
 };

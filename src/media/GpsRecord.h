@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "media/MediaBytes.h"
+#include "common/LittleEndian.h"
 
 struct GpsRecord {
     static constexpr uint32_t kFileSize = 32;
@@ -43,40 +43,40 @@ struct GpsRecord {
     static GpsRecord FromBytes(const uint8_t* in)
     {
         GpsRecord r;
-        r.frameIndex = MediaGetLE16(in);
+        r.frameIndex = LittleEndian::U16(in);
         r.status = in[2];
-        r.latInteger = MediaGetLE16(in + 3);
-        r.latFraction = MediaGetLE16(in + 5);
+        r.latInteger = LittleEndian::U16(in + 3);
+        r.latFraction = LittleEndian::U16(in + 5);
         r.latDigits = in[7];
         r.latHemisphere = in[8];
-        r.lngInteger = MediaGetLE16(in + 9);
-        r.lngFraction = MediaGetLE16(in + 11);
+        r.lngInteger = LittleEndian::U16(in + 9);
+        r.lngFraction = LittleEndian::U16(in + 11);
         r.lngDigits = in[13];
         r.lngHemisphere = in[14];
-        r.speedInteger = MediaGetLE16(in + 15);
+        r.speedInteger = LittleEndian::U16(in + 15);
         r.speedFraction = in[17];
         r.speedDigits = in[18];
-        r.heading = MediaGetLE16(in + 19);
+        r.heading = LittleEndian::U16(in + 19);
         std::memcpy(r.unread, in + 21, sizeof r.unread);
         return r;
     }
 
     void ToBytes(uint8_t out[kFileSize]) const
     {
-        MediaPutLE16(out, frameIndex);
+        LittleEndian::PutU16(out, frameIndex);
         out[2] = status;
-        MediaPutLE16(out + 3, latInteger);
-        MediaPutLE16(out + 5, latFraction);
+        LittleEndian::PutU16(out + 3, latInteger);
+        LittleEndian::PutU16(out + 5, latFraction);
         out[7] = latDigits;
         out[8] = latHemisphere;
-        MediaPutLE16(out + 9, lngInteger);
-        MediaPutLE16(out + 11, lngFraction);
+        LittleEndian::PutU16(out + 9, lngInteger);
+        LittleEndian::PutU16(out + 11, lngFraction);
         out[13] = lngDigits;
         out[14] = lngHemisphere;
-        MediaPutLE16(out + 15, speedInteger);
+        LittleEndian::PutU16(out + 15, speedInteger);
         out[17] = speedFraction;
         out[18] = speedDigits;
-        MediaPutLE16(out + 19, heading);
+        LittleEndian::PutU16(out + 19, heading);
         std::memcpy(out + 21, unread, sizeof unread);
     }
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/MediaBytes.h"
+#include "common/LittleEndian.h"
 
 namespace {
 
-constexpr uint32_t kRIFF = MediaFourCC("RIFF");
+constexpr uint32_t kRIFF = LittleEndian::FourCC("RIFF");
 // The most a trailer chunk of one kind holds: the side data of the 14
 // recordings of one saved file, 32 KiB each. A larger size is damage.
 constexpr uint32_t kMaxTrailerChunk = 14u * 32u * 1024u;
@@ -42,13 +42,13 @@ uint8_t* ZTAVICodec::FindChunk(uint32_t code, uint32_t* size)
     };
 
     uint8_t h[8];
-    if (!readAt(0, h, 8) || MediaGetLE32(h) != kRIFF) return nullptr;
-    uint64_t pos = 8 + uint64_t(MediaGetLE32(h + 4));
+    if (!readAt(0, h, 8) || LittleEndian::U32(h) != kRIFF) return nullptr;
+    uint64_t pos = 8 + uint64_t(LittleEndian::U32(h + 4));
     while (pos + 8 <= uint64_t(length)) {
         if (!readAt(pos, h, 8)) return nullptr;
-        uint32_t chunkSize = MediaGetLE32(h + 4);
+        uint32_t chunkSize = LittleEndian::U32(h + 4);
         if (chunkSize == 0) return nullptr;
-        if (MediaGetLE32(h) == code) {
+        if (LittleEndian::U32(h) == code) {
             // A chunk cut short by the end of the file, or larger than a
             // saved file's side data can be, is not answered.
             if (chunkSize > kMaxTrailerChunk || pos + 8 + chunkSize > uint64_t(length)) return nullptr;
@@ -71,8 +71,8 @@ int ZTAVICodec::AppendChunk(uint32_t code, uint32_t size, const void* data)
     FileIOInstance* file = AVIEnc::GetFile();
     if (!AVIEnc::IsOpen() || !file || (!data && size)) return -1;
     uint8_t h[8];
-    MediaPutLE32(h, code);
-    MediaPutLE32(h + 4, size);
+    LittleEndian::PutU32(h, code);
+    LittleEndian::PutU32(h + 4, size);
     if (file->Write(h, 8) != 8) return -1;
     if (size && file->Write(data, size) != int(size)) return -1;
     return 0;
@@ -80,7 +80,7 @@ int ZTAVICodec::AppendChunk(uint32_t code, uint32_t size, const void* data)
 
 uint8_t* ZTAVICodec::ReadGpsData(uint32_t* size)
 {
-    return FindChunk(MediaFourCC("gps1"), size);
+    return FindChunk(LittleEndian::FourCC("gps1"), size);
 }
 
 uint8_t* ZTAVICodec::ReadGSensorData(uint32_t* size, GSensorHeader* header)
@@ -88,11 +88,11 @@ uint8_t* ZTAVICodec::ReadGSensorData(uint32_t* size, GSensorHeader* header)
     if (header) {
         *header = GSensorHeader{};
         uint32_t n = 0;
-        uint8_t* h = FindChunk(MediaFourCC("gsrh"), &n);
+        uint8_t* h = FindChunk(LittleEndian::FourCC("gsrh"), &n);
         if (h) *header = GSensorHeader::FromBytes(h, n);
         std::free(h);
     }
-    return FindChunk(MediaFourCC("gsr1"), size);
+    return FindChunk(LittleEndian::FourCC("gsr1"), size);
 }
 
 uint8_t* ZTAVICodec::ReadIqData(uint32_t* size, IqDataHeader* header)
@@ -100,16 +100,16 @@ uint8_t* ZTAVICodec::ReadIqData(uint32_t* size, IqDataHeader* header)
     if (header) {
         *header = IqDataHeader{};
         uint32_t n = 0;
-        uint8_t* h = FindChunk(MediaFourCC("iqdh"), &n);
+        uint8_t* h = FindChunk(LittleEndian::FourCC("iqdh"), &n);
         if (h) std::memcpy(header->bytes, h, n < IqDataHeader::kFileSize ? n : IqDataHeader::kFileSize);
         std::free(h);
     }
-    return FindChunk(MediaFourCC("iqd1"), size);
+    return FindChunk(LittleEndian::FourCC("iqd1"), size);
 }
 
 uint8_t* ZTAVICodec::ReadHeader(uint32_t* size)
 {
-    return FindChunk(MediaFourCC("zth1"), size);
+    return FindChunk(LittleEndian::FourCC("zth1"), size);
 }
 
 void ZTAVICodec::FreeData(void* block)
@@ -120,7 +120,7 @@ void ZTAVICodec::FreeData(void* block)
 int ZTAVICodec::WriteGpsData(const void* data, uint32_t size)
 {
     if (!data || size == 0) return 0;
-    return AppendChunk(MediaFourCC("gps1"), size, data);
+    return AppendChunk(LittleEndian::FourCC("gps1"), size, data);
 }
 
 int ZTAVICodec::WriteGSensorData(const void* data, uint32_t size, const GSensorHeader* header)
@@ -129,17 +129,17 @@ int ZTAVICodec::WriteGSensorData(const void* data, uint32_t size, const GSensorH
     if (header) {
         uint8_t h[GSensorHeader::kFileSize];
         header->ToBytes(h);
-        if (AppendChunk(MediaFourCC("gsrh"), GSensorHeader::kFileSize, h) != 0) rc = -1;
+        if (AppendChunk(LittleEndian::FourCC("gsrh"), GSensorHeader::kFileSize, h) != 0) rc = -1;
     }
-    if (data && size && AppendChunk(MediaFourCC("gsr1"), size, data) != 0) rc = -1;
+    if (data && size && AppendChunk(LittleEndian::FourCC("gsr1"), size, data) != 0) rc = -1;
     return rc;
 }
 
 int ZTAVICodec::WriteIqData(const void* data, uint32_t size, const IqDataHeader* header)
 {
     int rc = 0;
-    if (header && AppendChunk(MediaFourCC("iqdh"), IqDataHeader::kFileSize, header->bytes) != 0) rc = -1;
-    if (data && size && AppendChunk(MediaFourCC("iqd1"), size, data) != 0) rc = -1;
+    if (header && AppendChunk(LittleEndian::FourCC("iqdh"), IqDataHeader::kFileSize, header->bytes) != 0) rc = -1;
+    if (data && size && AppendChunk(LittleEndian::FourCC("iqd1"), size, data) != 0) rc = -1;
     return rc;
 }
 
@@ -148,13 +148,13 @@ int ZTAVICodec::WriteHeader(uint32_t v0, uint32_t v1, uint32_t v2, uint32_t v3, 
 {
     const uint32_t values[9] = {v0, v1, v2, v3, v4, v5, v6, v7, v8};
     uint8_t bytes[ZTAviHeader::kSize];
-    for (int i = 0; i < 9; ++i) MediaPutLE32(bytes + 4 * i, values[i]);
-    return AppendChunk(MediaFourCC("zth1"), ZTAviHeader::kSize, bytes);
+    for (int i = 0; i < 9; ++i) LittleEndian::PutU32(bytes + 4 * i, values[i]);
+    return AppendChunk(LittleEndian::FourCC("zth1"), ZTAviHeader::kSize, bytes);
 }
 
 int ZTAVICodec::WriteHeader(const ZTAviHeader& header)
 {
     uint8_t bytes[ZTAviHeader::kSize];
     header.ToBytes(bytes);
-    return AppendChunk(MediaFourCC("zth1"), ZTAviHeader::kSize, bytes);
+    return AppendChunk(LittleEndian::FourCC("zth1"), ZTAviHeader::kSize, bytes);
 }

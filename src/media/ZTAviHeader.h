@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "media/MediaBytes.h"
+#include "common/LittleEndian.h"
 
 struct ZTAviHeader {
     static constexpr uint32_t kSize = 36;
@@ -51,13 +51,13 @@ struct ZTAviHeader {
         out[16] = sequence;
         out[17] = frameRate;
         std::memcpy(out + 18, startTime, 6);
-        MediaPutLE16(out + 24, sizeMiB);
+        LittleEndian::PutU16(out + 24, sizeMiB);
         out[26] = lockFlags;
         out[27] = emptyFlag;
-        MediaPutLE16(out + 28, group);
+        LittleEndian::PutU16(out + 28, group);
         out[30] = reserved[0];
         out[31] = reserved[1];
-        MediaPutLE32(out + 32, totalFrames);
+        LittleEndian::PutU32(out + 32, totalFrames);
     }
 
     static ZTAviHeader FromBytes(const uint8_t in[kSize])
@@ -70,13 +70,13 @@ struct ZTAviHeader {
         h.sequence = in[16];
         h.frameRate = in[17];
         std::memcpy(h.startTime, in + 18, 6);
-        h.sizeMiB = MediaGetLE16(in + 24);
+        h.sizeMiB = LittleEndian::U16(in + 24);
         h.lockFlags = in[26];
         h.emptyFlag = in[27];
-        h.group = MediaGetLE16(in + 28);
+        h.group = LittleEndian::U16(in + 28);
         h.reserved[0] = in[30];
         h.reserved[1] = in[31];
-        h.totalFrames = MediaGetLE32(in + 32);
+        h.totalFrames = LittleEndian::U32(in + 32);
         return h;
     }
 
@@ -86,6 +86,6 @@ struct ZTAviHeader {
     {
         uint8_t b[kSize];
         ToBytes(b);
-        for (int i = 0; i < 9; ++i) out[i] = MediaGetLE32(b + 4 * i);
+        for (int i = 0; i < 9; ++i) out[i] = LittleEndian::U32(b + 4 * i);
     }
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "card/TDiskFileIO.h"
-#include "media/MediaBytes.h"
+#include "common/LittleEndian.h"
 #include "media/ZTAviHeader.h"
 #include "platform/Trace.h"
 
@@ -87,7 +87,7 @@ bool ZTCardAVICodec::EstimateSize(uint32_t totalFrames, uint16_t* sizeMiB)
 
     uint8_t b[4];
     if (!ReadAt(kMoviSizeAddr, b, 4)) return false;
-    const uint64_t s = MediaGetLE32(b);
+    const uint64_t s = LittleEndian::U32(b);
     const uint64_t base = s + kIndexBase;          // "idx1" at base + 8, entries from base + 16
     if (base + 16 > limit) return true;            // no room for an index header
 
@@ -96,8 +96,8 @@ bool ZTCardAVICodec::EstimateSize(uint32_t totalFrames, uint16_t* sizeMiB)
     if (!ReadAt(base, head, headBytes)) return false;
     // A file never closed by the recorder has no index there, only zeros or
     // the stale data of an earlier recording: no estimate from it.
-    if (MediaGetLE32(head + 8) != MediaFourCC("idx1")) return true;
-    const uint64_t bytes = MediaGetLE32(head + 12);
+    if (LittleEndian::U32(head + 8) != LittleEndian::FourCC("idx1")) return true;
+    const uint64_t bytes = LittleEndian::U32(head + 12);
     const uint64_t entries = bytes / 16;
     if (entries == 0) return true;                            // no entry
     if (entries >= 3 * uint64_t(totalFrames)) return true;    // implausible index
@@ -110,7 +110,7 @@ bool ZTCardAVICodec::EstimateSize(uint32_t totalFrames, uint16_t* sizeMiB)
         std::memcpy(e, head + last, 16);
     else if (!ReadAt(base + last, e, 16))
         return false;
-    const uint64_t end = uint64_t(MediaGetLE32(e + 8)) + MediaGetLE32(e + 12) + kSizeSlack;
+    const uint64_t end = uint64_t(LittleEndian::U32(e + 8)) + LittleEndian::U32(e + 12) + kSizeSlack;
     const uint64_t mib = end >> 20;
     if (mib <= ((length + (1u << 20) - 1) >> 20)) *sizeMiB = uint16_t(mib);
     return true;
@@ -124,11 +124,11 @@ uint8_t* ZTCardAVICodec::ReadHeader(uint32_t* size)
     if (!ReadAt(kStartTimeAddr, startTime, 6)) return nullptr;
     if (!ReadAt(kFrameRateAddr, &rate, 1)) return nullptr;
     if (!ReadAt(kTotalFramesAddr, b, 4)) return nullptr;
-    totalFrames = MediaGetLE32(b);
+    totalFrames = LittleEndian::U32(b);
     if (!ReadAt(kWidthAddr, b, 4)) return nullptr;
-    width = MediaGetLE32(b);
+    width = LittleEndian::U32(b);
     if (!ReadAt(kHeightAddr, b, 4)) return nullptr;
-    height = MediaGetLE32(b);
+    height = LittleEndian::U32(b);
     if (!ReadAt(kGroupAddr, &group, 1)) return nullptr;
 
     ZTAviHeader h;
@@ -154,8 +154,8 @@ bool ZTCardAVICodec::ReadArea(uint64_t area, uint32_t magic, uint32_t headerByte
 {
     uint8_t first[kSector];
     if (!ReadAt(area, first, kSector)) return false;
-    if (MediaGetLE32(first) != magic) return false;
-    uint64_t bytes = MediaGetLE32(first + 4);
+    if (LittleEndian::U32(first) != magic) return false;
+    uint64_t bytes = LittleEndian::U32(first + 4);
     // Clip to the area (and to the file, for a window shorter than a
     // recording file).
     bytes = std::min<uint64_t>(bytes, kAreaSize - headerBytes);
@@ -188,7 +188,7 @@ uint8_t* ZTCardAVICodec::ReadGpsData(uint32_t* size)
 {
     uint8_t* block = nullptr;
     uint32_t n = 0;
-    ReadArea(kGpsAreaAddr, MediaFourCC("ZTGI"), 8, &block, &n);
+    ReadArea(kGpsAreaAddr, LittleEndian::FourCC("ZTGI"), 8, &block, &n);
     if (size) *size = n;
     return block;
 }
@@ -198,7 +198,7 @@ uint8_t* ZTCardAVICodec::ReadGSensorData(uint32_t* size, GSensorHeader* header)
     if (header) *header = GSensorHeader();
     uint8_t* block = nullptr;
     uint32_t n = 0;
-    if (ReadArea(kGSensorAreaAddr, MediaFourCC("ZTGS"), 8, &block, &n) && header) {
+    if (ReadArea(kGSensorAreaAddr, LittleEndian::FourCC("ZTGS"), 8, &block, &n) && header) {
         header->size = n;
         uint8_t xyz[3];
         if (ReadAt(AVI_GSENSOR_XYZ_ADDR, xyz, 3)) {
@@ -219,7 +219,7 @@ uint8_t* ZTCardAVICodec::ReadIqData(uint32_t* size, IqDataHeader* header)
     uint8_t* block = nullptr;
     uint32_t n = 0;
     uint8_t head[IqDataHeader::kFileSize];
-    if (ReadArea(kIqAreaAddr, MediaFourCC("ZTIQ"), IqDataHeader::kFileSize, &block, &n, head) &&
+    if (ReadArea(kIqAreaAddr, LittleEndian::FourCC("ZTIQ"), IqDataHeader::kFileSize, &block, &n, head) &&
         header)
         std::memcpy(header->bytes, head, IqDataHeader::kFileSize);
     if (size) *size = n;

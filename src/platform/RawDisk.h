@@ -4,9 +4,7 @@
 
 #include "platform/DeviceAccess.h"
 #include "platform/DriveTable.h"
-#include "platform/FakeRawDiskBackend.h"
 #include "platform/LinuxRawDiskBackend.h"
 #include "platform/RawDevice.h"
 #include "platform/RawDiskBackend.h"
 #include "platform/RawVolumeInfo.h"
-#include "platform/ScopedRawDiskBackend.h"

@@ -1,9 +1,9 @@
 // The layer under every raw device handle: opening a physical drive by its
 // number, its size, transfers at a position, and the volume table.
 //
-// The Linux implementation (LinuxRawDiskBackend) is used unless a test
-// installs another one (FakeRawDiskBackend, usually through
-// ScopedRawDiskBackend). Errors are errno values.
+// The Linux implementation (LinuxRawDiskBackend) is used unless another one
+// is installed (the test builders' in-memory disks, through their scoped
+// installer). Errors are errno values.
 #pragma once
 
 #include <cstddef>

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "card/CStoReader.h"
-#include "platform/FakeRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
 #include "platform/LinuxRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/Trace.h"
 
 namespace fs = std::filesystem;

@@ -17,8 +17,8 @@
 
 #include "card/CDiskSystem.h"
 #include "card/CardImage.h"
-#include "card/LittleEndian.h"
 #include "card/TDiskSystem.h"
+#include "common/LittleEndian.h"
 #include "fixtures/CardImageBuilder.h"
 #include "platform/VolumeControl.h"
 

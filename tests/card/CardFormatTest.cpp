@@ -22,11 +22,11 @@
 #include "card/CardLayout.h"
 #include "card/DirectoryEntry.h"
 #include "card/InformationRecord.h"
-#include "card/LittleEndian.h"
 #include "card/SettingsSector.h"
+#include "common/LittleEndian.h"
 #include "fixtures/CardImageBuilder.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/VolumeControl.h"
 
 using velkor::FakeRawDiskBackend;

@@ -11,9 +11,9 @@
 
 #include "card/CardLayout.h"
 #include "fixtures/CardImageBuilder.h"
-#include "platform/FakeRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
 #include "platform/RawDevice.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 namespace {
 

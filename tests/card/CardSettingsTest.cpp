@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "card/CDiskSystem.h"
-#include "card/LittleEndian.h"
 #include "card/Md5.h"
 #include "card/SettingsSector.h"
-#include "common/NotifyQueue.h"
+#include "common/LittleEndian.h"
 #include "common/UiText.h"
 #include "fixtures/CardImageBuilder.h"
+#include "fixtures/NotifyQueue.h"
 #include "platform/Clock.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 using velkor::FakeRawDiskBackend;
 

@@ -12,7 +12,7 @@
 #include "card/CDiskSystem.h"
 #include "card/CardImage.h"
 #include "card/Fat16FileWriter.h"
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 
 namespace {
 

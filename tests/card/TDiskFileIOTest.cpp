@@ -12,8 +12,8 @@
 #include "card/TDiskFileIO.h"
 #include "card/TDiskSystem.h"
 #include "fixtures/CardImageBuilder.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/Trace.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 #include "engine/AviEventCodes.h"
 #include "engine/CSourceBoxCtx.h"
 #include "engine/EngineMessages.h"

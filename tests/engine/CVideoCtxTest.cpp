@@ -24,8 +24,7 @@ struct Posted {
 class FakeOwner : public VideoOutputOwner {
 public:
     ~FakeOwner() override {
-        for (const Posted& p : posted)
-            if (p.message == WM_GPS_SAMPLE) delete reinterpret_cast<_GpsValEntry*>(p.lParam);
+        for (const Posted& p : posted) FreeNotifyPayload(p.message, p.lParam);
     }
     bool GetRotate180() const override { return rotate; }
     bool GetDisplayFlag() const override { return display; }

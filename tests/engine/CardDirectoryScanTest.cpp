@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "card/LittleEndian.h"
+#include "common/LittleEndian.h"
 #include "engine/CardDirectoryScan.h"
 #include "fixtures/CardJobRig.h"
 

@@ -16,7 +16,7 @@
 #include "fixtures/PlayerRig.h"
 #include "fixtures/RecordingCardBuilder.h"
 #include "platform/LinuxRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 namespace fs = std::filesystem;
 

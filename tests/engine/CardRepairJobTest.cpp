@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "card/LittleEndian.h"
 #include "card/TDiskSystem.h"
+#include "common/LittleEndian.h"
 #include "engine/CardRepairJob.h"
 #include "engine/EngineMessages.h"
 #include "engine/MediaPlayCtrl.h"

@@ -13,17 +13,16 @@
 #include <unistd.h>
 #include <openssl/evp.h>
 
-#include "card/LittleEndian.h"
-#include "engine/CardJobNotice.h"
+#include "common/LittleEndian.h"
 #include "engine/EngineMessages.h"
 #include "engine/GroupSaveJob.h"
 #include "engine/MediaPlayCtrl.h"
-#include "media/ZTAVICodecInstance.h"
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/CardJobRig.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/ImaAdpcmTestEncoder.h"
 #include "fixtures/MjpegTestFrames.h"
+#include "media/ZTAVICodecInstance.h"
 #include "platform/Trace.h"
 
 namespace fs = std::filesystem;

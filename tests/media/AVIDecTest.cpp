@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/LittleEndian.h"
 #include "fixtures/AviFileBuilder.h"
 #include "fixtures/ByteFileIO.h"
 #include "media/AVIDec.h"
-#include "media/MediaBytes.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -212,9 +212,9 @@ TEST(AVIDecRead, DeliversFramesChunksAndUserBlocksTheSameWithAndWithoutIndex)
         EXPECT_EQ(da.audioTime[s], s * 1000000000ull);
         // {chunk index, 12, length} and the data.
         Bytes expected(12);
-        MediaPutLE32(expected.data(), s);
-        MediaPutLE32(expected.data() + 4, 12);
-        MediaPutLE32(expected.data() + 8, 10);
+        LittleEndian::PutU32(expected.data(), s);
+        LittleEndian::PutU32(expected.data() + 4, 12);
+        LittleEndian::PutU32(expected.data() + 8, 10);
         Bytes file = AviFileBuilder::UserBlock(10, 10, uint8_t(s + 1));
         expected.insert(expected.end(), file.begin() + 6, file.end());
         EXPECT_EQ(da.userBlocks[s], expected) << s;
@@ -276,7 +276,7 @@ TEST(AVIDecRead, UserBlockLengthsOutsideOneTo498AreNotTaken)
         EXPECT_EQ(chunk->userBlockLength, c.expectedLength) << c.declared;
         if (c.expectedLength) {
             ASSERT_EQ(chunk->userBlock, chunk->data + 32);
-            EXPECT_EQ(MediaGetLE32(chunk->userBlock + 8), c.declared);
+            EXPECT_EQ(LittleEndian::U32(chunk->userBlock + 8), c.declared);
             EXPECT_EQ(chunk->userBlock[12], 3);
             EXPECT_EQ(chunk->userBlock[12 + c.declared - 1], uint8_t(3 + (c.declared - 1) * 7));
         } else {
@@ -671,7 +671,7 @@ TEST(AVIDecMalformed, DeepNestingAndEndlessListsEnd)
     for (int i = 0; i < depth; ++i) {
         uint8_t* p = nested.data() + size_t(i) * 12;
         std::memcpy(p, "LIST", 4);
-        MediaPutLE32(p + 4, uint32_t((depth - i) * 12 - 8));
+        LittleEndian::PutU32(p + 4, uint32_t((depth - i) * 12 - 8));
         std::memcpy(p + 8, "deep", 4);
     }
     AviFileBuilder b;
@@ -721,9 +721,9 @@ TEST(AVIDecUserBlocks, CollectsTheBlocksBehindTheAudioChunks)
     EXPECT_EQ(r.dec.ReadUserBlocks(nullptr, &tableBytes, &data, &dataBytes), -1);
     ASSERT_EQ(r.dec.ReadUserBlocks(&table, &tableBytes, &data, &dataBytes), 0);
     ASSERT_EQ(tableBytes, 12u);
-    EXPECT_EQ(MediaGetLE32(table), 1u);
-    EXPECT_EQ(MediaGetLE32(table + 4), 0u);
-    EXPECT_EQ(MediaGetLE32(table + 8), 10u);
+    EXPECT_EQ(LittleEndian::U32(table), 1u);
+    EXPECT_EQ(LittleEndian::U32(table + 4), 0u);
+    EXPECT_EQ(LittleEndian::U32(table + 8), 10u);
     ASSERT_EQ(dataBytes, 10u);
     Bytes expected = AviFileBuilder::UserBlock(10, 10, 5);
     EXPECT_EQ(Bytes(data, data + 10), Bytes(expected.begin() + 6, expected.end()));
@@ -800,6 +800,6 @@ TEST(AVIDecIndex, RunOfThirtyTwoForeignEntriesEndsTheIndex)
         const AviIndexEntry* index = r.dec.GetIndex(&count);
         ASSERT_NE(index, nullptr);
         EXPECT_EQ(count, run == 31 ? 6u + 31u + 2u : 6u);
-        EXPECT_EQ(index[5].id, MediaFourCC("01wb"));
+        EXPECT_EQ(index[5].id, LittleEndian::FourCC("01wb"));
     }
 }

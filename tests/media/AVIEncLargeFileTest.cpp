@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/LittleEndian.h"
 #include "fixtures/AviFileBuilder.h"
-#include "media/MediaBytes.h"
 #include "media/ZTAVICodec.h"
 
 namespace {
@@ -32,13 +32,13 @@ TEST(AVIEncLargeFile, FilePastTheLimitStaysReadable)
     {
         ZTAVICodec codec;
         MediaVideoFormat video{MEDIA_VIDEO_MJPEG, 1280, 480, 0};
-        MediaCodecInfo info{MediaFourCC("MJPG"), MediaFourCC("MJPG"), 3};
+        MediaCodecInfo info{LittleEndian::FourCC("MJPG"), LittleEndian::FourCC("MJPG"), 3};
         MediaAudioFormat audio{MEDIA_AUDIO_16BIT_MONO, 8080};
         ASSERT_EQ(codec.Encoder()->Open(path.c_str(), 0, &video, &info, 30, &audio, 0), 0);
         Bytes data = AviFileBuilder::Payload(frameBytes, 0);
         for (uint32_t s = 0; s < seconds; ++s) {
             for (uint32_t i = 0; i < 30; ++i, ++frames) {
-                MediaPutLE32(data.data(), frames);  // each frame carries its number
+                LittleEndian::PutU32(data.data(), frames);  // each frame carries its number
                 MediaVideoFrame f;
                 f.data = data.data();
                 f.dataSize = frameBytes;
@@ -69,7 +69,7 @@ TEST(AVIEncLargeFile, FilePastTheLimitStaysReadable)
     ASSERT_GT(landed, 0);
     MediaVideoFrame* frame = nullptr;
     ASSERT_NE(codec.Decoder()->ReadNextVideoFrame(&frame), nullptr);
-    EXPECT_EQ(MediaGetLE32(frame->data), uint32_t(landed));
+    EXPECT_EQ(LittleEndian::U32(frame->data), uint32_t(landed));
     codec.Decoder()->ReleaseVideoFrame(frame);
     uint32_t size = 0;
     uint8_t* header = codec.ReadHeader(&size);

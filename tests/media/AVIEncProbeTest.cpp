@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "card/DiskFileIO.h"
+#include "common/LittleEndian.h"
 #include "fixtures/AviFileBuilder.h"
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/MjpegTestFrames.h"
-#include "media/MediaBytes.h"
 #include "media/ZTAVICodec.h"
 
 namespace {
@@ -114,7 +114,7 @@ Written WriteFile(const std::string& path, uint64_t partLimit, uint32_t seconds,
     ZTAVICodec codec;
     codec.SetPartLimit(partLimit);
     MediaVideoFormat video{MEDIA_VIDEO_MJPEG, 64, 32, 0};
-    MediaCodecInfo info{MediaFourCC("MJPG"), MediaFourCC("MJPG"), 3};
+    MediaCodecInfo info{LittleEndian::FourCC("MJPG"), LittleEndian::FourCC("MJPG"), 3};
     MediaAudioFormat pcm{MEDIA_AUDIO_16BIT_MONO, 8080};
     MediaEncoderInstance* enc = codec.Encoder();
     EXPECT_EQ(enc->Open(path.c_str(), 0, &video, &info, 30, &pcm, 0), 0);

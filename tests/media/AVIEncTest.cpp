@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/LittleEndian.h"
 #include "fixtures/AviFileBuilder.h"
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/ByteFileIO.h"
 #include "media/AVIDec.h"
 #include "media/AVIEnc.h"
-#include "media/MediaBytes.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -49,7 +49,7 @@ struct Writer {
     int Open(bool audio = true, uint32_t fps = 30)
     {
         MediaVideoFormat video{MEDIA_VIDEO_MJPEG, 64, 32, 0};
-        MediaCodecInfo codec{MediaFourCC("MJPG"), MediaFourCC("MJPG"), 3};
+        MediaCodecInfo codec{LittleEndian::FourCC("MJPG"), LittleEndian::FourCC("MJPG"), 3};
         return enc.Open("out.avi", 0, &video, &codec, fps, audio ? &kPcm : nullptr, 0);
     }
     int Video(const Bytes& data)
@@ -184,9 +184,9 @@ TEST(AVIEncLayout, VideoAndAudioHeadersAndChunksAreLaidOutExactly)
     EXPECT_EQ(Code(f, idx1), "idx1");
     EXPECT_EQ(U32(f, idx1 + 4), 48u);
     const uint32_t expected[3][4] = {
-        {MediaFourCC("00db"), 0x12, 4, 1004},
-        {MediaFourCC("01wb"), 0, 1344 - (M + 8), kSecondOfPcm},
-        {MediaFourCC("00db"), 0x12, uint32_t(third - (M + 8)), 64},
+        {LittleEndian::FourCC("00db"), 0x12, 4, 1004},
+        {LittleEndian::FourCC("01wb"), 0, 1344 - (M + 8), kSecondOfPcm},
+        {LittleEndian::FourCC("00db"), 0x12, uint32_t(third - (M + 8)), 64},
     };
     for (int e = 0; e < 3; ++e)
         for (int k = 0; k < 4; ++k) EXPECT_EQ(U32(f, idx1 + 8 + 16 * e + 4 * k), expected[e][k]) << e << "/" << k;

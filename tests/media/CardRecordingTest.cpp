@@ -18,16 +18,16 @@
 
 #include "card/TDiskFileIO.h"
 #include "card/TDiskSystem.h"
+#include "common/LittleEndian.h"
 #include "fixtures/CardImageBuilder.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/ImaAdpcmTestEncoder.h"
 #include "fixtures/MjpegTestFrames.h"
 #include "fixtures/RecordingCardBuilder.h"
 #include "media/Adpcm.h"
-#include "media/MediaBytes.h"
 #include "media/ZTCardAVICodec.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 namespace {
 
@@ -151,10 +151,10 @@ std::vector<uint8_t> ExpectedRecord(const RecordingSpec& spec, const RecordingFi
     r[15] = resolution;
     r[17] = uint8_t(spec.fps);
     std::memcpy(r.data() + 18, spec.startTime, 6);
-    MediaPutLE16(r.data() + 24, file.sizeMiB);
+    LittleEndian::PutU16(r.data() + 24, file.sizeMiB);
     r[27] = file.totalFrames == 0 ? 1 : 0;
     r[28] = spec.group;
-    MediaPutLE32(r.data() + 32, file.totalFrames);
+    LittleEndian::PutU32(r.data() + 32, file.totalFrames);
     return r;
 }
 
@@ -183,7 +183,7 @@ TEST_P(CardRecordingTest, EveryEntryGivesItsHeaderRecord) {
         const auto header = Header(codec);
         EXPECT_EQ(header, ExpectedRecord(spec, expectedFile, code));
         if (p.kind == Kind::Normal) {
-            EXPECT_EQ(MediaGetLE16(header.data() + 24), 1);
+            EXPECT_EQ(LittleEndian::U16(header.data() + 24), 1);
         }
         if (p.kind == Kind::Empty) {
             EXPECT_EQ(header[27], 1);
@@ -262,7 +262,7 @@ TEST_P(CardRecordingTest, EmptyAndUnclosedRecordingsStayListed) {
         if (m_fake) m_fake->ClearCalls();
         auto h = Header(codec);
         ASSERT_EQ(h.size(), 36u);
-        EXPECT_EQ(MediaGetLE16(h.data() + 24), 0) << "no size without an index";
+        EXPECT_EQ(LittleEndian::U16(h.data() + 24), 0) << "no size without an index";
         if (p.kind == Kind::Empty && m_fake) {
             // Total frames 0: nothing beyond the head of the file is read.
             const int64_t base = s_card->Card().EntryAddress(p.index);
@@ -296,7 +296,7 @@ TEST_P(CardRecordingExtractTest, ExtractedRecordingIsAnAviForFfprobe) {
         window.Seek(0, 0);
         ASSERT_EQ(window.Read(head, 12), 12u);
         ASSERT_EQ(std::memcmp(head, "RIFF", 4), 0);
-        const uint64_t total = uint64_t(MediaGetLE32(head + 4)) + 8;
+        const uint64_t total = uint64_t(LittleEndian::U32(head + 4)) + 8;
         ASSERT_LT(total, kRecordingFileSize);
         std::vector<uint8_t> bytes(total);
         window.Seek(0, 0);

@@ -15,16 +15,16 @@
 #include "card/DirectoryEntry.h"
 #include "card/TDiskFileIO.h"
 #include "card/TDiskSystem.h"
+#include "common/LittleEndian.h"
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/MemoryFileIO.h"
 #include "fixtures/RecordingCardBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
-#include "media/MediaBytes.h"
 #include "media/ZTAVICodec.h"
 #include "media/ZTCardAVICodec.h"
-#include "platform/FakeRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ uint64_t WrittenBytes(const SparseBytes& bytes)
 std::vector<uint8_t> Le32(uint32_t v)
 {
     std::vector<uint8_t> b(4);
-    MediaPutLE32(b.data(), v);
+    LittleEndian::PutU32(b.data(), v);
     return b;
 }
 
@@ -157,7 +157,7 @@ TEST(DamagedRecording, CardRecordingsStayBoundedAndPlay)
          false,
          uint32_t(kIqAreaOffset - 508),
          false},
-        {"movie list size of four letters", 0x08000000u, {}, true, MediaFourCC("ABCD"), false},
+        {"movie list size of four letters", 0x08000000u, {}, true, LittleEndian::FourCC("ABCD"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +169,7 @@ TEST(DamagedRecording, CardRecordingsStayBoundedAndPlay)
         RecordingCardBuilder card;
         ASSERT_EQ(card.AddRecording(spec), 0);
         DirectoryEntry entry = card.Card().EntryAt(0);
-        MediaPutLE32(entry.bytes + DirectoryEntry::kOffFileSize, c.entrySize);
+        LittleEndian::PutU32(entry.bytes + DirectoryEntry::kOffFileSize, c.entrySize);
         card.Card().SetEntryAt(0, entry);
         velkor::FakeRawDiskBackend fake;
         card.LoadInto(fake, 0, 'D');

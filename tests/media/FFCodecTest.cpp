@@ -93,6 +93,26 @@ TEST(FFCodecTest, FrameTypesMapToNamedCodecs) {
     EXPECT_EQ(codec.dec.Init(AV_CODEC_ID_NONE), nullptr);
 }
 
+TEST(FFCodecTest, FullRangeFormatsMapToTheirPlainTwins) {
+    const struct {
+        int format;
+        AVPixelFormat plain;
+        bool fullRange;
+    } cases[] = {
+        {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P, true}, {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P, true},
+        {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P, true}, {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P, true},
+        {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P, true}, {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV422P, false},
+        {AV_PIX_FMT_BGRA, AV_PIX_FMT_BGRA, false},        {AV_PIX_FMT_NONE, AV_PIX_FMT_NONE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        bool fullRange = !c.fullRange;
+        EXPECT_EQ(FFCodec::PlainFormat(c.format, &fullRange), c.plain);
+        EXPECT_EQ(fullRange, c.fullRange);
+        EXPECT_EQ(FFCodec::PlainFormat(c.format), c.plain);
+    }
+}
+
 TEST(FFCodecTest, OpenAndDecodeRefuseWithoutSetUp) {
     FFCodec codec;
     EXPECT_EQ(codec.dec.Open(), -1);

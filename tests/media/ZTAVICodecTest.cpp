@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/LittleEndian.h"
 #include "fixtures/AviFileBuilder.h"
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/ByteFileIO.h"
-#include "media/MediaBytes.h"
 #include "media/ZTAVICodec.h"
 #include "media/ZTAviHeader.h"
 
@@ -35,7 +35,7 @@ Bytes ReadFile(const std::string& path)
 }
 
 const MediaVideoFormat kVideo{MEDIA_VIDEO_MJPEG, 64, 32, 0};
-const MediaCodecInfo kCodec{MediaFourCC("MJPG"), MediaFourCC("MJPG"), 3};
+const MediaCodecInfo kCodec{LittleEndian::FourCC("MJPG"), LittleEndian::FourCC("MJPG"), 3};
 const MediaAudioFormat kPcm{MEDIA_AUDIO_16BIT_MONO, 16160};
 
 // Three seconds of 30 frames and an audio chunk each; the second chunk has
@@ -98,7 +98,7 @@ TEST(ZTAviHeader, SerialisesTheThirtySixBytes)
     EXPECT_EQ(Bytes(again, again + 36), Bytes(b, b + 36));
     uint32_t values[9];
     h.ToValues(values);
-    EXPECT_EQ(values[0], MediaFourCC("0400"));
+    EXPECT_EQ(values[0], LittleEndian::FourCC("0400"));
     EXPECT_EQ(values[8], 90u);
 }
 
@@ -182,9 +182,9 @@ TEST(ZTAVICodec, TrailerChunksRoundTripInOrder)
     uint32_t tableBytes = 0, dataBytes = 0;
     ASSERT_EQ(codec.ReadUserBlocks(&table, &tableBytes, &blocks, &dataBytes), 0);
     ASSERT_EQ(tableBytes, 12u);
-    EXPECT_EQ(MediaGetLE32(table), 1u);
-    EXPECT_EQ(MediaGetLE32(table + 4), 0u);
-    EXPECT_EQ(MediaGetLE32(table + 8), 10u);
+    EXPECT_EQ(LittleEndian::U32(table), 1u);
+    EXPECT_EQ(LittleEndian::U32(table + 4), 0u);
+    EXPECT_EQ(LittleEndian::U32(table + 8), 10u);
     EXPECT_EQ(dataBytes, 10u);
     std::free(table);
     std::free(blocks);
@@ -198,7 +198,7 @@ TEST(ZTAVICodec, WriteHeaderFormsTheNineValues)
     ZTAVICodec codec(&in, &out);
     ASSERT_EQ(codec.Encoder()->Open("h.avi", 0, &kVideo, &kCodec, 30, nullptr, 0), 0);
     ASSERT_EQ(codec.Encoder()->WriteIndex(), 0);
-    ASSERT_EQ(codec.WriteHeader(MediaFourCC("0400"), 0x54434950, 0x32343030, 0x05495641, 0x1E1E2A05, 0x05110301,
+    ASSERT_EQ(codec.WriteHeader(LittleEndian::FourCC("0400"), 0x54434950, 0x32343030, 0x05495641, 0x1E1E2A05, 0x05110301,
                                 0x00000E1E, 0x02030001, 90),
               0);
     ASSERT_EQ(codec.Encoder()->Close(), 0);
@@ -361,7 +361,7 @@ TEST(ZTAVICodec, FailedTrailerWritesAreReported)
     codec.Encoder()->Close();
     // Nothing to write is not a failure; a closed writer is.
     EXPECT_EQ(codec.WriteGpsData(nullptr, 0), 0);
-    EXPECT_EQ(codec.AppendChunk(MediaFourCC("zth1"), 4, "abcd"), -1);
+    EXPECT_EQ(codec.AppendChunk(LittleEndian::FourCC("zth1"), 4, "abcd"), -1);
 }
 
 }  // namespace

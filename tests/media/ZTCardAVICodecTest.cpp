@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/LittleEndian.h"
 #include "fixtures/ImaAdpcmTestEncoder.h"
 #include "fixtures/MemoryFileIO.h"
 #include "fixtures/MjpegTestFrames.h"
 #include "fixtures/RecordingFileBuilder.h"
 #include "media/Adpcm.h"
-#include "media/MediaBytes.h"
 #include "media/ZTAviHeader.h"
 #include "platform/Trace.h"
 
@@ -51,13 +51,13 @@ std::vector<uint8_t> ExpectedRecord(uint8_t resolution, uint8_t fps, const uint8
     r[27] = empty ? 1 : 0;
     r[28] = group;
     r[29] = 0;
-    MediaPutLE32(r.data() + 32, frames);
+    LittleEndian::PutU32(r.data() + 32, frames);
     return r;
 }
 
 std::vector<uint8_t> Le32(uint32_t v) {
     std::vector<uint8_t> b(4);
-    MediaPutLE32(b.data(), v);
+    LittleEndian::PutU32(b.data(), v);
     return b;
 }
 
@@ -130,7 +130,7 @@ TEST(ZTCardAVICodec, SizeEstimateFollowsTheLastIndexEntry) {
         ASSERT_EQ(o.Open(false), 0);
         auto h = o.Header();
         ASSERT_EQ(h.size(), 36u);
-        EXPECT_EQ(MediaGetLE16(h.data() + 24), frames * 3 > entries ? file.sizeMiB : 0)
+        EXPECT_EQ(LittleEndian::U16(h.data() + 24), frames * 3 > entries ? file.sizeMiB : 0)
             << frames << " frames";
     }
 }
@@ -252,7 +252,7 @@ TEST(ZTCardAVICodec, SideAreasComeBackAsWritten) {
     EXPECT_EQ(std::vector<uint8_t>(q, q + n), f.iqBytes);
     EXPECT_EQ(std::memcmp(ih.bytes, f.iqHeader.data(), 12), 0);
     EXPECT_EQ(std::memcmp(ih.bytes, "ZTIQ", 4), 0);
-    EXPECT_EQ(MediaGetLE32(ih.bytes + 8), spec.iqExtra);
+    EXPECT_EQ(LittleEndian::U32(ih.bytes + 8), spec.iqExtra);
     o.codec.FreeData(q);
 
     // Side areas are read in whole sectors: one for the header, one for the data.
@@ -415,12 +415,12 @@ TEST(ZTCardAVICodec, FramesAndSoundAreReadThroughTheAviReader) {
     uint32_t tableBytes = 0, dataBytes = 0;
     ASSERT_EQ(o.codec.ReadUserBlocks(&table, &tableBytes, &data, &dataBytes), 0);
     ASSERT_EQ(tableBytes, 24u);
-    EXPECT_EQ(MediaGetLE32(table), 1u);
-    EXPECT_EQ(MediaGetLE32(table + 4), 0u);
-    EXPECT_EQ(MediaGetLE32(table + 8), 10u);
-    EXPECT_EQ(MediaGetLE32(table + 12), 2u);
-    EXPECT_EQ(MediaGetLE32(table + 16), 10u);
-    EXPECT_EQ(MediaGetLE32(table + 20), 498u);
+    EXPECT_EQ(LittleEndian::U32(table), 1u);
+    EXPECT_EQ(LittleEndian::U32(table + 4), 0u);
+    EXPECT_EQ(LittleEndian::U32(table + 8), 10u);
+    EXPECT_EQ(LittleEndian::U32(table + 12), 2u);
+    EXPECT_EQ(LittleEndian::U32(table + 16), 10u);
+    EXPECT_EQ(LittleEndian::U32(table + 20), 498u);
     ASSERT_EQ(dataBytes, 508u);
     EXPECT_EQ(data[0], 0xAB);
     EXPECT_EQ(data[10], 0x5C);
@@ -492,7 +492,7 @@ TEST(ZTCardAVICodec, CorruptedRecordingsReadCleanly) {
             auto h = o.Header();
             EXPECT_TRUE(h.empty() || h.size() == 36u);
             if (h.size() == 36) {
-                EXPECT_LE(MediaGetLE16(h.data() + 24), 128);
+                EXPECT_LE(LittleEndian::U16(h.data() + 24), 128);
             }
             for (int i = 0; i < 40; ++i) {
                 MediaVideoFrame* frame = nullptr;

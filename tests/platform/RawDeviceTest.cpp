@@ -7,10 +7,10 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/FakeRawDiskBackend.h"
+#include "fixtures/FakeRawDiskBackend.h"
 #include "platform/LinuxRawDiskBackend.h"
 #include "platform/RawDevice.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 namespace fs = std::filesystem;
 using namespace velkor;

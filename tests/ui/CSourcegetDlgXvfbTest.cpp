@@ -8,7 +8,7 @@
 #include "engine/ZTEngineApi.h"
 #include "platform/LinuxRawDiskBackend.h"
 #include "platform/RawDevice.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 #include "ui/RawDriveLister.h"
 #include "ui/ZtEngineForwarder.h"
 

@@ -7,7 +7,7 @@
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
 #include "platform/LinuxRawDiskBackend.h"
-#include "platform/ScopedRawDiskBackend.h"
+#include "fixtures/ScopedRawDiskBackend.h"
 
 #include <cstdlib>
 #include <filesystem>
