@@ -1,0 +1,50 @@
+// The main window on Qt with the real engine and no drive: its title, the
+// sixteen skin buttons, the focus on the list, control state 0; Escape ends
+// it and the settings are written when it is deleted.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/CZTPLAYDlg.h"
+#include "app/MainIds.h"
+#include "ui/ProfileFile.h"
+
+namespace fs = std::filesystem;
+
+TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "main-window";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sysfs");
+    // No card image and no real disk: the drive table stays empty.
+    unsetenv("VELKOR_CARD_IMAGES");
+    setenv("VELKOR_SYSFS_ROOT", (dir / "sysfs").c_str(), 1);
+    const std::string ini = (dir / "Default_Folder.ini").string();
+
+    auto window = std::make_unique<CZTPLAYDlg>(ini);
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("VelkorPlayer"));
+    EXPECT_EQ(window->SkinButtonCount(), 16);
+    EXPECT_EQ(window->Controller().m_nControlState, 0);
+    EXPECT_TRUE(window->IsControlEnabled(MainCtl::Open));
+    EXPECT_FALSE(window->IsControlEnabled(MainCtl::PausePlay));
+    EXPECT_EQ(QApplication::focusWidget(), window->Control(MainCtl::List));
+
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    window.reset();
+    ProfileFile settings(ini);
+    EXPECT_NE(settings.GetString("System", "LanguageID", ""), "");
+    EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "0");
+    unsetenv("VELKOR_SYSFS_ROOT");
+}
