@@ -20,10 +20,9 @@ TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
 {
     const fs::path dir = fs::path(testing::TempDir()) / "main-window";
     fs::remove_all(dir);
-    fs::create_directories(dir / "sysfs");
-    // No card image and no real disk: the drive table stays empty.
+    fs::create_directories(dir);
+    // No card image (and no removable disk on a test machine): no drive.
     unsetenv("VELKOR_CARD_IMAGES");
-    setenv("VELKOR_SYSFS_ROOT", (dir / "sysfs").c_str(), 1);
     const std::string ini = (dir / "Default_Folder.ini").string();
 
     auto window = std::make_unique<CZTPLAYDlg>(ini);
@@ -46,5 +45,4 @@ TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
     ProfileFile settings(ini);
     EXPECT_NE(settings.GetString("System", "LanguageID", ""), "");
     EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "0");
-    unsetenv("VELKOR_SYSFS_ROOT");
 }

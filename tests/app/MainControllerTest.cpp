@@ -757,3 +757,25 @@ TEST_F(MainControllerTest, ColourWindowToolBoxAndUnits)
     EXPECT_EQ(ctl->m_bSpeedMph, 0);
     EXPECT_TRUE(view.shown[MainCtl::SpeedKmh]);
 }
+
+TEST_F(MainControllerTest, LanguageChangeRelabelsAndRefillsOnlyAnOpenAcceptedSource)
+{
+    CardListed();
+    SetUiLangId(1031);
+    ctl->m_bPasswordOk = 0;
+    ctl->UpdateLanguageTexts();
+    EXPECT_EQ(view.columns[0], LoadUiString(MainText::ColumnId));
+    EXPECT_EQ(view.columns[4], LoadUiString(MainText::ColumnEstimateSize));
+    EXPECT_EQ(ctl->m_nLastFileIndx, 3);
+
+    ctl->m_bPasswordOk = 1;
+    ctl->m_nLoadedFiles = 5;
+    ctl->UpdateLanguageTexts();
+    EXPECT_EQ(view.log.back(), "focus 1034");
+    EXPECT_EQ(ctl->m_nLastFileIndx, 4);  // the list's stand-in filled it again
+
+    engine.deviceOpen = false;
+    ctl->m_nLastFileIndx = 3;
+    ctl->UpdateLanguageTexts();
+    EXPECT_EQ(ctl->m_nLastFileIndx, 3);
+}
