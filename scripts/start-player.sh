@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the player: start-player.sh [path of VelkorPlayer] [arguments].
-# Uses the build folder's sample card when VELKOR_CARD_IMAGES is unset (real
-# removable disks are still listed first), the X11 platform unless one is
+# Uses the build folder's sample card (made when missing) when
+# VELKOR_CARD_IMAGES is unset (real removable disks are still listed first), the X11 platform unless one is
 # set, and says plainly when there is no display to show the window on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +13,13 @@ if [ ! -x "$PLAYER" ]; then
   exit 1
 fi
 BUILD=$(cd "$(dirname "$PLAYER")/../.." && pwd)
-if [ -z "${VELKOR_CARD_IMAGES+x}" ] && [ -f "$BUILD/sample-card.img" ]; then
-  export VELKOR_CARD_IMAGES="$BUILD/sample-card.img"
+if [ -z "${VELKOR_CARD_IMAGES+x}" ]; then
+  if [ ! -f "$BUILD/sample-card.img" ] && [ -x "$(dirname "$PLAYER")/SampleCard" ]; then
+    "$(dirname "$PLAYER")/SampleCard" "$BUILD/sample-card.img" || true
+  fi
+  if [ -f "$BUILD/sample-card.img" ]; then
+    export VELKOR_CARD_IMAGES="$BUILD/sample-card.img"
+  fi
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 if [ "$(id -u)" = 0 ]; then
