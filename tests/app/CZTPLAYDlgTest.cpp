@@ -12,6 +12,7 @@
 
 #include "app/CZTPLAYDlg.h"
 #include "app/MainIds.h"
+#include "fixtures/RecordingCardBuilder.h"
 #include "ui/ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -45,4 +46,34 @@ TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
     ProfileFile settings(ini);
     EXPECT_NE(settings.GetString("System", "LanguageID", ""), "");
     EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "0");
+}
+
+// With a card image as the only drive, the start opens it by itself: the
+// card listed, its first frame shown paused, the card's controls enabled.
+TEST(CZTPLAYDlgTest, OpensACardImageAtStart)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "main-window-card";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    RecordingCardBuilder card;
+    RecordingSpec spec;
+    card.AddGroup(1, 2, spec);
+    const std::string image = (dir / "card.img").string();
+    ASSERT_TRUE(card.Save(image));
+    setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
+
+    auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    MainController& c = window->Controller();
+    EXPECT_EQ(c.m_nControlState, 3);
+    EXPECT_EQ(c.m_bPaused, 1);
+    EXPECT_EQ(c.m_strStatus, "Working");
+    EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
+    EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));
+    EXPECT_TRUE(window->IsControlEnabled(MainCtl::Delete));
+    window->reject();
+    window.reset();
+    unsetenv("VELKOR_CARD_IMAGES");
 }
