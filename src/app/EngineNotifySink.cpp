@@ -1,0 +1,15 @@
+// Posts engine reports to the main window.
+#include "app/EngineNotifySink.h"
+
+#include <QCoreApplication>
+
+#include "app/EngineReportEvent.h"
+
+void EngineNotifySink::PostNotify(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (m_receiver == nullptr) {
+        EngineReportEvent::FreePayload(message, lParam);
+        return;
+    }
+    QCoreApplication::postEvent(m_receiver, new EngineReportEvent(message, wParam, lParam));
+}

@@ -1,0 +1,52 @@
+// The engine as the main window calls it: one virtual per ZT_* function it
+// uses, on top of the calls the source choice makes, so that tests can
+// script the engine. MainEngineForwarder forwards to the real functions.
+// UI thread only; same texts and answers as ZTEngineApi.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/ZtEngine.h"
+
+class MediaPlayCtrl;
+class NotifyTarget;
+struct ZTFileInfo;
+
+namespace velkor {
+class VideoPresenter;
+}
+
+class MainEngine : public ZtEngine {
+public:
+    virtual void DestroyCtrl(ZTCtrl* ctrl) = 0;
+    virtual void SetNotifyWindows(ZTCtrl* ctrl, NotifyTarget* notify, NotifyTarget* unused) = 0;
+    virtual void SetChannelWindows(ZTCtrl* ctrl, velkor::VideoPresenter* w1, velkor::VideoPresenter* w2) = 0;
+    virtual MediaPlayCtrl* GetMediaPlayCtrl(ZTCtrl* ctrl) = 0;
+    virtual void ReleaseMediaPlayCtrl(MediaPlayCtrl* player) = 0;
+    virtual void SetVolumePath(ZTCtrl* ctrl, const char* path) = 0;
+    virtual int OpenDrive(const char* drive, const char* password) = 0;
+    virtual void CloseDisk() = 0;
+    virtual int SetSourceType(MediaPlayCtrl* player, int type) = 0;
+    virtual int LoadFile(MediaPlayCtrl* player, const char* path) = 0;
+    virtual int LoadFileList(MediaPlayCtrl* player, const char* folder) = 0;
+    virtual int LoadFileListFromPaths(MediaPlayCtrl* player, const std::vector<std::string>* paths) = 0;
+    virtual const ZTFileInfo* GetFirstFileInfo(MediaPlayCtrl* player, int* index) = 0;
+    virtual bool Play(MediaPlayCtrl* player) = 0;
+    virtual int Stop(MediaPlayCtrl* player) = 0;
+    virtual int Pause(MediaPlayCtrl* player) = 0;
+    virtual bool IsPlaying(MediaPlayCtrl* player) = 0;
+    virtual bool IsOpen(MediaPlayCtrl* player) = 0;
+    virtual int Close(MediaPlayCtrl* player) = 0;
+    virtual int Seek(MediaPlayCtrl* player, int position) = 0;
+    virtual int PlayIndex(MediaPlayCtrl* player, int index) = 0;
+    virtual int SetPlayRange(MediaPlayCtrl* player, int first, int last) = 0;
+    virtual void SetSpeed(MediaPlayCtrl* player, int index) = 0;
+    virtual void SetVolume(ZTCtrl* unused, int level) = 0;
+    virtual void SetRotate180(ZTCtrl* unused, uint8_t flag) = 0;
+    virtual void SetDisplayFlag(ZTCtrl* unused, uint8_t flag) = 0;
+    virtual void RedrawVideo() = 0;
+    virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
+    virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
+};

@@ -1,0 +1,43 @@
+// The main window's services over the system and the engine.
+#include "app/MainPlatformServices.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "common/UserLanguage.h"
+#include "engine/ZTEngineApi.h"
+#include "ui/SourceState.h"
+
+std::time_t MainPlatformServices::Now() { return std::time(nullptr); }
+
+void MainPlatformServices::Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool MainPlatformServices::FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+bool MainPlatformServices::IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+uint16_t MainPlatformServices::UserDefaultLangId() { return UserLanguage::Default(); }
+
+// The card answers 0 when the password opens it.
+bool MainPlatformServices::CheckCardPassword(const std::string& root, const std::string& password)
+{
+    if (m_source == nullptr) return false;
+    return ZT_CheckCardPassword(m_source->m_pCtrl[0], root.c_str(), password.c_str()) == 0;
+}
+
+bool MainPlatformServices::VerifyCardPassword(const std::string& root, const std::string& password)
+{
+    return CheckCardPassword(root, password);
+}

@@ -1,0 +1,28 @@
+// The player's program: the card volume and the audio output built first
+// (so that exit destroys the audio output first), the user's language, the
+// main window run modally and deleted while the application still lives
+// (its destructor writes the settings and may show boxes).
+#include <QApplication>
+
+#include <clocale>
+#include <memory>
+
+#include "app/CZTPLAYDlg.h"
+#include "card/TDiskSystem.h"
+#include "common/UiText.h"
+#include "common/UserLanguage.h"
+#include "engine/ZTCtrl.h"
+
+int main(int argc, char** argv)
+{
+    TDiskSystem::Global();
+    ZTCtrl::AudioOutput();
+    SetUiLangId(UserLanguage::Default());
+    QApplication app(argc, argv);
+    // Qt set the locale from the environment; numbers keep their point.
+    std::setlocale(LC_NUMERIC, "C");
+    auto window = std::make_unique<CZTPLAYDlg>();
+    window->exec();
+    window.reset();
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The main window on Qt with the real engine and no drive: its title, the
+// sixteen skin buttons, the focus on the list, control state 0; Escape ends
+// it and the settings are written when it is deleted.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/CZTPLAYDlg.h"
+#include "app/MainIds.h"
+#include "fixtures/RecordingCardBuilder.h"
+#include "ui/ProfileFile.h"
+
+namespace fs = std::filesystem;
+
+TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "main-window";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // No card image (and no removable disk on a test machine): no drive.
+    unsetenv("VELKOR_CARD_IMAGES");
+    const std::string ini = (dir / "Default_Folder.ini").string();
+
+    auto window = std::make_unique<CZTPLAYDlg>(ini);
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("VelkorPlayer"));
+    EXPECT_EQ(window->SkinButtonCount(), 16);
+    EXPECT_EQ(window->Controller().m_nControlState, 0);
+    EXPECT_TRUE(window->IsControlEnabled(MainCtl::Open));
+    EXPECT_FALSE(window->IsControlEnabled(MainCtl::PausePlay));
+    EXPECT_EQ(QApplication::focusWidget(), window->Control(MainCtl::List));
+
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    window.reset();
+    ProfileFile settings(ini);
+    EXPECT_NE(settings.GetString("System", "LanguageID", ""), "");
+    EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "0");
+}
+
+// With a card image as the only drive, the start opens it by itself: the
+// card listed, its first frame shown paused, the card's controls enabled.
+TEST(CZTPLAYDlgTest, OpensACardImageAtStart)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "main-window-card";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    RecordingCardBuilder card;
+    RecordingSpec spec;
+    card.AddGroup(1, 2, spec);
+    const std::string image = (dir / "card.img").string();
+    ASSERT_TRUE(card.Save(image));
+    setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
+
+    auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    MainController& c = window->Controller();
+    EXPECT_EQ(c.m_nControlState, 3);
+    EXPECT_EQ(c.m_bPaused, 1);
+    EXPECT_EQ(c.m_strStatus, "Working");
+    EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
+    EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));
+    EXPECT_TRUE(window->IsControlEnabled(MainCtl::Delete));
+    window->reject();
+    window.reset();
+    unsetenv("VELKOR_CARD_IMAGES");
+}
