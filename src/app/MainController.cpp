@@ -9,7 +9,6 @@
 #include "app/TimeZoneOffset.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
-#include "engine/EngineMessages.h"
 #include "engine/ZTEngineApi.h"
 #include "platform/Trace.h"
 #include "ui/ProfileFile.h"
