@@ -16,7 +16,8 @@ namespace {
 struct Noise {
     uint32_t state;
     explicit Noise(uint32_t seed) : state(seed * 2654435761u + 12345u) {}
-    int Next() {
+    int Next()
+    {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
@@ -29,7 +30,8 @@ uint8_t Clip(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
 }  // namespace
 
 BenchFrames::BenchFrames(int width, int height, int count, uint32_t minBytes, uint32_t maxBytes)
-    : m_width(width), m_height(height) {
+    : m_width(width), m_height(height)
+{
     if (count < 1 || width < 16 || height < 16) return;
     // The size the encoder makes at a few noise levels, on one picture.
     std::vector<double> levels = {0, 2, 4, 6, 8, 11, 14, 18, 23, 29, 36, 44, 54, 66};
@@ -64,7 +66,8 @@ BenchFrames::BenchFrames(int width, int height, int count, uint32_t minBytes, ui
     }
 }
 
-std::vector<uint8_t> BenchFrames::Encode(int seed, double noise) const {
+std::vector<uint8_t> BenchFrames::Encode(int seed, double noise) const
+{
     std::vector<uint8_t> out;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec) return out;
@@ -95,7 +98,8 @@ std::vector<uint8_t> BenchFrames::Encode(int seed, double noise) const {
                     if (x < half) {
                         // Camera 1: sky to road, with a soft horizon band.
                         const double fx = static_cast<double>(x) / half;
-                        v = 200 - 150 * fy + 25 * std::sin(6.0 * fx + phase) + 30 * std::exp(-40 * (fy - 0.45) * (fy - 0.45));
+                        v = 200 - 150 * fy + 25 * std::sin(6.0 * fx + phase) +
+                            30 * std::exp(-40 * (fy - 0.45) * (fy - 0.45));
                     } else {
                         // Camera 2: a darker cabin, lit from one side.
                         const double fx = static_cast<double>(x - half) / half;
@@ -124,19 +128,22 @@ std::vector<uint8_t> BenchFrames::Encode(int seed, double noise) const {
     return out;
 }
 
-uint32_t BenchFrames::MinSize() const {
+uint32_t BenchFrames::MinSize() const
+{
     size_t m = SIZE_MAX;
     for (const auto& f : m_frames) m = std::min(m, f.size());
     return m_frames.empty() ? 0 : static_cast<uint32_t>(m);
 }
 
-uint32_t BenchFrames::MaxSize() const {
+uint32_t BenchFrames::MaxSize() const
+{
     size_t m = 0;
     for (const auto& f : m_frames) m = std::max(m, f.size());
     return static_cast<uint32_t>(m);
 }
 
-double BenchFrames::MeanSize() const {
+double BenchFrames::MeanSize() const
+{
     if (m_frames.empty()) return 0;
     double s = 0;
     for (const auto& f : m_frames) s += static_cast<double>(f.size());

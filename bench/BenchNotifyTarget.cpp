@@ -44,8 +44,7 @@ void BenchNotifyTarget::PostNotify(uint32_t message, uintptr_t /*wParam*/, intpt
 uint64_t BenchNotifyTarget::WaitJobEnded(int n, unsigned timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_jobsEnded >= n; }))
-        return 0;
+    if (!m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_jobsEnded >= n; })) return 0;
     return m_lastJobEndedNs;
 }
 

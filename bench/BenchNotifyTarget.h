@@ -35,9 +35,9 @@ private:
     std::condition_variable m_cond;
     int m_ended = 0;
     uint64_t m_lastEndedNs = 0;
-    std::atomic<int> m_playNext {0};
+    std::atomic<int> m_playNext{0};
     int m_jobsEnded = 0;
     uint64_t m_lastJobEndedNs = 0;
-    std::atomic<int> m_jobErrors {0};
-    std::atomic<uint64_t> m_messages {0};
+    std::atomic<int> m_jobErrors{0};
+    std::atomic<uint64_t> m_messages{0};
 };

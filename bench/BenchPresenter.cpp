@@ -7,7 +7,8 @@
 #include "platform/Clock.h"
 
 void BenchPresenter::Present(const velkor::Surface& surface, const velkor::VRect& src, const velkor::VRect& dst,
-                             bool rotate180) {
+                             bool rotate180)
+{
     MemoryPresenter::Present(surface, src, dst, rotate180);
     const uint64_t now = velkor::TickCountNs();
     timespec cpu{};
@@ -18,7 +19,8 @@ void BenchPresenter::Present(const velkor::Surface& surface, const velkor::VRect
     m_shown.push_back({now, BenchNotifyTarget::LastPositionOfThisThread(), cpuNs, thread});
 }
 
-std::vector<BenchPresenter::Shown> BenchPresenter::Records() const {
+std::vector<BenchPresenter::Shown> BenchPresenter::Records() const
+{
     std::lock_guard<std::mutex> lock(m_shownMutex);
     return m_shown;
 }

@@ -14,14 +14,16 @@ constexpr uint64_t kMoviData = 512;
 
 }  // namespace
 
-int BenchRecording::SecondOfMarker(int16_t sample) {
+int BenchRecording::SecondOfMarker(int16_t sample)
+{
     const int v = sample - 1000;
     if (v < 0 || v % 400 != 0) return -1;
     return v / 400;
 }
 
 uint64_t BenchRecording::Write(const RecordingSpec& spec, const BenchFrames& frames, uint32_t firstFrame,
-                               uint32_t firstSecond, bool sideAreas, const Sink& sink) {
+                               uint32_t firstSecond, bool sideAreas, const Sink& sink)
+{
     using B = RecordingFileBuilder;
     const uint32_t fps = spec.fps ? spec.fps : 1;
     const uint32_t total = spec.frames ? *spec.frames : fps * spec.seconds;
@@ -30,10 +32,11 @@ uint64_t BenchRecording::Write(const RecordingSpec& spec, const BenchFrames& fra
     std::vector<B::IndexEntry> index;
     uint64_t pos = kMoviData;
     // One chunk through the sink at pos, listed in the index.
-    auto put = [&](const char (&id)[5], uint32_t flags, const std::vector<uint8_t>& data) {
+    auto put = [&](const char(&id)[5], uint32_t flags, const std::vector<uint8_t>& data) {
         const std::array<uint8_t, 8> head = B::ChunkHeader(id, static_cast<uint32_t>(data.size()));
         if (!sink(pos, head.data(), head.size()) || !sink(pos + 8, data.data(), data.size())) return false;
-        index.push_back({LittleEndian::FourCC(id), flags, static_cast<uint32_t>(pos - 508), static_cast<uint32_t>(data.size())});
+        index.push_back(
+            {LittleEndian::FourCC(id), flags, static_cast<uint32_t>(pos - 508), static_cast<uint32_t>(data.size())});
         pos += 8 + data.size();
         return true;
     };

@@ -5,19 +5,22 @@
 #include "BenchRecording.h"
 #include "platform/Clock.h"
 
-uint64_t BenchSoundBuffer::NsOfBytes(uint64_t bytes) const {
+uint64_t BenchSoundBuffer::NsOfBytes(uint64_t bytes) const
+{
     const uint64_t perSecond =
         static_cast<uint64_t>(Format().sampleRate) * Format().channels * (Format().bitsPerSample / 8);
     return perSecond ? bytes * 1000000000ull / perSecond : 0;
 }
 
 velkor::SoundResult BenchSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* size1,
-                                           uint8_t** part2, uint32_t* size2) {
+                                           uint8_t** part2, uint32_t* size2)
+{
     m_lockOffset = offset;
     return NullSoundBuffer::Lock(offset, bytes, part1, size1, part2, size2);
 }
 
-bool BenchSoundBuffer::Unlock(uint8_t* part1, uint32_t size1, uint8_t* part2, uint32_t size2) {
+bool BenchSoundBuffer::Unlock(uint8_t* part1, uint32_t size1, uint8_t* part2, uint32_t size2)
+{
     Block b;
     b.offset = m_lockOffset;
     if (part1 && size1 >= 2) {
@@ -40,7 +43,8 @@ bool BenchSoundBuffer::Unlock(uint8_t* part1, uint32_t size1, uint8_t* part2, ui
     return NullSoundBuffer::Unlock(part1, size1, part2, size2);
 }
 
-bool BenchSoundBuffer::Play(bool looping) {
+bool BenchSoundBuffer::Play(bool looping)
+{
     uint32_t play = 0;
     RingSoundBuffer::GetCurrentPosition(&play);
     const bool ok = NullSoundBuffer::Play(looping);
@@ -54,7 +58,8 @@ bool BenchSoundBuffer::Play(bool looping) {
     return ok;
 }
 
-bool BenchSoundBuffer::Stop() {
+bool BenchSoundBuffer::Stop()
+{
     {
         // Blocks that have not begun to sound never will.
         const uint64_t now = velkor::TickCountNs();
@@ -68,7 +73,8 @@ bool BenchSoundBuffer::Stop() {
     return NullSoundBuffer::Stop();
 }
 
-std::vector<BenchSoundBuffer::Block> BenchSoundBuffer::Blocks() const {
+std::vector<BenchSoundBuffer::Block> BenchSoundBuffer::Blocks() const
+{
     std::lock_guard<std::mutex> lock(m_blockMutex);
     return m_blocks;
 }

@@ -6,7 +6,8 @@ std::weak_ptr<BenchSoundBuffer> g_last;
 }  // namespace
 
 velkor::SoundResult BenchSoundDevice::CreateBuffer(const velkor::SoundFormat& format, uint32_t bytes,
-                                                   std::shared_ptr<velkor::SoundBuffer>* out) {
+                                                   std::shared_ptr<velkor::SoundBuffer>* out)
+{
     if (!out) return velkor::SoundResult::InvalidParam;
     out->reset();
     if (bytes == 0 || format.channels == 0 || format.sampleRate == 0) return velkor::SoundResult::InvalidParam;
@@ -20,7 +21,8 @@ velkor::SoundResult BenchSoundDevice::CreateBuffer(const velkor::SoundFormat& fo
     return velkor::SoundResult::Ok;
 }
 
-std::shared_ptr<BenchSoundBuffer> BenchSoundDevice::LastBuffer() {
+std::shared_ptr<BenchSoundBuffer> BenchSoundDevice::LastBuffer()
+{
     std::lock_guard<std::mutex> lock(g_lastMutex);
     return g_last.lock();
 }

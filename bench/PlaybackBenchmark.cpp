@@ -55,8 +55,8 @@ constexpr uint32_t kMinFrameBytes = 60000;
 constexpr uint32_t kMaxFrameBytes = 150000;
 
 struct Options {
-    int seconds = 60;  // whole play list
-    int files = 2;  // recordings of one group (a 128 MiB card file holds about 40 s)
+    int seconds = 60;     // whole play list
+    int files = 2;        // recordings of one group (a 128 MiB card file holds about 40 s)
     int viewWidth = 640;  // the main window's view at start
     int viewHeight = 360;
     int pictures = 90;
@@ -108,16 +108,15 @@ bool ParseOptions(int argc, char** argv, Options* o)
             if (!v) return false;
             o->pairs = std::atoi(v);
         } else {
-            std::fprintf(
-                stderr,
-                "usage: %s [--seconds N] [--files N] [--view WxH] [--pictures N] [--pairs N] [--dir DIR] "
-                "[--keep] [--no-ffmpeg] [--no-card-jobs]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--seconds N] [--files N] [--view WxH] [--pictures N] [--pairs N] [--dir DIR] "
+                         "[--keep] [--no-ffmpeg] [--no-card-jobs]\n",
+                         argv[0]);
             return false;
         }
     }
-    if (o->files < 1 || o->seconds < o->files || o->seconds % o->files != 0 || o->viewWidth < 16
-        || o->viewHeight < 16 || o->pictures < 1 || o->pairs < 1) {
+    if (o->files < 1 || o->seconds < o->files || o->seconds % o->files != 0 || o->viewWidth < 16 ||
+        o->viewHeight < 16 || o->pictures < 1 || o->pairs < 1) {
         std::fprintf(stderr, "bad options: seconds must be a multiple of files\n");
         return false;
     }
@@ -126,10 +125,9 @@ bool ParseOptions(int argc, char** argv, Options* o)
 
 double CpuMs()
 {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0
-        + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
@@ -137,11 +135,11 @@ double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 // Counts the traces that tell of trouble in the play loop; all other traces
 // are dropped (they would only cost time on the terminal).
 struct TraceCounts {
-    std::atomic<int> driftSeeks {0};
-    std::atomic<int> lateSeeks {0};
-    std::atomic<int> noVideo {0};
-    std::atomic<int> audioRestarts {0};
-    std::atomic<int> other {0};
+    std::atomic<int> driftSeeks{0};
+    std::atomic<int> lateSeeks{0};
+    std::atomic<int> noVideo{0};
+    std::atomic<int> audioRestarts{0};
+    std::atomic<int> other{0};
 };
 TraceCounts g_traces;
 
@@ -179,7 +177,7 @@ struct RunResult {
     uint64_t dropped = 0;
     int listFrames = 0;
     double startLatencyMs = -1;
-    TraceSnapshot traces {};
+    TraceSnapshot traces{};
     // A/V offset per second (ms), normal speed only.
     std::vector<double> offsets;
     // Frames of the play list never presented (global numbers).
@@ -188,8 +186,7 @@ struct RunResult {
 
 // Global frame numbers of the presented frames: the frame index counts
 // from 0 in each file, so a fall back to a lower index starts the next file.
-std::vector<std::pair<uint64_t, int>> GlobalFrames(const std::vector<BenchPresenter::Shown>& shown,
-                                                   int framesPerFile)
+std::vector<std::pair<uint64_t, int>> GlobalFrames(const std::vector<BenchPresenter::Shown>& shown, int framesPerFile)
 {
     std::vector<std::pair<uint64_t, int>> out;
     int file = 0, last = -1;
@@ -202,8 +199,8 @@ std::vector<std::pair<uint64_t, int>> GlobalFrames(const std::vector<BenchPresen
     return out;
 }
 
-RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPresenter& window,
-                      int speedIndex, int listFrames, int framesPerFile, int seconds)
+RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPresenter& window, int speedIndex,
+                      int listFrames, int framesPerFile, int seconds)
 {
     RunResult r;
     r.speedIndex = speedIndex;
@@ -242,9 +239,8 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
     r.cpuMs = cpu1 - cpu0;
     r.dropped = player.GetDroppedTotal() - droppedBefore;
     const TraceSnapshot tracesAfter = TraceSnapshot::Take();
-    r.traces = {tracesAfter.driftSeeks - tracesBefore.driftSeeks,
-                tracesAfter.lateSeeks - tracesBefore.lateSeeks, tracesAfter.noVideo - tracesBefore.noVideo,
-                tracesAfter.audioRestarts - tracesBefore.audioRestarts};
+    r.traces = {tracesAfter.driftSeeks - tracesBefore.driftSeeks, tracesAfter.lateSeeks - tracesBefore.lateSeeks,
+                tracesAfter.noVideo - tracesBefore.noVideo, tracesAfter.audioRestarts - tracesBefore.audioRestarts};
 
     std::vector<BenchPresenter::Shown> shown = window.Records();
     std::vector<BenchPresenter::Shown> run;
@@ -270,8 +266,7 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
             if (!seen[static_cast<size_t>(g)]) r.missing.push_back(g);
     }
     if (speedIndex == 4 && ring) {
-        std::vector<uint64_t> videoAt(static_cast<size_t>(seconds), 0),
-            audioAt(static_cast<size_t>(seconds), 0);
+        std::vector<uint64_t> videoAt(static_cast<size_t>(seconds), 0), audioAt(static_cast<size_t>(seconds), 0);
         for (const auto& [at, g] : frames)
             if (g % kFps == 0 && g / kFps < seconds && !videoAt[static_cast<size_t>(g / kFps)])
                 videoAt[static_cast<size_t>(g / kFps)] = at;
@@ -283,9 +278,9 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
         }
         for (int s = 0; s < seconds; ++s)
             if (videoAt[static_cast<size_t>(s)] && audioAt[static_cast<size_t>(s)])
-                r.offsets.push_back((static_cast<double>(videoAt[static_cast<size_t>(s)])
-                                     - static_cast<double>(audioAt[static_cast<size_t>(s)]))
-                                    / 1e6);
+                r.offsets.push_back((static_cast<double>(videoAt[static_cast<size_t>(s)]) -
+                                     static_cast<double>(audioAt[static_cast<size_t>(s)])) /
+                                    1e6);
     }
     r.ok = true;
     return r;
@@ -384,8 +379,8 @@ Stats OffsetStats(const std::vector<double>& v)
     std::vector<double> dev;
     for (double x : v) dev.push_back(std::fabs(x - s.mean));
     std::sort(dev.begin(), dev.end());
-    s.p95Dev = dev[std::min(dev.size() - 1,
-                            static_cast<size_t>(std::ceil(0.95 * static_cast<double>(dev.size()))) - 1)];
+    s.p95Dev =
+        dev[std::min(dev.size() - 1, static_cast<size_t>(std::ceil(0.95 * static_cast<double>(dev.size()))) - 1)];
     s.maxDev = dev.back();
     s.min = *std::min_element(v.begin(), v.end());
     s.max = *std::max_element(v.begin(), v.end());
@@ -416,8 +411,8 @@ void PrintRun(const char* name, const RunResult& r)
         for (int g : r.missing) std::printf(" %d", g);
         std::printf("\n");
     }
-    std::printf("  traces: drift seeks %d, late seeks %d, no-video passes %d, sound restarts %d\n",
-                r.traces.driftSeeks, r.traces.lateSeeks, r.traces.noVideo, r.traces.audioRestarts);
+    std::printf("  traces: drift seeks %d, late seeks %d, no-video passes %d, sound restarts %d\n", r.traces.driftSeeks,
+                r.traces.lateSeeks, r.traces.noVideo, r.traces.audioRestarts);
 }
 
 double Median(std::vector<double> v)
@@ -482,8 +477,8 @@ ListingResult MeasureListing(MediaPlayCtrl& player, char letter, int runs)
 struct SaveResult {
     bool ok = false;
     std::vector<double> saveMs, ddMs;
-    uint64_t bytes = 0;  // the recordings' bytes on the card
-    uint64_t savedBytes = 0;  // the saved file's size
+    uint64_t bytes = 0;        // the recordings' bytes on the card
+    uint64_t savedBytes = 0;   // the saved file's size
     uint64_t copiedBytes = 0;  // dd's copy
 };
 
@@ -495,16 +490,15 @@ SaveResult MeasureSave(ZTCtrl* ctrl, MediaPlayCtrl& player, BenchNotifyTarget& n
     for (const auto& e : extents) r.bytes += e.second;
     TDiskSystem::Global().CloseAll();
     if (TDiskSystem::Global().Init(letter) != 0) return r;
-    if (ZT_OpenSource(ctrl, ("vix5://" + std::to_string(TDiskSystem::Global().GetDriveNumber())).c_str())
-        != 1)
+    if (ZT_OpenSource(ctrl, ("vix5://" + std::to_string(TDiskSystem::Global().GetDriveNumber())).c_str()) != 1)
         return r;
     if (ZT_LoadFileList(&player, nullptr) != static_cast<int>(extents.size())) return r;
     ZT_SetVolumePath(ctrl, (std::string("\\\\.\\") + letter + ":").c_str());
     const std::string copy = dir + "/dd-copy.bin";
     std::string dd = "true";
     for (const auto& [at, n] : extents)
-        dd += " && dd if='" + image + "' of='" + copy + "' bs=1M iflag=skip_bytes,count_bytes oflag=append "
-            + "conv=notrunc status=none skip=" + std::to_string(at) + " count=" + std::to_string(n);
+        dd += " && dd if='" + image + "' of='" + copy + "' bs=1M iflag=skip_bytes,count_bytes oflag=append " +
+              "conv=notrunc status=none skip=" + std::to_string(at) + " count=" + std::to_string(n);
     for (int k = 0; k < pairs; ++k) {
         std::remove(copy.c_str());
         const uint64_t d0 = velkor::TickCountNs();
@@ -547,9 +541,8 @@ int main(int argc, char** argv)
     const int listFrames = framesPerFile * opt.files;
 
     namespace fs = std::filesystem;
-    const fs::path dir = opt.dir.empty()
-        ? fs::temp_directory_path() / ("velkor-bench-" + std::to_string(::getpid()))
-        : fs::path(opt.dir);
+    const fs::path dir = opt.dir.empty() ? fs::temp_directory_path() / ("velkor-bench-" + std::to_string(::getpid()))
+                                         : fs::path(opt.dir);
     std::error_code ec;
     fs::create_directories(dir, ec);
     DebugLogSetPath((dir / "debug.txt").string());
@@ -586,8 +579,7 @@ int main(int argc, char** argv)
                                                        return true;
                                                    });
         if (!end) {
-            std::fprintf(stderr,
-                         "recording %d does not fit into a card file (%d s at up to %u bytes a frame)\n", f,
+            std::fprintf(stderr, "recording %d does not fit into a card file (%d s at up to %u bytes a frame)\n", f,
                          secondsPerFile, kMaxFrameBytes);
             return 1;
         }
@@ -605,12 +597,11 @@ int main(int argc, char** argv)
         whole.gps.clear();
         whole.gsensor.clear();
         const int fd = ::open(aviPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        const uint64_t end = fd < 0
-            ? 0
-            : BenchRecording::Write(
-                whole, frames, 0, 0, false, [&](uint64_t off, const void* data, size_t n) {
-                    return ::pwrite(fd, data, n, static_cast<off_t>(off)) == static_cast<ssize_t>(n);
-                });
+        const uint64_t end =
+            fd < 0 ? 0
+                   : BenchRecording::Write(whole, frames, 0, 0, false, [&](uint64_t off, const void* data, size_t n) {
+                         return ::pwrite(fd, data, n, static_cast<off_t>(off)) == static_cast<ssize_t>(n);
+                     });
         if (fd >= 0) ::close(fd);
         if (!end) {
             std::fprintf(stderr, "cannot write %s\n", aviPath.c_str());
@@ -620,8 +611,8 @@ int main(int argc, char** argv)
     std::printf("recording: %d file(s) of %d s, %d fps, %dx%d MJPEG, frames %.1f-%.1f KB (mean %.1f KB, %d "
                 "pictures), "
                 "IMA ADPCM one chunk per second, on the card image %s\n",
-                opt.files, secondsPerFile, kFps, kWidth, kHeight, frames.MinSize() / 1000.0,
-                frames.MaxSize() / 1000.0, frames.MeanSize() / 1000.0, opt.pictures, imagePath.c_str());
+                opt.files, secondsPerFile, kFps, kWidth, kHeight, frames.MinSize() / 1000.0, frames.MaxSize() / 1000.0,
+                frames.MeanSize() / 1000.0, opt.pictures, imagePath.c_str());
     std::fflush(stdout);
 
     // 2. The cards of the listing and save measures: 256 short recordings,
@@ -678,10 +669,9 @@ int main(int argc, char** argv)
             bool written = true;
             uint64_t end = 0;
             for (const auto& [off, data] : file.bytes.Extents()) {
-                written = written
-                    && ::pwrite(fd, data.data(), data.size(),
-                                static_cast<off_t>(bases[static_cast<size_t>(k)] + off))
-                        == static_cast<ssize_t>(data.size());
+                written = written && ::pwrite(fd, data.data(), data.size(),
+                                              static_cast<off_t>(bases[static_cast<size_t>(k)] + off)) ==
+                                         static_cast<ssize_t>(data.size());
                 if (off < 0x7FE8000) end = std::max<uint64_t>(end, off + data.size());
             }
             if (!written) break;
@@ -752,8 +742,8 @@ int main(int argc, char** argv)
     SaveResult saving;
     if (opt.cardJobs) {
         listing = MeasureListing(*player, CardImageBuilder::LetterOfImage(listingPath), 5);
-        saving = MeasureSave(ctrl, *player, notify, CardImageBuilder::LetterOfImage(savePath), savePath,
-                             saveExtents, dir.string(), 5);
+        saving = MeasureSave(ctrl, *player, notify, CardImageBuilder::LetterOfImage(savePath), savePath, saveExtents,
+                             dir.string(), 5);
     }
 
     ZT_StopSource(ctrl);
@@ -762,8 +752,8 @@ int main(int argc, char** argv)
     ZT_DestroyCtrl(ctrl);
 
     // 6. Report.
-    std::printf("\nview %dx%d, scaled picture %dx%d (bicubic, BGRA)\n\n", opt.viewWidth, opt.viewHeight,
-                outWidth, outHeight);
+    std::printf("\nview %dx%d, scaled picture %dx%d (bicubic, BGRA)\n\n", opt.viewWidth, opt.viewHeight, outWidth,
+                outHeight);
     if (normal.ok) PrintRun("normal speed", normal);
     // Per pair: CPU per presented frame against ffmpeg's, and presented
     // frames per second against min(150, F / 1.10), F being ffmpeg's frames
@@ -788,10 +778,9 @@ int main(int argc, char** argv)
             ratios.push_back(ratio);
             ffFps.push_back(F);
             presentedShare.push_back(wanted > 0 ? fps / wanted : 0);
-            std::printf(
-                "; ffmpeg %.2f ms per frame, %.1f frames per CPU second; ratio %.2f; presented %.0f%% of "
-                "the relative target %.1f",
-                perFrame, F, ratio, wanted > 0 ? 100.0 * fps / wanted : 0.0, wanted);
+            std::printf("; ffmpeg %.2f ms per frame, %.1f frames per CPU second; ratio %.2f; presented %.0f%% of "
+                        "the relative target %.1f",
+                        perFrame, F, ratio, wanted > 0 ? 100.0 * fps / wanted : 0.0, wanted);
         }
         std::printf("\n");
     }
@@ -810,31 +799,27 @@ int main(int argc, char** argv)
             sum += l;
             mx = std::max(mx, l);
         }
-        std::printf("seek latency while playing (%zu seeks%s): mean %.1f ms, max %.1f ms\n",
-                    seeks.latencies.size(), seeks.missed ? ", some missed" : "",
-                    sum / static_cast<double>(seeks.latencies.size()), mx);
+        std::printf("seek latency while playing (%zu seeks%s): mean %.1f ms, max %.1f ms\n", seeks.latencies.size(),
+                    seeks.missed ? ", some missed" : "", sum / static_cast<double>(seeks.latencies.size()), mx);
     }
     if (opt.ffmpeg && !ffRuns.empty())
-        std::printf("ffmpeg: %s (less %.0f ms for its start and first frame)\n",
-                    ffRuns.back().command.c_str(), ffStart.cpuMs);
+        std::printf("ffmpeg: %s (less %.0f ms for its start and first frame)\n", ffRuns.back().command.c_str(),
+                    ffStart.cpuMs);
     if (listing.ok) {
-        std::printf(
-            "card of %d recordings, median of %zu warm runs: open (TDiskSystem::Init) %.1f ms, "
-            "ZT_LoadFileList %.1f ms (%.2f ms a recording); drive table scans per open and list %llu\n",
-            kListed, listing.listMs.size(), Median(listing.openMs), Median(listing.listMs),
-            Median(listing.listMs) / kListed, static_cast<unsigned long long>(listing.rescansPerRun));
+        std::printf("card of %d recordings, median of %zu warm runs: open (TDiskSystem::Init) %.1f ms, "
+                    "ZT_LoadFileList %.1f ms (%.2f ms a recording); drive table scans per open and list %llu\n",
+                    kListed, listing.listMs.size(), Median(listing.openMs), Median(listing.listMs),
+                    Median(listing.listMs) / kListed, static_cast<unsigned long long>(listing.rescansPerRun));
     } else if (opt.cardJobs) {
         std::printf("the listing measure failed\n");
     }
     std::vector<double> saveRatios;
     if (saving.ok) {
-        for (size_t k = 0; k < saving.saveMs.size(); ++k)
-            saveRatios.push_back(saving.saveMs[k] / saving.ddMs[k]);
-        std::printf(
-            "save of %d recordings (option 3, %.0f MB of card data, saved file %.0f MB, dd's copy %.0f MB), "
-            "median of %zu pairs: save job %.0f ms, dd of the same bytes %.0f ms, ratio %.2f (pairs:",
-            kSaved, saving.bytes / 1e6, saving.savedBytes / 1e6, saving.copiedBytes / 1e6, saveRatios.size(),
-            Median(saving.saveMs), Median(saving.ddMs), Median(saveRatios));
+        for (size_t k = 0; k < saving.saveMs.size(); ++k) saveRatios.push_back(saving.saveMs[k] / saving.ddMs[k]);
+        std::printf("save of %d recordings (option 3, %.0f MB of card data, saved file %.0f MB, dd's copy %.0f MB), "
+                    "median of %zu pairs: save job %.0f ms, dd of the same bytes %.0f ms, ratio %.2f (pairs:",
+                    kSaved, saving.bytes / 1e6, saving.savedBytes / 1e6, saving.copiedBytes / 1e6, saveRatios.size(),
+                    Median(saving.saveMs), Median(saving.ddMs), Median(saveRatios));
         for (double x : saveRatios) std::printf(" %.2f", x);
         std::printf(")\n");
     } else if (opt.cardJobs) {
@@ -866,10 +851,9 @@ int main(int argc, char** argv)
         const double share = Median(presentedShare);
         const bool fpsPass = share >= 1.0;
         all = all && fpsPass;
-        std::printf("  index 8: presented %.1f frames/s >= 95%% of min(150, %.1f / 1.10)   %s\n",
-                    Median(fastFps), Median(ffFps), fpsPass ? "met" : "MISSED");
-        if (normal.ok && normal.presented && !ffRuns.empty() && ffRuns.back().ok
-            && ffRuns.back().frames > 1) {
+        std::printf("  index 8: presented %.1f frames/s >= 95%% of min(150, %.1f / 1.10)   %s\n", Median(fastFps),
+                    Median(ffFps), fpsPass ? "met" : "MISSED");
+        if (normal.ok && normal.presented && !ffRuns.empty() && ffRuns.back().ok && ffRuns.back().frames > 1) {
             const double perFrame = (ffRuns.back().cpuMs - ffStart.cpuMs) / (ffRuns.back().frames - 1);
             std::printf("  index 4: CPU per presented frame / ffmpeg's = %.2f (no target)\n",
                         (normal.cpuMs / normal.presented) / perFrame);
@@ -879,16 +863,16 @@ int main(int argc, char** argv)
         const double ratio = Median(saveRatios);
         const bool pass = ratio <= 1 / 0.9;
         all = all && pass;
-        std::printf("  save: start to finish / dd's wall time = %.2f (<= %.2f)            %s\n", ratio,
-                    1 / 0.9, pass ? "met" : "MISSED");
+        std::printf("  save: start to finish / dd's wall time = %.2f (<= %.2f)            %s\n", ratio, 1 / 0.9,
+                    pass ? "met" : "MISSED");
     }
     if (normal.ok) {
         const double frameMs = 1000.0 / kFps;
         const bool meanOk = !normal.offsets.empty() && std::fabs(av.mean) <= frameMs;
         const bool p95Ok = !normal.offsets.empty() && av.p95Dev < 20.0;
         all = all && meanOk && p95Ok;
-        std::printf("  normal: A/V offset mean %.1f ms (within %.1f ms)                     %s\n", av.mean,
-                    frameMs, meanOk ? "met" : "MISSED");
+        std::printf("  normal: A/V offset mean %.1f ms (within %.1f ms)                     %s\n", av.mean, frameMs,
+                    meanOk ? "met" : "MISSED");
         std::printf("  normal: A/V offset p95 deviation %.1f ms (< 20 ms)                   %s\n", av.p95Dev,
                     p95Ok ? "met" : "MISSED");
     }

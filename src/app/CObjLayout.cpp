@@ -42,8 +42,8 @@ namespace {
 constexpr int kGroup0[] = {LayoutId::kExit, LayoutId::kMinimize};
 constexpr int kGroup1[] = {LayoutId::kViewLarge, LayoutId::kViewMedium, LayoutId::kViewSmall};
 constexpr int kGroup2[] = {LayoutId::kSlow, LayoutId::kStop, LayoutId::kPause, LayoutId::kFast};
-constexpr int kGroup3[]
-    = {LayoutId::kOpen, LayoutId::kSnapshot, LayoutId::kSave, LayoutId::kDelete, LayoutId::kToolBox};
+constexpr int kGroup3[] = {LayoutId::kOpen, LayoutId::kSnapshot, LayoutId::kSave, LayoutId::kDelete,
+                           LayoutId::kToolBox};
 constexpr int kGroup4[] = {LayoutId::kRepeat,  LayoutId::kRotate, LayoutId::kKml,    LayoutId::kMap,
                            LayoutId::kGSensor, LayoutId::kRepair, LayoutId::kUnLock, LayoutId::kColorAdjust};
 
@@ -70,9 +70,8 @@ std::string ToolTipText(const LayoutButtonSkin& skin)
 
 CObjLayout::CObjLayout() : m_uiSet(kCompiledUiSet), m_columns(kCompiledColumnWidths)
 {
-    CObjLayoutBase* elements[]
-        = {&m_body,     &m_view,   &m_grid,    &m_list,         &m_map,         &m_gsensor,
-           &m_progress, &m_slider, &m_buttons, &m_volumeSlider, &m_gsensorDock, &m_mapDock};
+    CObjLayoutBase* elements[] = {&m_body,     &m_view,   &m_grid,    &m_list,         &m_map,         &m_gsensor,
+                                  &m_progress, &m_slider, &m_buttons, &m_volumeSlider, &m_gsensorDock, &m_mapDock};
     for (CObjLayoutBase* e : elements) e->Init(nullptr, nullptr, &m_uiSet, 0);
     for (CObjLayoutBase& e : m_groupItems) e.Init(nullptr, nullptr, &m_uiSet, 0);
 }
@@ -114,7 +113,7 @@ void CObjLayout::Build(LayoutOwner* owner)
     m_gsensor.Init(owner, owner->LayoutGSensorWindow(), ui, 0);
     m_volumeSlider.Init(owner, owner->LayoutBitmapSlider(LayoutId::kVolumeSlider), ui, 0);
     m_buttons.Init(owner, nullptr, ui, 0);
-    m_buttons.SetRect(LayoutRect {});
+    m_buttons.SetRect(LayoutRect{});
     m_buttons.SetRepeatState(0);
 
     // 2. The five button groups.
@@ -145,8 +144,7 @@ void CObjLayout::Build(LayoutOwner* owner)
     // 7. Minimise and Exit at their start points.
     if (LayoutButton* b = owner->LayoutSkinButton(LayoutId::kMinimize)) {
         const LayoutRect now = b->ScreenRect();
-        b->Move(LayoutRect::FromXYWH(ui->m_ptMinimize.x, ui->m_ptMinimize.y, now.Width(), now.Height()),
-                true);
+        b->Move(LayoutRect::FromXYWH(ui->m_ptMinimize.x, ui->m_ptMinimize.y, now.Width(), now.Height()), true);
         b->SetSkin(155);
     }
     if (LayoutButton* b = owner->LayoutSkinButton(LayoutId::kExit)) {
@@ -161,9 +159,9 @@ void CObjLayout::Build(LayoutOwner* owner)
     // 9. The docking buttons, one frame of the four-state strip wide.
     const LayoutSize dock = owner->LayoutBitmapSize(224);
     m_gsensorDock.Init(owner, owner->LayoutSkinButton(LayoutId::kDockGSensor), ui, 0);
-    m_gsensorDock.SetRect(LayoutRect {0, 0, dock.width / 4, dock.height});
+    m_gsensorDock.SetRect(LayoutRect{0, 0, dock.width / 4, dock.height});
     m_mapDock.Init(owner, owner->LayoutSkinButton(LayoutId::kDockMap), ui, 0);
-    m_mapDock.SetRect(LayoutRect {0, 0, dock.width / 4, dock.height});
+    m_mapDock.SetRect(LayoutRect{0, 0, dock.width / 4, dock.height});
 
     // 10. The title.
     if (LayoutWindow* self = owner->LayoutSelf()) self->SetTitle("VelkorPlayer");
@@ -316,8 +314,7 @@ void CObjLayout::Relayout(bool dockCheck)
     // 1. The view; the display moves when the view's width changes.
     m_view.CalcRect();
     if (m_view.Rect().Width() != m_lastViewWidth) {
-        if (LayoutWindow* display = m_owner->LayoutControl(LayoutId::kDisplay))
-            display->Move(m_view.Rect(), true);
+        if (LayoutWindow* display = m_owner->LayoutControl(LayoutId::kDisplay)) display->Move(m_view.Rect(), true);
         m_lastViewWidth = m_view.Rect().Width();
         if (self) self->LockUpdates(true);
     }
@@ -360,7 +357,7 @@ void CObjLayout::Relayout(bool dockCheck)
 
     // 9. The buttons below the body.
     const int32_t t = m_body.Rect().Height() - 752;
-    m_buttons.SetRect(LayoutRect {0, t, 0, t});
+    m_buttons.SetRect(LayoutRect{0, t, 0, t});
     m_buttons.CalcRect();
 
     // 10. The map and the status items.

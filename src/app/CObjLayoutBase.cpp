@@ -10,7 +10,7 @@ void CObjLayoutBase::Init(LayoutOwner* owner, LayoutWindow* window, STRUCT_UI_SE
     if (uiSet) m_uiSet = uiSet;
     m_window = window;
     m_value = value;
-    m_rect = LayoutRect {};
+    m_rect = LayoutRect{};
 }
 
 void CObjLayoutBase::AttachAndMove(LayoutWindow* window)
@@ -52,19 +52,17 @@ void CObjLayoutBase::DockWindow(LayoutWindow* window, LayoutWindow* parent, bool
 {
     if (!window) return;
     const LayoutRect r = window->ScreenRect();
-    const LayoutRect p = parent ? parent->ScreenRect() : LayoutRect {};
+    const LayoutRect p = parent ? parent->ScreenRect() : LayoutRect{};
     window->Show(false);
     // The new place keeps the old screen position less the parent's origin
     // and the caption's offsets, whether the window becomes a child or a
     // top-level window.
     if (dock) {
         window->MakeChild(parent);
-        window->Move(LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height()),
-                     true);
+        window->Move(LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height()), true);
     } else {
         window->MakePopup();
-        window->Move(
-            LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height() + 30), true);
+        window->Move(LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height() + 30), true);
     }
 }
 

@@ -24,7 +24,7 @@ public:
     // the value always; the rectangle becomes empty.
     void Init(LayoutOwner* owner, LayoutWindow* window, STRUCT_UI_SET* uiSet, int32_t value);
     // Computes the rectangle for the current layout mode.
-    virtual void CalcRect() { }
+    virtual void CalcRect() {}
     // Takes the window and, when it is not null, moves it to the rectangle.
     void AttachAndMove(LayoutWindow* window);
     void SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height);

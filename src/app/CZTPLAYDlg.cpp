@@ -36,9 +36,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     : CLmSkinDialog(parent, 102),
       m_settings(settingsPath.empty() ? MainController::GetSettingsFilePath() : settingsPath), m_sink(this),
-      m_pump(this, [this](uint32_t message, uintptr_t w, intptr_t l) {
-          m_controller->OnEngineMessage(message, w, l);
-      })
+      m_pump(this, [this](uint32_t message, uintptr_t w, intptr_t l) { m_controller->OnEngineMessage(message, w, l); })
 {
     setWindowTitle(QStringLiteral("VelkorPlayer"));
     setAcceptDrops(true);
@@ -109,8 +107,7 @@ void CZTPLAYDlg::CreateControls()
         AddButton(id, 10 + (id - SkinFirst) * 40, 724, 36, 32);
         m_controls[id]->hide();
     }
-    for (int id :
-         {LargeView, MediumView, SmallView, Delete, Unlock, Repair, Kml, Rotate, Repeat, ColorAdjust})
+    for (int id : {LargeView, MediumView, SmallView, Delete, Unlock, Repair, Kml, Rotate, Repeat, ColorAdjust})
         m_controls[id]->show();
 }
 
@@ -133,8 +130,7 @@ void CZTPLAYDlg::showEvent(QShowEvent* event)
     CLmSkinDialog::showEvent(event);
     if (m_initialised) return;
     m_initialised = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
     m_controller->OnInitDialog();
 }
 
@@ -150,8 +146,8 @@ void CZTPLAYDlg::done(int result)
 bool CZTPLAYDlg::event(QEvent* event)
 {
     if (m_pump.Deliver(event)) return true;
-    if (event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVING)
-        || event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVED)) {
+    if (event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVING) ||
+        event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVED)) {
         const auto* message = static_cast<WindowMessageEvent*>(event);
         const int id = static_cast<int>(message->WParam());
         const int position = SliderPos(id);
@@ -217,8 +213,7 @@ void CZTPLAYDlg::ShowControl(int id, bool show)
 
 void CZTPLAYDlg::SetButtonBitmap(int id, int bitmap)
 {
-    if (auto* button = qobject_cast<CLmSkinButton*>(Control(id)))
-        button->SetSkin(static_cast<unsigned>(bitmap));
+    if (auto* button = qobject_cast<CLmSkinButton*>(Control(id))) button->SetSkin(static_cast<unsigned>(bitmap));
 }
 
 void CZTPLAYDlg::SetToolTip(int id, const std::string& text)
@@ -236,10 +231,7 @@ void CZTPLAYDlg::FocusControl(int id)
     if (QWidget* w = Control(id)) w->setFocus(Qt::OtherFocusReason);
 }
 
-void CZTPLAYDlg::SetColumnText(int column, const std::string& text)
-{
-    m_list->headerItem()->setText(column, Q(text));
-}
+void CZTPLAYDlg::SetColumnText(int column, const std::string& text) { m_list->headerItem()->setText(column, Q(text)); }
 
 void CZTPLAYDlg::ClearList() { m_list->clear(); }
 
@@ -250,8 +242,7 @@ void CZTPLAYDlg::SetSliderRange(int id, int minimum, int maximum, bool redraw)
 
 void CZTPLAYDlg::SetSliderRangeMax(int id, int maximum)
 {
-    if (auto* slider = qobject_cast<CBitmapSlider*>(Control(id)))
-        slider->SetRange(slider->GetRangeMin(), maximum);
+    if (auto* slider = qobject_cast<CBitmapSlider*>(Control(id))) slider->SetRange(slider->GetRangeMin(), maximum);
 }
 
 void CZTPLAYDlg::ApplySliderRange(int id)
@@ -313,8 +304,7 @@ int CZTPLAYDlg::MessageBox(const std::string& text, const std::string& caption, 
     case Icon::None:
         break;
     }
-    box.setStandardButtons(buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                        : QMessageBox::Ok);
+    box.setStandardButtons(buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? kOk : kCancel;
 }
 

@@ -52,8 +52,8 @@ public:
     void FocusControl(int id) override;
     void SetColumnText(int column, const std::string& text) override;
     void ClearList() override;
-    void ClearGrid() override { }
-    void HideProgress() override { }
+    void ClearGrid() override {}
+    void HideProgress() override {}
     void SetSliderRange(int id, int minimum, int maximum, bool redraw) override;
     void SetSliderRangeMax(int id, int maximum) override;
     void ApplySliderRange(int id) override;
@@ -65,7 +65,7 @@ public:
     void UpdateWindow() override { update(); }
     void SetWindowEnabled(bool enable) override { setEnabled(enable); }
     void Minimize() override { showMinimized(); }
-    void LeaveFullScreen() override { }
+    void LeaveFullScreen() override {}
     void EndDialog(int result) override;
     int WindowRight() const override;
     int WindowBottom() const override;
@@ -73,26 +73,26 @@ public:
     bool SaveFileDialog(const std::string& filter, std::string* path) override;
     bool RunSourceDialog() override;
     bool RunToolBox() override { return false; }
-    void ShowAbout() override { }
-    void OpenColorAdjust(int, int, int, int) override { }
-    void CloseColorAdjust() override { }
+    void ShowAbout() override {}
+    void OpenColorAdjust(int, int, int, int) override {}
+    void CloseColorAdjust() override {}
     void DrainEngineReports() override { m_pump.Drain(); }
-    void Relayout(bool) override { }
-    void SetRepeatState(bool) override { }
+    void Relayout(bool) override {}
+    void SetRepeatState(bool) override {}
     bool IsSmallScreen() const override { return false; }
     bool HasMapWindow() const override { return false; }
     bool HasGSensorWindow() const override { return false; }
-    void MapCallScript(const std::string&) override { }
-    void MapStatusReady() override { }
-    void MapStatusPause() override { }
-    void MapStatusStop() override { }
-    void MapHideAndShow() override { }
-    void MapNoSignal() override { }
-    void ClearGpsLabels() override { }
-    void GSensorShowCurrentSample(double, int) override { }
-    void GSensorCopySamples() override { }
-    void GSensorSetLayoutMode(int) override { }
-    void DestroyPanels() override { }
+    void MapCallScript(const std::string&) override {}
+    void MapStatusReady() override {}
+    void MapStatusPause() override {}
+    void MapStatusStop() override {}
+    void MapHideAndShow() override {}
+    void MapNoSignal() override {}
+    void ClearGpsLabels() override {}
+    void GSensorShowCurrentSample(double, int) override {}
+    void GSensorCopySamples() override {}
+    void GSensorSetLayoutMode(int) override {}
+    void DestroyPanels() override {}
 
 protected:
     bool event(QEvent* event) override;

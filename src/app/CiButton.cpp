@@ -42,9 +42,8 @@ void CiButton::CalcRect()
             const int32_t sum = ui.m_ptButtons[i].x + ui.m_ptButtons[i].y;
             if (sum != layout.LastButtonSum()) {
                 const LayoutRect now = b->ScreenRect();
-                b->Move(
-                    LayoutRect::FromXYWH(ui.m_ptButtons[i].x, ui.m_ptButtons[i].y, now.Width(), now.Height()),
-                    true);
+                b->Move(LayoutRect::FromXYWH(ui.m_ptButtons[i].x, ui.m_ptButtons[i].y, now.Width(), now.Height()),
+                        true);
                 layout.SetLastButtonSum(sum);
             }
         }
@@ -94,8 +93,8 @@ void CiButton::CalcRect()
     }
 
     const LayoutRect ex = layout.GroupElement(0, 0).Rect();
-    VTRACE("ZTPLAYDlgUI Width=%d Height=%d right=%d left=%d top=%d bottom=%d\n", ex.Width(), ex.Height(),
-           ex.right, ex.left, ex.top, ex.bottom);
+    VTRACE("ZTPLAYDlgUI Width=%d Height=%d right=%d left=%d top=%d bottom=%d\n", ex.Width(), ex.Height(), ex.right,
+           ex.left, ex.top, ex.bottom);
 
     auto place = [](CObjLayoutBase& e, int32_t x, int32_t y) {
         e.SetPlacement(x, y, e.Rect().Width(), e.Rect().Height());

@@ -40,8 +40,7 @@ void CiGSensor::CalcRect()
     } else if (IsFloating()) {
         r = LayoutRect::FromXYWH(own.left, own.bottom - m_rect.Height() - 48, o.Width(), own.Height());
     } else {
-        r = LayoutRect::FromXYWH(o.left, layout.Body().Rect().bottom - m_rect.Height() - 48, o.Width(),
-                                 panelHeight);
+        r = LayoutRect::FromXYWH(o.left, layout.Body().Rect().bottom - m_rect.Height() - 48, o.Width(), panelHeight);
     }
     if (window->HasThickFrame()) r.bottom = r.top + panelHeight + kCaptionExtra;
     m_rect = r;

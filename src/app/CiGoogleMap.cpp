@@ -15,8 +15,7 @@ void CiGoogleMap::CalcRect()
     if (m_owner->m_nLayoutMode == 0) {
         SetPlacement(b.right - 300, 100, 290, 310);
     } else {
-        const int32_t side
-            = layout.List().IsShown() ? 928 - m_uiSet->m_rcView.x - 640 : b.Width() - v.right - 2;
+        const int32_t side = layout.List().IsShown() ? 928 - m_uiSet->m_rcView.x - 640 : b.Width() - v.right - 2;
         SetPlacement(v.right, v.top, side, side);
     }
     AttachAndMove(window);

@@ -14,5 +14,5 @@ void CiProgressBar::CalcRect()
         LayoutWindow* self = m_owner->LayoutSelf();
         width = (self ? self->ScreenRect().Width() : m_owner->GetLayout().Body().Rect().Width()) - 2;
     }
-    m_rect = LayoutRect {v.left, v.bottom - 20, v.left + width, v.bottom};
+    m_rect = LayoutRect{v.left, v.bottom - 20, v.left + width, v.bottom};
 }

@@ -25,7 +25,7 @@ public:
     // Stores the text and repaints the rectangle on the owner without erase.
     void SetText(const std::string& text);
     // Does nothing: the owner paints the label.
-    void Draw() { }
+    void Draw() {}
 
     uint32_t TextColor() const { return m_textColor; }
     const std::string& Text() const { return m_text; }

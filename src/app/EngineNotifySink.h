@@ -11,7 +11,7 @@ class QObject;
 
 class EngineNotifySink : public NotifyTarget {
 public:
-    explicit EngineNotifySink(QObject* receiver) : m_receiver(receiver) { }
+    explicit EngineNotifySink(QObject* receiver) : m_receiver(receiver) {}
     void PostNotify(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:

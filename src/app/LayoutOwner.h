@@ -20,12 +20,12 @@ struct STRUCT_UI_SET;
 
 class LayoutOwner {
 public:
-    int32_t m_nLayoutMode = 2;  // 0 large, 1 medium, 2 small view
-    int32_t m_nScreenWidth = 0;  // set by the layout's Build
-    int32_t m_nScreenHeight = 0;  // set by the layout's Build
-    uint8_t m_bSmallScreen = 0;  // 1 exactly on a 1024 x 768 screen (set by Build)
-    uint8_t m_bGridVertical = 0;  // the file grid's form: 1 one file per row
-    int32_t m_nLastFileIndx = -1;  // -1 while nothing is listed
+    int32_t m_nLayoutMode = 2;            // 0 large, 1 medium, 2 small view
+    int32_t m_nScreenWidth = 0;           // set by the layout's Build
+    int32_t m_nScreenHeight = 0;          // set by the layout's Build
+    uint8_t m_bSmallScreen = 0;           // 1 exactly on a 1024 x 768 screen (set by Build)
+    uint8_t m_bGridVertical = 0;          // the file grid's form: 1 one file per row
+    int32_t m_nLastFileIndx = -1;         // -1 while nothing is listed
     STRUCT_UI_SET* m_p_ui_set = nullptr;  // the layout's settings record
 
     virtual CObjLayout& GetLayout() = 0;
@@ -37,10 +37,10 @@ public:
     // The bitmap sliders: position 1088, volume 1090.
     virtual LayoutSlider* LayoutBitmapSlider(int id) = 0;
     virtual LayoutProgress* LayoutProgressBar() = 0;  // 1010
-    virtual LayoutList* LayoutRecordList() = 0;  // 1034
-    virtual LayoutGrid* LayoutFileGrid() = 0;  // 1033
+    virtual LayoutList* LayoutRecordList() = 0;       // 1034
+    virtual LayoutGrid* LayoutFileGrid() = 0;         // 1033
     virtual LayoutWindow* LayoutVolumeIcon() = 0;
-    virtual LayoutWindow* LayoutMapWindow() = 0;  // null until created
+    virtual LayoutWindow* LayoutMapWindow() = 0;      // null until created
     virtual LayoutWindow* LayoutGSensorWindow() = 0;  // null until created
     // The screen size (the primary screen's full geometry).
     virtual LayoutSize LayoutScreenSize() = 0;

@@ -21,7 +21,7 @@ struct LayoutRect {
 
     static LayoutRect FromXYWH(int32_t x, int32_t y, int32_t width, int32_t height)
     {
-        return LayoutRect {x, y, x + width, y + height};
+        return LayoutRect{x, y, x + width, y + height};
     }
     int32_t Width() const { return right - left; }
     int32_t Height() const { return bottom - top; }
@@ -32,11 +32,8 @@ struct LayoutRect {
 
 inline std::ostream& operator<<(std::ostream& os, const LayoutRect& r)
 {
-    return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ") " << r.Width()
-              << "x" << r.Height();
+    return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ") " << r.Width() << "x"
+              << r.Height();
 }
 
-inline std::ostream& operator<<(std::ostream& os, const LayoutSize& s)
-{
-    return os << s.width << "x" << s.height;
-}
+inline std::ostream& operator<<(std::ostream& os, const LayoutSize& s) { return os << s.width << "x" << s.height; }

@@ -53,8 +53,7 @@ public:
 class LayoutSlider : public LayoutWindow {
 public:
     virtual bool SetBitmapChannel(unsigned bitmapId, unsigned activeBitmapId, bool transparent,
-                                  uint32_t transparentColor, int x, int y)
-        = 0;
+                                  uint32_t transparentColor, int x, int y) = 0;
 };
 
 class LayoutProgress : public LayoutWindow {
@@ -62,7 +61,7 @@ public:
     virtual void SetRange(int lower, int upper) = 0;
     virtual void SetPos(int pos) = 0;
     virtual void SetBarColor(uint32_t color) = 0;
-    virtual void SetTextColor(uint32_t color) = 0;  // text over the empty part
+    virtual void SetTextColor(uint32_t color) = 0;    // text over the empty part
     virtual void SetTextBkColor(uint32_t color) = 0;  // text over the filled part
     // The platform bar's background colour; the self-painting bar has no
     // use for it.

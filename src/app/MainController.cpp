@@ -42,8 +42,7 @@ int LeadingDecimal(const std::string& text)
 
 }  // namespace
 
-MainController::MainController(MainView& view, MainEngine& engine, MainServices& services,
-                               ProfileFile& settings)
+MainController::MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
     : m_view(view), m_engine(engine), m_services(services), m_settings(settings)
 {
 }
@@ -100,9 +99,8 @@ bool MainController::OnInitDialog()
     m_engine.SetChannelWindows(Ctrl(), m_pDisplay1, m_pDisplay2);
 
     for (int column = 0; column < 5; ++column) {
-        static constexpr int kTitles[5]
-            = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
-               MainText::ColumnLength, MainText::ColumnEstimateSize};
+        static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
+                                           MainText::ColumnLength, MainText::ColumnEstimateSize};
         m_view.SetColumnText(column, LoadUiString(kTitles[column]));
     }
     SetControlState(0);
@@ -192,26 +190,24 @@ bool MainController::LoadSettings()
 
     // "1" opens the window at start; empty takes the default and anything
     // else turns it off; both are written back.
-    auto startFlag
-        = [this](const std::string& text, int fallback, bool (MainController::*save)(int), int* out) {
-              if (text == "1") {
-                  *out = 1;
-                  return true;
-              }
-              *out = text.empty() ? fallback : 0;
-              if ((this->*save)(*out)) return true;
-              ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
-              m_view.EndDialog(MainView::kOk);
-              return false;
-          };
+    auto startFlag = [this](const std::string& text, int fallback, bool (MainController::*save)(int), int* out) {
+        if (text == "1") {
+            *out = 1;
+            return true;
+        }
+        *out = text.empty() ? fallback : 0;
+        if ((this->*save)(*out)) return true;
+        ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
+        m_view.EndDialog(MainView::kOk);
+        return false;
+    };
     if (!startFlag(mapEnable, m_bMapDef, &MainController::SaveMapEnable, &m_bMapAtStart)) return false;
     if (select == "0") m_nMapSelect = 0;
     if (select == "1") m_nMapSelect = 1;
     m_bMapOn = showInfo;
 
     const std::string gsEnable = m_settings.GetString(kGSensor, "Enable", "");
-    if (!startFlag(gsEnable, m_bGsensorDef, &MainController::SaveGSensorEnable, &m_bGSensorAtStart))
-        return false;
+    if (!startFlag(gsEnable, m_bGsensorDef, &MainController::SaveGSensorEnable, &m_bGSensorAtStart)) return false;
 
     m_strBackupFolder = m_settings.GetString(kFolderPath, "Path", "");
     if (!m_services.IsFolder(m_strBackupFolder)) {
@@ -498,9 +494,8 @@ void MainController::OnSourceLost()
 
 void MainController::UpdateLanguageTexts()
 {
-    static constexpr int kTitles[5]
-        = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime, MainText::ColumnLength,
-           MainText::ColumnEstimateSize};
+    static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
+                                       MainText::ColumnLength, MainText::ColumnEstimateSize};
     for (int column = 0; column < 5; ++column) m_view.SetColumnText(column, LoadUiString(kTitles[column]));
     if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
         m_nLastFileIndx = -1;
@@ -593,8 +588,7 @@ void MainController::OnPlayEnded()
 void MainController::OnPlayerError(intptr_t code)
 {
     if (code != -9) return;
-    m_view.MessageBox(LoadUiString(MainText::JobFailed), std::string(), MainView::Icon::None,
-                      MainView::Buttons::Ok);
+    m_view.MessageBox(LoadUiString(MainText::JobFailed), std::string(), MainView::Icon::None, MainView::Buttons::Ok);
     SetControlState(3);
     EnableIds({MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid}, true);
     m_view.HideProgress();
@@ -838,8 +832,7 @@ void MainController::OnSnapshot()
         bool write = true;
         if (m_services.FileExists(tested))
             write = m_view.MessageBox(LoadUiString(MainText::Overwrite), std::string(), MainView::Icon::None,
-                                      MainView::Buttons::OkCancel)
-                == MainView::kOk;
+                                      MainView::Buttons::OkCancel) == MainView::kOk;
         if (write) m_engine.RequestSnapshot(0, 0, 255, path.c_str());
     }
     if (m_bPausedBefore != 1 && m_bPaused == 1) OnPause();
@@ -945,9 +938,8 @@ void MainController::OnToolBox()
     m_engine.StopSource(Ctrl());
     m_view.RepaintWindow(true);
     m_view.EnableControl(MainCtl::Open, true);
-    EnableIds(
-        {MainCtl::PausePlay, MainCtl::Stop, MainCtl::Snapshot, MainCtl::Save, MainCtl::Slow, MainCtl::Fast},
-        false);
+    EnableIds({MainCtl::PausePlay, MainCtl::Stop, MainCtl::Snapshot, MainCtl::Save, MainCtl::Slow, MainCtl::Fast},
+              false);
 }
 
 void MainController::OnColorAdjust()
@@ -1035,25 +1027,25 @@ int MainController::FillGroupList(const std::string&)
     m_nLastFileIndx = m_source.m_chSourceKind == 'F' ? 0 : m_nLoadedFiles - 1;
     return 1;
 }
-void MainController::SetGridDate() { }
-void MainController::UpdateFileFocus() { }
-void MainController::OnSave() { }
-void MainController::OnGoogleMap() { }
-void MainController::OnGSensor() { }
-void MainController::OnDockChildWindow(int) { }
-void MainController::OnDeleteGroups() { }
-void MainController::OnUnlockGroups() { }
-void MainController::OnRepairVideo() { }
-void MainController::OnKmlExport() { }
-void MainController::OnPlayNext(int) { }
-void MainController::OnJobFinished(uintptr_t, intptr_t) { }
-void MainController::OnJobProgress(uintptr_t, intptr_t) { }
-void MainController::OnRepairComplete(uintptr_t, intptr_t) { }
+void MainController::SetGridDate() {}
+void MainController::UpdateFileFocus() {}
+void MainController::OnSave() {}
+void MainController::OnGoogleMap() {}
+void MainController::OnGSensor() {}
+void MainController::OnDockChildWindow(int) {}
+void MainController::OnDeleteGroups() {}
+void MainController::OnUnlockGroups() {}
+void MainController::OnRepairVideo() {}
+void MainController::OnKmlExport() {}
+void MainController::OnPlayNext(int) {}
+void MainController::OnJobFinished(uintptr_t, intptr_t) {}
+void MainController::OnJobProgress(uintptr_t, intptr_t) {}
+void MainController::OnRepairComplete(uintptr_t, intptr_t) {}
 void MainController::OnJobNotice(int textId) { ShowBox(textId, 0, MainView::Icon::Information); }
-void MainController::OnGpsSample(void*) { }
-void MainController::OnGpsClear() { }
-void MainController::OnGSensorHeader(void*) { }
-void MainController::OnGSensorData(void*) { }
-void MainController::OnGSensorClosed() { }
-void MainController::OnMapClosed() { }
-void MainController::OnSaveStarted() { }
+void MainController::OnGpsSample(void*) {}
+void MainController::OnGpsClear() {}
+void MainController::OnGSensorHeader(void*) {}
+void MainController::OnGSensorData(void*) {}
+void MainController::OnGSensorClosed() {}
+void MainController::OnMapClosed() {}
+void MainController::OnSaveStarted() {}

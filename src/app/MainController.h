@@ -33,8 +33,7 @@ public:
 
     // The windows the engine reports to and shows its channels in; set before
     // OnInitDialog.
-    void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1,
-                          velkor::VideoPresenter* display2);
+    void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1, velkor::VideoPresenter* display2);
 
     SourceState& Source() override { return m_source; }
 
@@ -145,7 +144,7 @@ public:
     int m_bSpeedMph = 0;
     uint8_t m_bPauseForLayout = 0;
     bool m_bColorAdjustOpen = false;
-    int m_nColorAdjust[3] {};
+    int m_nColorAdjust[3]{};
     uint8_t m_bRepeat = 0;
     uint8_t m_bRotate180 = 0;
     uint8_t m_bFullScreen = 0;
@@ -194,9 +193,9 @@ private:
     void StopAndClosePlayer();
     void ResetRepeat();
     void OnViewSize(int mode);
-    void FreeGSensorCopy() { }
+    void FreeGSensorCopy() {}
     void EnableIds(std::initializer_list<int> ids, bool enable);
-    void ReleaseJobBlock() { }
+    void ReleaseJobBlock() {}
 
     NotifyTarget* m_pNotify = nullptr;
     velkor::VideoPresenter* m_pDisplay1 = nullptr;

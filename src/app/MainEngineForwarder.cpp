@@ -11,27 +11,17 @@ void MainEngineForwarder::SetNotifyWindows(ZTCtrl* ctrl, NotifyTarget* notify, N
 {
     ZT_SetNotifyWindows(ctrl, notify, unused);
 }
-void MainEngineForwarder::SetChannelWindows(ZTCtrl* ctrl, velkor::VideoPresenter* w1,
-                                            velkor::VideoPresenter* w2)
+void MainEngineForwarder::SetChannelWindows(ZTCtrl* ctrl, velkor::VideoPresenter* w1, velkor::VideoPresenter* w2)
 {
     ZT_SetChannelWindows(ctrl, w1, w2);
 }
 MediaPlayCtrl* MainEngineForwarder::GetMediaPlayCtrl(ZTCtrl* ctrl) { return ZT_GetMediaPlayCtrl(ctrl); }
 void MainEngineForwarder::ReleaseMediaPlayCtrl(MediaPlayCtrl* player) { ZT_ReleaseMediaPlayCtrl(player); }
 void MainEngineForwarder::SetVolumePath(ZTCtrl* ctrl, const char* path) { ZT_SetVolumePath(ctrl, path); }
-int MainEngineForwarder::OpenDrive(const char* drive, const char* password)
-{
-    return ZT_OpenDrive(drive, password);
-}
+int MainEngineForwarder::OpenDrive(const char* drive, const char* password) { return ZT_OpenDrive(drive, password); }
 void MainEngineForwarder::CloseDisk() { ZT_CloseDisk(); }
-int MainEngineForwarder::SetSourceType(MediaPlayCtrl* player, int type)
-{
-    return ZT_SetSourceType(player, type);
-}
-int MainEngineForwarder::LoadFile(MediaPlayCtrl* player, const char* path)
-{
-    return ZT_LoadFile(player, path);
-}
+int MainEngineForwarder::SetSourceType(MediaPlayCtrl* player, int type) { return ZT_SetSourceType(player, type); }
+int MainEngineForwarder::LoadFile(MediaPlayCtrl* player, const char* path) { return ZT_LoadFile(player, path); }
 int MainEngineForwarder::LoadFileList(MediaPlayCtrl* player, const char* folder)
 {
     return ZT_LoadFileList(player, folder);

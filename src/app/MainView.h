@@ -50,8 +50,7 @@ public:
     virtual int WindowBottom() const = 0;
 
     // Boxes and dialogs. An empty caption is the window title.
-    virtual int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons)
-        = 0;
+    virtual int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) = 0;
     // The save dialog with the given filter; false when cancelled.
     virtual bool SaveFileDialog(const std::string& filter, std::string* path) = 0;
     // The source choice, modal; true for OK.

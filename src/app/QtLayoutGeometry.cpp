@@ -33,7 +33,7 @@ QRect FrameRect(const QWidget* widget)
 
 LayoutRect QtLayoutGeometry::ScreenRect(const QWidget* widget)
 {
-    if (!widget) return LayoutRect {};
+    if (!widget) return LayoutRect{};
     if (widget->isWindow()) {
         const QRect f = FrameRect(widget);
         return LayoutRect::FromXYWH(f.x(), f.y(), f.width(), f.height());
@@ -98,13 +98,13 @@ void QtLayoutGeometry::MakePopup(QWidget* widget)
 LayoutSize QtLayoutGeometry::PrimaryScreenSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return LayoutSize {};
+    if (!screen) return LayoutSize{};
     const QRect g = screen->geometry();
-    return LayoutSize {g.width(), g.height()};
+    return LayoutSize{g.width(), g.height()};
 }
 
 LayoutSize QtLayoutGeometry::SkinBitmapSize(unsigned bitmapId)
 {
     const QImage image = velkor::skin::LoadSkinButtonBitmap(bitmapId);
-    return LayoutSize {image.width(), image.height()};
+    return LayoutSize{image.width(), image.height()};
 }

@@ -6,7 +6,7 @@
 #include "ui/CColorListCtrl.h"
 #include "ui/GdiDraw.h"
 
-QtLayoutList::QtLayoutList(CColorListCtrl* list) : QtLayoutWidget<LayoutList>(list) { }
+QtLayoutList::QtLayoutList(CColorListCtrl* list) : QtLayoutWidget<LayoutList>(list) {}
 
 CColorListCtrl* QtLayoutList::list() const { return static_cast<CColorListCtrl*>(m_widget.data()); }
 

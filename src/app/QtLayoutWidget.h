@@ -28,17 +28,15 @@ protected:
     ~QtLayoutWidgetHandle() = default;
 };
 
-template <class Base> class QtLayoutWidget : public Base, public QtLayoutWidgetHandle {
+template <class Base>
+class QtLayoutWidget : public Base, public QtLayoutWidgetHandle {
 public:
-    explicit QtLayoutWidget(QWidget* widget) : m_widget(widget) { }
+    explicit QtLayoutWidget(QWidget* widget) : m_widget(widget) {}
 
     QWidget* Widget() const override { return m_widget.data(); }
 
     LayoutRect ScreenRect() const override { return QtLayoutGeometry::ScreenRect(m_widget.data()); }
-    void Move(const LayoutRect& rect, bool repaint) override
-    {
-        QtLayoutGeometry::Move(m_widget.data(), rect, repaint);
-    }
+    void Move(const LayoutRect& rect, bool repaint) override { QtLayoutGeometry::Move(m_widget.data(), rect, repaint); }
     void Show(bool show) override { QtLayoutGeometry::Show(m_widget.data(), show); }
     bool HasThickFrame() const override { return QtLayoutGeometry::HasThickFrame(m_widget.data()); }
     void RemoveFrame() override { QtLayoutGeometry::RemoveFrame(m_widget.data()); }
@@ -75,9 +73,10 @@ protected:
 using QtLayoutWindow = QtLayoutWidget<LayoutWindow>;
 
 // A skin button: SetSkin with the options every window passes (all 0).
-template <class Button> class QtLayoutButton : public QtLayoutWidget<LayoutButton> {
+template <class Button>
+class QtLayoutButton : public QtLayoutWidget<LayoutButton> {
 public:
-    explicit QtLayoutButton(Button* button) : QtLayoutWidget<LayoutButton>(button) { }
+    explicit QtLayoutButton(Button* button) : QtLayoutWidget<LayoutButton>(button) {}
     void SetSkin(unsigned bitmapId) override
     {
         if (Button* b = button()) b->SetSkin(bitmapId, 0, 0, 0, 0);
@@ -92,20 +91,22 @@ private:
     Button* button() const { return static_cast<Button*>(m_widget.data()); }
 };
 
-template <class Slider> class QtLayoutSlider : public QtLayoutWidget<LayoutSlider> {
+template <class Slider>
+class QtLayoutSlider : public QtLayoutWidget<LayoutSlider> {
 public:
-    explicit QtLayoutSlider(Slider* slider) : QtLayoutWidget<LayoutSlider>(slider) { }
-    bool SetBitmapChannel(unsigned bitmapId, unsigned activeBitmapId, bool transparent,
-                          uint32_t transparentColor, int x, int y) override
+    explicit QtLayoutSlider(Slider* slider) : QtLayoutWidget<LayoutSlider>(slider) {}
+    bool SetBitmapChannel(unsigned bitmapId, unsigned activeBitmapId, bool transparent, uint32_t transparentColor,
+                          int x, int y) override
     {
         Slider* s = static_cast<Slider*>(m_widget.data());
         return s && s->SetBitmapChannel(bitmapId, activeBitmapId, transparent, transparentColor, x, y);
     }
 };
 
-template <class Progress> class QtLayoutProgress : public QtLayoutWidget<LayoutProgress> {
+template <class Progress>
+class QtLayoutProgress : public QtLayoutWidget<LayoutProgress> {
 public:
-    explicit QtLayoutProgress(Progress* progress) : QtLayoutWidget<LayoutProgress>(progress) { }
+    explicit QtLayoutProgress(Progress* progress) : QtLayoutWidget<LayoutProgress>(progress) {}
     void SetRange(int lower, int upper) override
     {
         if (Progress* p = progress()) p->SetRange(lower, upper);
@@ -137,9 +138,10 @@ private:
 
 // The file grid: its background and line colours, where the grid class
 // takes them (a grid with fixed colours keeps its own).
-template <class Grid> class QtLayoutGrid : public QtLayoutWidget<LayoutGrid> {
+template <class Grid>
+class QtLayoutGrid : public QtLayoutWidget<LayoutGrid> {
 public:
-    explicit QtLayoutGrid(Grid* grid) : QtLayoutWidget<LayoutGrid>(grid) { }
+    explicit QtLayoutGrid(Grid* grid) : QtLayoutWidget<LayoutGrid>(grid) {}
     void SetBkColor(uint32_t c) override
     {
         Grid* g = grid();

@@ -50,22 +50,22 @@ enum UiSetColor {
 };
 
 struct STRUCT_UI_SET {
-    uint8_t m_bMapEnable;  // the map feature exists (buttons 1115 and 1124 shown)
-    uint8_t m_bMapDef;  // map window at start when the settings file has no value
+    uint8_t m_bMapEnable;      // the map feature exists (buttons 1115 and 1124 shown)
+    uint8_t m_bMapDef;         // map window at start when the settings file has no value
     uint8_t m_bGsensorEnable;  // the G-sensor feature exists (button 1114 shown)
-    uint8_t m_bGsensorDef;  // G-sensor panel shown at start
-    uint8_t m_bSliderRow;  // the position slider row is shown
-    UiSetRect m_rcWindow;  // window placement at start; Build sets the height by the screen
-    UiSetRect m_rcView;  // x, y: view origin in modes 1 and 2 while the list is shown
+    uint8_t m_bGsensorDef;     // G-sensor panel shown at start
+    uint8_t m_bSliderRow;      // the position slider row is shown
+    UiSetRect m_rcWindow;      // window placement at start; Build sets the height by the screen
+    UiSetRect m_rcView;        // x, y: view origin in modes 1 and 2 while the list is shown
     int32_t m_nSliderHeight;
-    UiSetRect m_rcGrid;  // file grid rectangle at start
-    UiSetRect m_rcMap;  // x, y: map element origin at start
+    UiSetRect m_rcGrid;     // file grid rectangle at start
+    UiSetRect m_rcMap;      // x, y: map element origin at start
     UiSetRect m_rcGsensor;  // width: slider width beside the G-sensor panel; height: docked panel
     UiSetRect m_rcGpsInfo;  // GPS information area of the map panel
-    UiSetRect m_rcSignal;  // compass icon of the GPS information area
+    UiSetRect m_rcSignal;   // compass icon of the GPS information area
     uint32_t m_colors[UI_COLOR_COUNT];
-    UiSetPoint m_ptMinimize;  // button 1015 at start
-    UiSetPoint m_ptExit;  // button 1011 at start
+    UiSetPoint m_ptMinimize;     // button 1015 at start
+    UiSetPoint m_ptExit;         // button 1011 at start
     UiSetPoint m_ptButtons[16];  // entry i: skin button 1112 + i
 };
 
@@ -75,8 +75,8 @@ extern const STRUCT_UI_SET kCompiledUiSet;
 // Column widths of the recordings list (ID, Resolution, StartTime, Length,
 // Estimate Size).
 struct LayoutColumnWidths {
-    int32_t m_nInsert[5];  // widths when the columns are inserted
-    int32_t m_nBase[5];  // base widths of the layout
+    int32_t m_nInsert[5];   // widths when the columns are inserted
+    int32_t m_nBase[5];     // base widths of the layout
     int32_t m_nCurrent[5];  // computed by the list element; 0 until the first pass
 };
 

@@ -5,7 +5,7 @@
 
 int PcTimeZoneHours(std::time_t now)
 {
-    std::tm utc {};
+    std::tm utc{};
     gmtime_r(&now, &utc);
     utc.tm_isdst = -1;
     const std::time_t asLocal = mktime(&utc);

@@ -21,9 +21,9 @@ public:
     static constexpr uint32_t kOffFATSz16 = 22;
     static constexpr uint32_t kOffTotSec32 = 32;
     static constexpr uint32_t kOffFATSz32 = 36;
-    static constexpr uint32_t kOffLabel16 = 43;     // volume label, FAT12/FAT16 layout
+    static constexpr uint32_t kOffLabel16 = 43;  // volume label, FAT12/FAT16 layout
     static constexpr uint32_t kOffFilSysType16 = 0x36;
-    static constexpr uint32_t kOffLabel32 = 71;     // volume label, FAT32 layout
+    static constexpr uint32_t kOffLabel32 = 71;  // volume label, FAT32 layout
     static constexpr uint32_t kOffFilSysType32 = 0x52;
     static constexpr uint32_t kOffSignature = 510;
     static constexpr uint16_t kSignature = 0xAA55;
@@ -46,7 +46,8 @@ public:
     bool HasSignature() const { return Signature() == kSignature; }
 
     // Whether the n bytes at offset equal text (no terminator compared).
-    bool TextAt(uint32_t offset, const char* text, uint32_t n) const {
+    bool TextAt(uint32_t offset, const char* text, uint32_t n) const
+    {
         return offset + n <= kSize && std::memcmp(bytes + offset, text, n) == 0;
     }
 
@@ -62,7 +63,8 @@ public:
     void SetFATSz32(uint32_t v) { LittleEndian::PutU32(bytes + kOffFATSz32, v); }
     void SetSignature(uint16_t v = kSignature) { LittleEndian::PutU16(bytes + kOffSignature, v); }
     // Copies n bytes of text (no terminator) to offset.
-    void SetTextAt(uint32_t offset, const char* text, uint32_t n) {
+    void SetTextAt(uint32_t offset, const char* text, uint32_t n)
+    {
         if (offset + n <= kSize) std::memcpy(bytes + offset, text, n);
     }
 

@@ -34,7 +34,7 @@ namespace {
 constexpr uint32_t kSector = 512;
 constexpr uint64_t kVbrSector = CardLayout::kVbrStartSector;  // 0x40000
 constexpr uint64_t kVbrAddr = CardLayout::VBR_START_ADDR;     // 0x8000000
-constexpr uint32_t kFatRunSectors = 64;                        // 32 KiB
+constexpr uint32_t kFatRunSectors = 64;                       // 32 KiB
 constexpr uint64_t kFirstVolumeLimitSector = CardLayout::kFirmwareSlot1Addr / kSector;
 constexpr uint32_t kSlotChoiceOffset = 688632;
 constexpr uint32_t kCheckWordOffset = 0xFFC;
@@ -47,8 +47,8 @@ struct GeometryRow {
 };
 
 constexpr GeometryRow kGeometry[] = {
-    {4096, 16, 2},      {32768, 16, 4},     {65536, 16, 8},     {131072, 32, 8},     {524288, 32, 16},
-    {1048576, 63, 16},  {2097152, 63, 33},  {4194304, 63, 66},  {8388608, 63, 132},  {134217728, 32, 128},
+    {4096, 16, 2},     {32768, 16, 4},    {65536, 16, 8},    {131072, 32, 8},    {524288, 32, 16},
+    {1048576, 63, 16}, {2097152, 63, 33}, {4194304, 63, 66}, {8388608, 63, 132}, {134217728, 32, 128},
 };
 
 char DriveLetter(const char* drivePath) { return drivePath != nullptr ? drivePath[0] : '\0'; }
@@ -59,7 +59,8 @@ struct AlignedDeleter {
 };
 using AlignedBytes = std::unique_ptr<uint8_t, AlignedDeleter>;
 
-AlignedBytes AllocAligned(size_t size) {
+AlignedBytes AllocAligned(size_t size)
+{
     void* p = nullptr;
     if (posix_memalign(&p, 4096, size) != 0) return AlignedBytes();
     std::memset(p, 0, size);
@@ -71,7 +72,8 @@ AlignedBytes AllocAligned(size_t size) {
 // ---------------------------------------------------------------------------
 // Time zone
 
-int TimeZoneHoursAt(time_t now) {
+int TimeZoneHoursAt(time_t now)
+{
     struct tm utc {};
     if (gmtime_r(&now, &utc) == nullptr) return 0;
     utc.tm_isdst = -1;
@@ -89,7 +91,8 @@ int GetTimeZoneHours() { return TimeZoneHoursAt(time(nullptr)); }
 CDiskSystem::~CDiskSystem() = default;
 
 int CDiskSystem::GetDriveInfo(char letter, int* deviceNumber, int* partitionNumber, uint64_t* cardSectors,
-                              bool refuseSmall, int* error) {
+                              bool refuseSmall, int* error)
+{
     *error = -1;
     velkor::RawVolumeInfo info;
     if (!velkor::RawDevice::FindVolume(letter, &info) || info.driveNumber < 0) return 0;
@@ -106,8 +109,8 @@ int CDiskSystem::GetDriveInfo(char letter, int* deviceNumber, int* partitionNumb
     return 1;
 }
 
-bool CDiskSystem::ChooseFormatGeometry(uint64_t sectors, uint16_t* cylinders, uint8_t* heads,
-                                       uint8_t* sectorsPerTrack) {
+bool CDiskSystem::ChooseFormatGeometry(uint64_t sectors, uint16_t* cylinders, uint8_t* heads, uint8_t* sectorsPerTrack)
+{
     if (sectors > kMaxGeometrySectors) return false;
     for (const GeometryRow& row : kGeometry) {
         if (sectors <= row.bound) {
@@ -120,7 +123,8 @@ bool CDiskSystem::ChooseFormatGeometry(uint64_t sectors, uint16_t* cylinders, ui
     return false;
 }
 
-bool CDiskSystem::PlanFat32(uint64_t cardSectors, int type, Fat32Plan* plan) {
+bool CDiskSystem::PlanFat32(uint64_t cardSectors, int type, Fat32Plan* plan)
+{
     Fat32Plan p;
     uint64_t sectors = cardSectors;
     if (type == 2) {
@@ -145,7 +149,8 @@ bool CDiskSystem::PlanFat32(uint64_t cardSectors, int type, Fat32Plan* plan) {
     return true;
 }
 
-uint32_t CDiskSystem::RecordingFileCount(uint32_t clusters, uint32_t secPerClus) {
+uint32_t CDiskSystem::RecordingFileCount(uint32_t clusters, uint32_t secPerClus)
+{
     // In 32 KiB clusters; the first one (cluster 2) is the directory.
     const uint64_t units = static_cast<uint64_t>(clusters) * secPerClus / (CardLayout::kClusterBytes / kSector);
     if (units == 0) return 0;
@@ -153,24 +158,25 @@ uint32_t CDiskSystem::RecordingFileCount(uint32_t clusters, uint32_t secPerClus)
     return static_cast<uint32_t>(n < kMaxRecordingFiles ? n : kMaxRecordingFiles);
 }
 
-int CDiskSystem::IsFatBootSector(const uint8_t* sector) {
-    return CardLayout::IsBootSector(BootSector(sector)) ? 1 : 0;
-}
+int CDiskSystem::IsFatBootSector(const uint8_t* sector) { return CardLayout::IsBootSector(BootSector(sector)) ? 1 : 0; }
 
 int CDiskSystem::GetFatType(const uint8_t* sector) { return CardLayout::FatTypeNumber(BootSector(sector)); }
 
-bool CDiskSystem::ReadAt(uint64_t position, void* buffer, uint32_t count) {
+bool CDiskSystem::ReadAt(uint64_t position, void* buffer, uint32_t count)
+{
     return SetDevicePointer64(position, velkor::FILE_BEGIN) && ReadDevice(buffer, static_cast<int>(count));
 }
 
-bool CDiskSystem::WriteAt(uint64_t position, const void* data, uint32_t count) {
+bool CDiskSystem::WriteAt(uint64_t position, const void* data, uint32_t count)
+{
     return SetDevicePointer64(position, velkor::FILE_BEGIN) && WriteDevice(data, static_cast<int>(count));
 }
 
 // ---------------------------------------------------------------------------
 // FAT32 volume writer
 
-bool CDiskSystem::FormatFat32(uint64_t cardSectors, int type, CardProgressCallback callback, void* user) {
+bool CDiskSystem::FormatFat32(uint64_t cardSectors, int type, CardProgressCallback callback, void* user)
+{
     Fat32Plan p;
     if (!PlanFat32(cardSectors, type, &p)) return false;
     m_cylinders = p.cylinders;
@@ -251,7 +257,8 @@ bool CDiskSystem::FormatFat32(uint64_t cardSectors, int type, CardProgressCallba
 // ---------------------------------------------------------------------------
 // File table of the recorder's volume
 
-int64_t CDiskSystem::BuildFileTable(uint64_t cardSectors, uint8_t* buffer, void* /*unused*/, bool write) {
+int64_t CDiskSystem::BuildFileTable(uint64_t cardSectors, uint8_t* buffer, void* /*unused*/, bool write)
+{
     if (!ReadAt(kVbrAddr, buffer, kSector)) {
         CloseDevice();
         return 0;
@@ -323,7 +330,8 @@ int64_t CDiskSystem::BuildFileTable(uint64_t cardSectors, uint8_t* buffer, void*
 // ---------------------------------------------------------------------------
 // Format Card and Remove Card Format
 
-bool CDiskSystem::ReadProgram(std::string* name, std::vector<uint8_t>* bytes, time_t* modified) {
+bool CDiskSystem::ReadProgram(std::string* name, std::vector<uint8_t>* bytes, time_t* modified)
+{
     const std::string path = m_programPath.empty() ? velkor::VolumeControl::ExecutablePath() : m_programPath;
     const size_t slash = path.rfind('/');
     *name = slash == std::string::npos ? std::string() : path.substr(slash + 1);
@@ -341,14 +349,16 @@ bool CDiskSystem::ReadProgram(std::string* name, std::vector<uint8_t>* bytes, ti
 }
 
 bool CDiskSystem::CopyProgram(const std::vector<uint8_t>& image, const std::string& name,
-                              const std::vector<uint8_t>& bytes, time_t modified) {
+                              const std::vector<uint8_t>& bytes, time_t modified)
+{
     Fat16FileWriter writer;
     if (!writer.Describe(image.data(), 0, kFirstVolumeLimitSector)) return false;
     return writer.WriteFile(*this, name, bytes.data(), bytes.size(), modified);
 }
 
 bool CDiskSystem::FormatCard(const char* drivePath, const uint8_t* image, uint32_t imageLength,
-                             CardProgressCallback callback, void* user, int* error) {
+                             CardProgressCallback callback, void* user, int* error)
+{
     int localError = -1;
     int& err = error != nullptr ? *error : localError;
     err = -1;
@@ -407,7 +417,8 @@ bool CDiskSystem::FormatCard(const char* drivePath, const uint8_t* image, uint32
             const DirectoryEntry e(dir.data() + i * DirectoryEntry::kSize);
             const uint8_t first = e.bytes[0];
             if (first == 'P') {
-                const uint64_t at = static_cast<uint64_t>(CardLayout::ClusterAddress(static_cast<int64_t>(d), e.FirstCluster()));
+                const uint64_t at =
+                    static_cast<uint64_t>(CardLayout::ClusterAddress(static_cast<int64_t>(d), e.FirstCluster()));
                 ok = WriteAt(at, zero, kSector);
                 if (!ok) break;
                 if (callback) callback(user, static_cast<int>(x));
@@ -433,7 +444,8 @@ bool CDiskSystem::FormatCard(const char* drivePath, const uint8_t* image, uint32
     if (ok) {
         uint8_t ff[kSector];
         std::memset(ff, 0xFF, sizeof ff);
-        ok = WriteAt(CardLayout::kFirmwareSlot1Addr, ff, kSector) && WriteAt(CardLayout::kFirmwareSlot2Addr, ff, kSector);
+        ok = WriteAt(CardLayout::kFirmwareSlot1Addr, ff, kSector) &&
+             WriteAt(CardLayout::kFirmwareSlot2Addr, ff, kSector);
     }
     if (ok) ok = CopyProgram(card, programName, program, programTime);
     if (ok) ok = m_hDevice.Flush();
@@ -448,7 +460,8 @@ bool CDiskSystem::FormatCard(const char* drivePath, const uint8_t* image, uint32
     return true;
 }
 
-bool CDiskSystem::RemoveCardFormat(const char* drivePath, CardProgressCallback callback, void* user) {
+bool CDiskSystem::RemoveCardFormat(const char* drivePath, CardProgressCallback callback, void* user)
+{
     int error = -1, deviceNumber = -1, partitionNumber = -1;
     uint64_t sectors = 0;
     if (!GetDriveInfo(DriveLetter(drivePath), &deviceNumber, &partitionNumber, &sectors, false, &error)) return false;
@@ -472,7 +485,8 @@ bool CDiskSystem::RemoveCardFormat(const char* drivePath, CardProgressCallback c
 // ---------------------------------------------------------------------------
 // Password digests
 
-bool CDiskSystem::StoredDigest(const std::string& password, uint8_t out[32]) {
+bool CDiskSystem::StoredDigest(const std::string& password, uint8_t out[32])
+{
     Cmd5Capi md5;
     md5.HashString(password);
     if (!md5.Ok()) return false;
@@ -480,7 +494,8 @@ bool CDiskSystem::StoredDigest(const std::string& password, uint8_t out[32]) {
     return true;
 }
 
-bool CDiskSystem::Utf16StoredDigest(const std::string& password, uint8_t out[32]) {
+bool CDiskSystem::Utf16StoredDigest(const std::string& password, uint8_t out[32])
+{
     Cmd5Capi md5;
     md5.HashStringW(password);
     if (!md5.Ok()) return false;
@@ -491,7 +506,8 @@ bool CDiskSystem::Utf16StoredDigest(const std::string& password, uint8_t out[32]
     return true;
 }
 
-bool CDiskSystem::DigestMatches(const uint8_t* stored32, const std::string& password) {
+bool CDiskSystem::DigestMatches(const uint8_t* stored32, const std::string& password)
+{
     uint8_t form[32];
     if (StoredDigest(password, form) && std::memcmp(stored32, form, 32) == 0) return true;
     return Utf16StoredDigest(password, form) && std::memcmp(stored32, form, 32) == 0;
@@ -500,7 +516,8 @@ bool CDiskSystem::DigestMatches(const uint8_t* stored32, const std::string& pass
 // ---------------------------------------------------------------------------
 // Settings tools
 
-bool CDiskSystem::HasRecorderMark() {
+bool CDiskSystem::HasRecorderMark()
+{
     uint8_t sector[kSector];
     if (!ReadAt(0, sector, kSector)) return false;
     BootSector first(sector);
@@ -513,7 +530,8 @@ bool CDiskSystem::HasRecorderMark() {
     return CardLayout::HasRecorderLabel(first, CardLayout::FirstVolumeType(first));
 }
 
-uint64_t CDiskSystem::OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error, bool forWriting) {
+uint64_t CDiskSystem::OpenSettingsSector(const char* drivePath, bool passwordCodes, int* error, bool forWriting)
+{
     int deviceNumber = -1, partitionNumber = -1;
     uint64_t sectors = 0;
     int infoError = -1;
@@ -545,7 +563,8 @@ uint64_t CDiskSystem::OpenSettingsSector(const char* drivePath, bool passwordCod
     return kVbrAddr + static_cast<uint64_t>(offset) + CardLayout::kSettingsOffset;
 }
 
-int CDiskSystem::CheckPassword(const char* drivePath, const std::string& password) {
+int CDiskSystem::CheckPassword(const char* drivePath, const std::string& password)
+{
     int error = -1;
     const uint64_t at = OpenSettingsSector(drivePath, true, &error, false);
     if (at == 0) return error;
@@ -558,7 +577,8 @@ int CDiskSystem::CheckPassword(const char* drivePath, const std::string& passwor
     return DigestMatches(settings.Digest(), password) ? 0 : -4;
 }
 
-bool CDiskSystem::RewriteSettingsSector(const char* drivePath, const std::function<bool(SettingsSector&)>& change) {
+bool CDiskSystem::RewriteSettingsSector(const char* drivePath, const std::function<bool(SettingsSector&)>& change)
+{
     int error = -1;
     const uint64_t at = OpenSettingsSector(drivePath, false, &error, true);
     if (at == 0) return false;
@@ -572,8 +592,8 @@ bool CDiskSystem::RewriteSettingsSector(const char* drivePath, const std::functi
     return ok;
 }
 
-int CDiskSystem::SetPassword(const char* drivePath, const std::string& oldPassword,
-                             const std::string& newPassword) {
+int CDiskSystem::SetPassword(const char* drivePath, const std::string& oldPassword, const std::string& newPassword)
+{
     int result = 0;
     const bool ok = RewriteSettingsSector(drivePath, [&](SettingsSector& settings) {
         if (oldPassword.empty()) {
@@ -597,7 +617,8 @@ int CDiskSystem::SetPassword(const char* drivePath, const std::string& oldPasswo
     return ok ? result : -1;
 }
 
-int CDiskSystem::WriteTimeZone(const char* drivePath, int hours) {
+int CDiskSystem::WriteTimeZone(const char* drivePath, int hours)
+{
     const uint8_t low = static_cast<uint8_t>(hours & 0xFF);
     const bool ok = RewriteSettingsSector(drivePath, [&](SettingsSector& settings) {
         if (settings.HasTimeZone() && static_cast<uint8_t>(settings.TimeZone()) == low) return false;  // as it is
@@ -607,8 +628,8 @@ int CDiskSystem::WriteTimeZone(const char* drivePath, int hours) {
     return ok ? static_cast<int8_t>(low) : -1;
 }
 
-int CDiskSystem::WriteDeviceSettings(const char* drivePath, int s1, int s2, int s3, int s4, int s5, int s6,
-                                     int s7) {
+int CDiskSystem::WriteDeviceSettings(const char* drivePath, int s1, int s2, int s3, int s4, int s5, int s6, int s7)
+{
     const bool ok = RewriteSettingsSector(drivePath, [&](SettingsSector& settings) {
         settings.SetDeviceSettings(s1, s2, s3, s4, s5, s6, s7);
         return true;
@@ -619,16 +640,17 @@ int CDiskSystem::WriteDeviceSettings(const char* drivePath, int s1, int s2, int 
 // ---------------------------------------------------------------------------
 // Firmware upload
 
-int CDiskSystem::UploadFirmware(const char* drivePath, const uint8_t* image, uint32_t imageLength,
-                                uint32_t headerValue, uint32_t checkValue, int slot) {
+int CDiskSystem::UploadFirmware(const char* drivePath, const uint8_t* image, uint32_t imageLength, uint32_t headerValue,
+                                uint32_t checkValue, int slot)
+{
     int deviceNumber = -1, partitionNumber = -1, error = -1;
     uint64_t sectors = 0;
     if (!GetDriveInfo(DriveLetter(drivePath), &deviceNumber, &partitionNumber, &sectors, true, &error)) return -1;
 
     // The image's checks, read only where the image reaches.
     if (image == nullptr || imageLength == 0) return -5;
-    const bool checkWordOk = imageLength >= kCheckWordOffset + 4 &&
-                             LittleEndian::U32(image + kCheckWordOffset) == checkValue;
+    const bool checkWordOk =
+        imageLength >= kCheckWordOffset + 4 && LittleEndian::U32(image + kCheckWordOffset) == checkValue;
     const bool bootImage = imageLength >= 6 && std::memcmp(image, "ZTBOOT", 6) == 0;
     if (!checkWordOk && !bootImage) return -5;
     uint64_t position;
@@ -691,17 +713,20 @@ int CDiskSystem::UploadFirmware(const char* drivePath, const uint8_t* image, uin
 // ---------------------------------------------------------------------------
 // Speed test
 
-int CDiskSystem::ReadRate(uint64_t elapsedMs) {
+int CDiskSystem::ReadRate(uint64_t elapsedMs)
+{
     if (elapsedMs == 0) elapsedMs = 1;
     return static_cast<int>(1000.0 / static_cast<double>(elapsedMs) * 64 * 10);
 }
 
-int CDiskSystem::WriteRate(uint64_t elapsedMs) {
+int CDiskSystem::WriteRate(uint64_t elapsedMs)
+{
     if (elapsedMs == 0) elapsedMs = 1;
     return static_cast<int>(131072000ull / elapsedMs);
 }
 
-std::string CDiskSystem::FormatSpeedText(int readRate, int writeRate) {
+std::string CDiskSystem::FormatSpeedText(int readRate, int writeRate)
+{
     const std::string readLabel = LoadUiString(132);
     const std::string writeLabel = LoadUiString(133);
     char text[512];
@@ -710,7 +735,8 @@ std::string CDiskSystem::FormatSpeedText(int readRate, int writeRate) {
     return text;
 }
 
-int CDiskSystem::TestSpeed(const char* drivePath, CardProgressCallback callback, void* user) {
+int CDiskSystem::TestSpeed(const char* drivePath, CardProgressCallback callback, void* user)
+{
     int deviceNumber = -1, partitionNumber = -1, error = -1;
     uint64_t sectors = 0;
     if (!GetDriveInfo(DriveLetter(drivePath), &deviceNumber, &partitionNumber, &sectors, true, &error)) return -1;

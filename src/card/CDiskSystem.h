@@ -34,19 +34,19 @@ class CDiskSystem : public CStoReader {
 public:
     // Layout of a FAT32-style volume as FormatFat32 writes it.
     struct Fat32Plan {
-        uint64_t baseSector = 0;      // 0 (type 1) or 0x40000 (type 2)
+        uint64_t baseSector = 0;  // 0 (type 1) or 0x40000 (type 2)
         uint16_t cylinders = 0;
         uint8_t heads = 0;
         uint8_t sectorsPerTrack = 0;
-        uint32_t volumeSectors = 0;   // V = C * H * T
-        uint32_t secPerClus = 0;      // 8 or 64
-        uint32_t numFats = 0;         // 2 or 1
-        uint32_t fatSectors = 0;      // FATSz32
-        uint32_t reservedSectors = 0; // RsvdSecCnt
-        uint32_t dataStartSector = 0; // RsvdSecCnt + NumFATs * FATSz32, from the volume start
+        uint32_t volumeSectors = 0;    // V = C * H * T
+        uint32_t secPerClus = 0;       // 8 or 64
+        uint32_t numFats = 0;          // 2 or 1
+        uint32_t fatSectors = 0;       // FATSz32
+        uint32_t reservedSectors = 0;  // RsvdSecCnt
+        uint32_t dataStartSector = 0;  // RsvdSecCnt + NumFATs * FATSz32, from the volume start
     };
 
-    static constexpr uint64_t kSmallCardSectors = 0x400000;   // 2 GiB: refused
+    static constexpr uint64_t kSmallCardSectors = 0x400000;  // 2 GiB: refused
     static constexpr uint64_t kMaxGeometrySectors = 0x8000000;
     static constexpr uint32_t kMaxRecordingFiles = 256;
     static constexpr uint32_t kFirmwareBlockBytes = 102400;
@@ -58,10 +58,9 @@ public:
     // --- drive query and layout arithmetic ---
     // 1 with the drive's numbers and size in sectors, else 0; error -8 for a
     // card of at most 2 GiB when refuseSmall, -1 when the drive is unknown.
-    int GetDriveInfo(char letter, int* deviceNumber, int* partitionNumber, uint64_t* cardSectors,
-                     bool refuseSmall, int* error);
-    static bool ChooseFormatGeometry(uint64_t sectors, uint16_t* cylinders, uint8_t* heads,
-                                     uint8_t* sectorsPerTrack);
+    int GetDriveInfo(char letter, int* deviceNumber, int* partitionNumber, uint64_t* cardSectors, bool refuseSmall,
+                     int* error);
+    static bool ChooseFormatGeometry(uint64_t sectors, uint16_t* cylinders, uint8_t* heads, uint8_t* sectorsPerTrack);
     // type 1: plain FAT32 from sector 0; type 2: the recorder's volume from
     // sector 0x40000. False when the volume has no geometry.
     static bool PlanFat32(uint64_t cardSectors, int type, Fat32Plan* plan);
@@ -77,8 +76,8 @@ public:
     // write: the directory, the information record and the FAT chains.
     // buffer: 512 bytes (receives the recorder volume's boot sector).
     int64_t BuildFileTable(uint64_t cardSectors, uint8_t* buffer, void* unused, bool write);
-    bool FormatCard(const char* drivePath, const uint8_t* image, uint32_t imageLength,
-                    CardProgressCallback callback, void* user, int* error);
+    bool FormatCard(const char* drivePath, const uint8_t* image, uint32_t imageLength, CardProgressCallback callback,
+                    void* user, int* error);
     bool RemoveCardFormat(const char* drivePath, CardProgressCallback callback, void* user);
 
     // --- settings tools ---
@@ -129,8 +128,8 @@ private:
     // The first volume's label begins with "ZTFS" (read from the open drive).
     bool HasRecorderMark();
     bool ReadProgram(std::string* name, std::vector<uint8_t>* bytes, time_t* modified);
-    bool CopyProgram(const std::vector<uint8_t>& image, const std::string& name,
-                     const std::vector<uint8_t>& bytes, time_t modified);
+    bool CopyProgram(const std::vector<uint8_t>& image, const std::string& name, const std::vector<uint8_t>& bytes,
+                     time_t modified);
 
     uint32_t m_fileCount = 0;
     uint8_t m_heads = 0;

@@ -6,24 +6,26 @@
 
 CStoReader::~CStoReader() { CloseDevice(); }
 
-bool CStoReader::OpenPhysicalDrive(int number, uint32_t access) {
+bool CStoReader::OpenPhysicalDrive(int number, uint32_t access)
+{
     m_bOpenDenied = false;
     if (m_hDevice.IsOpen()) return false;  // one device per reader: close it first
     m_bSizeKnown = false;
-    velkor::RawAccess mode =
-        velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
+    velkor::RawAccess mode = velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
     velkor::RawOpenResult result = m_hDevice.Open(number, mode);
     m_bOpenDenied = result == velkor::RawOpenResult::AccessDenied;
     return result == velkor::RawOpenResult::Opened;
 }
 
-void CStoReader::CloseDevice() {
+void CStoReader::CloseDevice()
+{
     if (!m_hDevice.IsOpen()) return;
     m_hDevice.Flush();
     m_hDevice.Close();
 }
 
-bool CStoReader::FlushDevice() {
+bool CStoReader::FlushDevice()
+{
     if (!m_hDevice.IsOpen()) return false;
     if (!m_hDevice.Flush()) {
         VTRACE("FlushDevice GetLastError= %x\n", static_cast<unsigned>(m_hDevice.LastError()));
@@ -32,12 +34,14 @@ bool CStoReader::FlushDevice() {
     return true;
 }
 
-bool CStoReader::ReadDevice(void* buffer, int count) {
+bool CStoReader::ReadDevice(void* buffer, int count)
+{
     if (!m_hDevice.IsOpen() || count < 0) return false;
     return m_hDevice.Read(buffer, static_cast<size_t>(count));
 }
 
-bool CStoReader::WriteDevice(const void* buffer, int count) {
+bool CStoReader::WriteDevice(const void* buffer, int count)
+{
     if (!m_hDevice.IsOpen()) {
         VTRACE("m_hDevice == INVALID_HANDLE_VALUE\n");
         return false;
@@ -49,7 +53,8 @@ bool CStoReader::WriteDevice(const void* buffer, int count) {
     return true;
 }
 
-bool CStoReader::SetDevicePointer64(uint64_t address, uint32_t moveMethod, uint64_t* newPosition) {
+bool CStoReader::SetDevicePointer64(uint64_t address, uint32_t moveMethod, uint64_t* newPosition)
+{
     if (!m_hDevice.IsOpen()) return false;
     // A card keeps its size while it is open: asked once per open.
     if (!m_bSizeKnown) {
@@ -71,7 +76,8 @@ bool CStoReader::SetDevicePointer64(uint64_t address, uint32_t moveMethod, uint6
     return true;
 }
 
-bool CStoReader::SetDevicePointer(int64_t distance, uint32_t moveMethod, int64_t* newPosition) {
+bool CStoReader::SetDevicePointer(int64_t distance, uint32_t moveMethod, int64_t* newPosition)
+{
     uint64_t position = 0;
     if (!m_hDevice.IsOpen() || !m_hDevice.Seek(distance, static_cast<int>(moveMethod), &position)) return false;
     if (newPosition) *newPosition = static_cast<int64_t>(position);

@@ -6,7 +6,8 @@
 #include "card/DirectoryEntry.h"
 #include "common/LittleEndian.h"
 
-std::vector<uint8_t> CardImage::Build() {
+std::vector<uint8_t> CardImage::Build()
+{
     std::vector<uint8_t> image(kSize, 0);
 
     BootSector bs;
@@ -26,9 +27,9 @@ std::vector<uint8_t> CardImage::Build() {
     LittleEndian::PutU16(bs.bytes + 26, 255);  // NumHeads
     LittleEndian::PutU32(bs.bytes + 28, 0);    // HiddSec
     bs.SetTotSec32(kTotSec32);
-    bs.bytes[36] = 0;                          // DrvNum
-    bs.bytes[38] = 0x29;                       // BootSig
-    LittleEndian::PutU32(bs.bytes + 39, 0);    // VolID
+    bs.bytes[36] = 0;                        // DrvNum
+    bs.bytes[38] = 0x29;                     // BootSig
+    LittleEndian::PutU32(bs.bytes + 39, 0);  // VolID
     bs.SetTextAt(BootSector::kOffLabel16, "ZTFSFATDISK", 11);
     bs.SetTextAt(BootSector::kOffFilSysType16, "FAT16   ", 8);
     bs.SetSignature();

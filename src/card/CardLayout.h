@@ -18,24 +18,24 @@
 class CardLayout {
 public:
     static constexpr uint32_t kSectorSize = 512;
-    static constexpr uint64_t kFirmwareSlot1Addr = 0x7800000;  // 120 MiB
-    static constexpr uint64_t kFirmwareSlot2Addr = 0x7D00000;  // 125 MiB
-    static constexpr uint64_t VBR_START_ADDR = 0x8000000;      // 128 MiB
+    static constexpr uint64_t kFirmwareSlot1Addr = 0x7800000;                  // 120 MiB
+    static constexpr uint64_t kFirmwareSlot2Addr = 0x7D00000;                  // 125 MiB
+    static constexpr uint64_t VBR_START_ADDR = 0x8000000;                      // 128 MiB
     static constexpr uint64_t kVbrStartSector = VBR_START_ADDR / kSectorSize;  // 0x40000
 
     static constexpr uint32_t kDirectoryBytes = 8192;
     static constexpr uint32_t kDirectoryEntries = 256;
     static constexpr uint32_t kDirEntrySize = 32;
-    static constexpr uint32_t kLockMapOffset = 8192;           // from D
+    static constexpr uint32_t kLockMapOffset = 8192;  // from D
     static constexpr uint32_t kLockMapBytes = 512;
-    static constexpr uint32_t kInformationOffset = 8704;       // from D
-    static constexpr uint32_t kSettingsOffset = 9216;          // from D
+    static constexpr uint32_t kInformationOffset = 8704;  // from D
+    static constexpr uint32_t kSettingsOffset = 9216;     // from D
     // Directory, lock map, information record and settings sector: the
     // first 10 KiB of cluster 2.
     static constexpr uint32_t kLayoutBytes = 10240;
 
-    static constexpr uint32_t kClusterBytes = 0x8000;          // whatever SecPerClus says
-    static constexpr uint32_t kRecordingFileBytes = 0x8000000; // 128 MiB
+    static constexpr uint32_t kClusterBytes = 0x8000;                                  // whatever SecPerClus says
+    static constexpr uint32_t kRecordingFileBytes = 0x8000000;                         // 128 MiB
     static constexpr uint32_t kClustersPerFile = kRecordingFileBytes / kClusterBytes;  // 4096
     static constexpr uint32_t kMaxFATSz32 = 0xFFFFF;
 
@@ -71,11 +71,10 @@ public:
     static int64_t DataStart(const BootSector& vbr, char type, uint64_t deviceSize);
 
     // First byte of cluster c: D + (c - 2) * 0x8000.
-    static int64_t ClusterAddress(int64_t dataStart, uint32_t cluster) {
+    static int64_t ClusterAddress(int64_t dataStart, uint32_t cluster)
+    {
         return dataStart + (static_cast<int64_t>(cluster) - 2) * kClusterBytes;
     }
     // The first cluster the format gives file n (1-based): 3 + 4096 * (n - 1).
-    static uint32_t FormattedFirstCluster(uint32_t fileNumber) {
-        return 3 + kClustersPerFile * (fileNumber - 1);
-    }
+    static uint32_t FormattedFirstCluster(uint32_t fileNumber) { return 3 + kClustersPerFile * (fileNumber - 1); }
 };

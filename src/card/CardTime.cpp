@@ -2,7 +2,8 @@
 
 #include <ctime>
 
-int64_t ZtTimeToTime64(const uint8_t* t) {
+int64_t ZtTimeToTime64(const uint8_t* t)
+{
     std::tm tm{};
     tm.tm_year = t[0] + 100;
     tm.tm_mon = t[1] - 1;

@@ -25,7 +25,8 @@ public:
     explicit DirFileEntry(const uint8_t* entry) { std::memcpy(bytes, entry, sizeof bytes); }
 
     std::string Name() const { return std::string(reinterpret_cast<const char*>(bytes), 8); }
-    std::string Extension() const {
+    std::string Extension() const
+    {
         return std::string(reinterpret_cast<const char*>(bytes + DirectoryEntry::kOffExtension), 3);
     }
     uint8_t LockFlags() const { return bytes[kOffLockFlags]; }
@@ -33,13 +34,12 @@ public:
     uint16_t LockMapGroup() const { return LittleEndian::U16(bytes + kOffLockMapGroup); }
     uint16_t FirstClusterHigh() const { return LittleEndian::U16(bytes + DirectoryEntry::kOffClusterHigh); }
     uint16_t FirstClusterLow() const { return LittleEndian::U16(bytes + DirectoryEntry::kOffClusterLow); }
-    uint32_t FirstCluster() const {
-        return (static_cast<uint32_t>(FirstClusterHigh()) << 16) | FirstClusterLow();
-    }
+    uint32_t FirstCluster() const { return (static_cast<uint32_t>(FirstClusterHigh()) << 16) | FirstClusterLow(); }
     uint32_t FileSize() const { return LittleEndian::U32(bytes + DirectoryEntry::kOffFileSize); }
 
     // Lays the lock-map pair of list position k over the entry.
-    void SetLockMapPair(uint8_t k, uint8_t groupByte, uint8_t lockFlags) {
+    void SetLockMapPair(uint8_t k, uint8_t groupByte, uint8_t lockFlags)
+    {
         LittleEndian::PutU16(bytes + kOffLockMapGroup, groupByte);
         bytes[kOffSequence] = k;
         bytes[kOffLockFlags] = lockFlags;

@@ -35,19 +35,16 @@ public:
 
     // The 8 name bytes (may hold any bytes; no terminator on the card).
     std::string Name() const { return std::string(reinterpret_cast<const char*>(bytes + kOffName), 8); }
-    std::string Extension() const {
-        return std::string(reinterpret_cast<const char*>(bytes + kOffExtension), 3);
-    }
+    std::string Extension() const { return std::string(reinterpret_cast<const char*>(bytes + kOffExtension), 3); }
     uint8_t Attribute() const { return bytes[kOffAttribute]; }
     uint16_t FirstClusterHigh() const { return LittleEndian::U16(bytes + kOffClusterHigh); }
     uint16_t FirstClusterLow() const { return LittleEndian::U16(bytes + kOffClusterLow); }
-    uint32_t FirstCluster() const {
-        return (static_cast<uint32_t>(FirstClusterHigh()) << 16) | FirstClusterLow();
-    }
+    uint32_t FirstCluster() const { return (static_cast<uint32_t>(FirstClusterHigh()) << 16) | FirstClusterLow(); }
     uint32_t FileSize() const { return LittleEndian::U32(bytes + kOffFileSize); }
 
     // The card volume keeps an entry with 0x20 set and neither 0x10 nor 0x80.
-    bool IsKeptByVolume() const {
+    bool IsKeptByVolume() const
+    {
         uint8_t a = Attribute();
         if (a & (kAttrDirectory | kAttrReserved)) return false;
         return (a & kAttrArchive) != 0;
@@ -57,7 +54,8 @@ public:
     void SetName(const std::string& name) { SetPadded(kOffName, name, 8); }
     void SetExtension(const std::string& ext) { SetPadded(kOffExtension, ext, 3); }
     void SetAttribute(uint8_t v) { bytes[kOffAttribute] = v; }
-    void SetFirstCluster(uint32_t c) {
+    void SetFirstCluster(uint32_t c)
+    {
         LittleEndian::PutU16(bytes + kOffClusterHigh, static_cast<uint16_t>(c >> 16));
         LittleEndian::PutU16(bytes + kOffClusterLow, static_cast<uint16_t>(c & 0xFFFF));
     }
@@ -66,8 +64,8 @@ public:
     uint8_t bytes[kSize];
 
 private:
-    void SetPadded(uint32_t offset, const std::string& text, uint32_t width) {
-        for (uint32_t i = 0; i < width; ++i)
-            bytes[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+    void SetPadded(uint32_t offset, const std::string& text, uint32_t width)
+    {
+        for (uint32_t i = 0; i < width; ++i) bytes[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
     }
 };

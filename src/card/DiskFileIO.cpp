@@ -4,19 +4,22 @@
 
 DiskFileIO::~DiskFileIO() { Close(); }
 
-void* DiskFileIO::Open(const char* path, const char* mode) {
+void* DiskFileIO::Open(const char* path, const char* mode)
+{
     Close();
     if (!path || !mode) return nullptr;
     m_pFile = std::fopen(path, mode);
     return m_pFile;
 }
 
-uint32_t DiskFileIO::Read(void* buffer, uint32_t count) {
+uint32_t DiskFileIO::Read(void* buffer, uint32_t count)
+{
     if (!m_pFile || count == 0) return 0;
     return std::fread(buffer, count, 1, m_pFile) == 1 ? count : 0;
 }
 
-int DiskFileIO::Write(const void* data, uint32_t count) {
+int DiskFileIO::Write(const void* data, uint32_t count)
+{
     if (!m_pFile || count == 0) return 0;
     if (std::fwrite(data, count, 1, m_pFile) != 1) return -1;
     // A block that cannot be flushed has not reached the file.
@@ -24,13 +27,15 @@ int DiskFileIO::Write(const void* data, uint32_t count) {
     return static_cast<int>(count);
 }
 
-int64_t DiskFileIO::Seek(int64_t position, int whence) {
+int64_t DiskFileIO::Seek(int64_t position, int whence)
+{
     if (!m_pFile) return -1;
     if (fseeko(m_pFile, static_cast<off_t>(position), whence) != 0) return -1;
     return static_cast<int64_t>(ftello(m_pFile));
 }
 
-int64_t DiskFileIO::Tell(int whence) {
+int64_t DiskFileIO::Tell(int whence)
+{
     if (!m_pFile) return -1;
     off_t here = ftello(m_pFile);
     if (whence != SEEK_END) return static_cast<int64_t>(here);
@@ -40,7 +45,8 @@ int64_t DiskFileIO::Tell(int whence) {
     return static_cast<int64_t>(size);
 }
 
-int DiskFileIO::Close() {
+int DiskFileIO::Close()
+{
     if (!m_pFile) return 0;
     std::fflush(m_pFile);
     int result = std::fclose(m_pFile);

@@ -16,17 +16,18 @@ constexpr uint32_t kEntry = 32;
 constexpr uint32_t kMaxFat16Cluster = 0xFFF6;
 constexpr size_t kChunk = 1024 * 1024;
 
-bool WriteAt(CStoReader& device, uint64_t position, const void* data, size_t size) {
-    return device.SetDevicePointer64(position, velkor::FILE_BEGIN) &&
-           device.WriteDevice(data, static_cast<int>(size));
+bool WriteAt(CStoReader& device, uint64_t position, const void* data, size_t size)
+{
+    return device.SetDevicePointer64(position, velkor::FILE_BEGIN) && device.WriteDevice(data, static_cast<int>(size));
 }
 
-bool ReadAt(CStoReader& device, uint64_t position, void* data, size_t size) {
-    return device.SetDevicePointer64(position, velkor::FILE_BEGIN) &&
-           device.ReadDevice(data, static_cast<int>(size));
+bool ReadAt(CStoReader& device, uint64_t position, void* data, size_t size)
+{
+    return device.SetDevicePointer64(position, velkor::FILE_BEGIN) && device.ReadDevice(data, static_cast<int>(size));
 }
 
-bool ValidShortChar(char c) {
+bool ValidShortChar(char c)
+{
     if (c >= 'A' && c <= 'Z') return true;
     if (c >= '0' && c <= '9') return true;
     return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
@@ -34,7 +35,8 @@ bool ValidShortChar(char c) {
 
 }  // namespace
 
-bool Fat16FileWriter::Describe(const uint8_t* bootSector, uint64_t volumeStart, uint64_t limitSector) {
+bool Fat16FileWriter::Describe(const uint8_t* bootSector, uint64_t volumeStart, uint64_t limitSector)
+{
     BootSector bs(bootSector);
     if (!bs.HasSignature() || bs.BytsPerSec() != kSector || bs.SecPerClus() == 0 || bs.NumFATs() == 0 ||
         bs.FATSz16() == 0 || bs.RsvdSecCnt() == 0)
@@ -62,12 +64,14 @@ bool Fat16FileWriter::Describe(const uint8_t* bootSector, uint64_t volumeStart, 
     return true;
 }
 
-uint64_t Fat16FileWriter::Capacity() const {
+uint64_t Fat16FileWriter::Capacity() const
+{
     if (m_maxCluster < 2) return 0;
     return static_cast<uint64_t>(m_maxCluster - 1) * m_secPerClus * kSector;
 }
 
-void Fat16FileWriter::DosDateTime(time_t t, uint16_t* date, uint16_t* time) {
+void Fat16FileWriter::DosDateTime(time_t t, uint16_t* date, uint16_t* time)
+{
     struct tm tmv {};
     if (localtime_r(&t, &tmv) == nullptr || tmv.tm_year < 80) {
         *date = (0 << 9) | (1 << 5) | 1;
@@ -79,13 +83,13 @@ void Fat16FileWriter::DosDateTime(time_t t, uint16_t* date, uint16_t* time) {
     *time = static_cast<uint16_t>((tmv.tm_hour << 11) | (tmv.tm_min << 5) | (tmv.tm_sec / 2));
 }
 
-std::string Fat16FileWriter::ShortNameFor(const std::string& longName, bool* longNeeded) {
+std::string Fat16FileWriter::ShortNameFor(const std::string& longName, bool* longNeeded)
+{
     // Is it a valid upper-case 8.3 name already?
     const size_t dot = longName.rfind('.');
     std::string base = dot == std::string::npos ? longName : longName.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string() : longName.substr(dot + 1);
-    bool valid = !base.empty() && base.size() <= 8 && ext.size() <= 3 &&
-                 (dot == std::string::npos || !ext.empty());
+    bool valid = !base.empty() && base.size() <= 8 && ext.size() <= 3 && (dot == std::string::npos || !ext.empty());
     for (char c : base) valid = valid && ValidShortChar(c);
     for (char c : ext) valid = valid && ValidShortChar(c);
     if (valid) {
@@ -119,14 +123,16 @@ std::string Fat16FileWriter::ShortNameFor(const std::string& longName, bool* lon
     return name;
 }
 
-uint8_t Fat16FileWriter::ShortNameChecksum(const uint8_t* shortName11) {
+uint8_t Fat16FileWriter::ShortNameChecksum(const uint8_t* shortName11)
+{
     uint8_t sum = 0;
     for (int i = 0; i < 11; ++i) sum = static_cast<uint8_t>(((sum & 1) ? 0x80 : 0) + (sum >> 1) + shortName11[i]);
     return sum;
 }
 
 bool Fat16FileWriter::LongNameEntries(const std::string& longName, const uint8_t* shortName11,
-                                      std::vector<uint8_t>* entries) {
+                                      std::vector<uint8_t>* entries)
+{
     const std::string utf16 = PasswordText::Utf16Le(longName);
     const size_t units = utf16.size() / 2;
     if (units == 0 || units > 255) return false;
@@ -157,8 +163,9 @@ bool Fat16FileWriter::LongNameEntries(const std::string& longName, const uint8_t
     return true;
 }
 
-bool Fat16FileWriter::WriteFile(CStoReader& device, const std::string& longName, const uint8_t* data,
-                                size_t size, time_t modified) {
+bool Fat16FileWriter::WriteFile(CStoReader& device, const std::string& longName, const uint8_t* data, size_t size,
+                                time_t modified)
+{
     if (m_maxCluster < 2) return false;
     if (size > 0xFFFFFFFFull || (size != 0 && data == nullptr)) return false;
     bool longNeeded = false;
@@ -221,14 +228,15 @@ bool Fat16FileWriter::WriteFile(CStoReader& device, const std::string& longName,
     }
 
     // Data, padded with zeros to the end of its last cluster.
-    const uint64_t dataByte = (m_volumeStart + m_dataStart + static_cast<uint64_t>(firstCluster - 2) * m_secPerClus) *
-                              kSector;
+    const uint64_t dataByte =
+        (m_volumeStart + m_dataStart + static_cast<uint64_t>(firstCluster - 2) * m_secPerClus) * kSector;
     const uint64_t padded = clusters * clusterBytes;
     std::vector<uint8_t> chunk;
     for (uint64_t done = 0; done < padded;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunk, padded - done));
         chunk.assign(n, 0);
-        if (done < size) std::memcpy(chunk.data(), data + done, static_cast<size_t>(std::min<uint64_t>(n, size - done)));
+        if (done < size)
+            std::memcpy(chunk.data(), data + done, static_cast<size_t>(std::min<uint64_t>(n, size - done)));
         if (!WriteAt(device, dataByte + done, chunk.data(), n)) return false;
         done += n;
     }
@@ -244,7 +252,8 @@ bool Fat16FileWriter::WriteFile(CStoReader& device, const std::string& longName,
         const uint32_t lastSector = 2 * lastCluster / kSector;
         const size_t bytes = static_cast<size_t>(lastSector - firstSector + 1) * kSector;
         for (uint32_t f = 0; f < m_numFats; ++f) {
-            const uint64_t at = volumeByte + (static_cast<uint64_t>(m_reserved) + f * m_fatSectors + firstSector) * kSector;
+            const uint64_t at =
+                volumeByte + (static_cast<uint64_t>(m_reserved) + f * m_fatSectors + firstSector) * kSector;
             if (!WriteAt(device, at, fat.data() + firstSector * kSector, bytes)) return false;
         }
     }

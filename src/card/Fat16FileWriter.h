@@ -25,16 +25,14 @@ public:
 
     // Writes the file; false at the first failed transfer, when there is no
     // room, or when the name cannot be stored.
-    bool WriteFile(CStoReader& device, const std::string& longName, const uint8_t* data, size_t size,
-                   time_t modified);
+    bool WriteFile(CStoReader& device, const std::string& longName, const uint8_t* data, size_t size, time_t modified);
 
     // The 11-byte short name of a long name. longNeeded tells whether the
     // long name needs long-name entries (it is no valid upper-case 8.3 name).
     static std::string ShortNameFor(const std::string& longName, bool* longNeeded);
     static uint8_t ShortNameChecksum(const uint8_t* shortName11);
     // Long-name entries (32 bytes each, in directory order) for the short name.
-    static bool LongNameEntries(const std::string& longName, const uint8_t* shortName11,
-                                std::vector<uint8_t>* entries);
+    static bool LongNameEntries(const std::string& longName, const uint8_t* shortName11, std::vector<uint8_t>* entries);
     // DOS date and time of a time stamp (local time; 1980-01-01 at the earliest).
     static void DosDateTime(time_t t, uint16_t* date, uint16_t* time);
 
@@ -47,8 +45,8 @@ private:
     uint32_t m_reserved = 0;
     uint32_t m_numFats = 0;
     uint32_t m_fatSectors = 0;
-    uint32_t m_rootSector = 0;   // from the volume start
+    uint32_t m_rootSector = 0;  // from the volume start
     uint32_t m_rootSectors = 0;
-    uint32_t m_dataStart = 0;    // from the volume start
-    uint32_t m_maxCluster = 0;   // highest usable cluster number
+    uint32_t m_dataStart = 0;   // from the volume start
+    uint32_t m_maxCluster = 0;  // highest usable cluster number
 };

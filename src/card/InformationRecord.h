@@ -19,7 +19,8 @@ public:
     explicit InformationRecord(const uint8_t* record) { std::memcpy(bytes, record, sizeof bytes); }
 
     // The record the format writes for a card of cardSectors sectors.
-    static InformationRecord ForCard(uint64_t cardSectors) {
+    static InformationRecord ForCard(uint64_t cardSectors)
+    {
         InformationRecord r;
         r.bytes[0] = 'Z';
         r.bytes[1] = 'T';
@@ -28,9 +29,7 @@ public:
         return r;
     }
 
-    bool IsValid() const {
-        return bytes[0] == 'Z' && bytes[1] == 'T' && LittleEndian::U16(bytes + kOffMark) == kMark;
-    }
+    bool IsValid() const { return bytes[0] == 'Z' && bytes[1] == 'T' && LittleEndian::U16(bytes + kOffMark) == kMark; }
     uint32_t SectorsAbove128MiB() const { return LittleEndian::U32(bytes + kOffSectors); }
 
     uint8_t bytes[kSize];

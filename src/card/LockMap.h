@@ -21,10 +21,12 @@ public:
     uint8_t LockFlags(uint32_t k) const { return k < kPairs ? bytes[2 * k + 1] : 0; }
     bool IsLocked(uint32_t k) const { return RecorderEntry::IsLockedFlags(LockFlags(k)); }
 
-    void SetGroupByte(uint32_t k, uint8_t v) {
+    void SetGroupByte(uint32_t k, uint8_t v)
+    {
         if (k < kPairs) bytes[2 * k] = v;
     }
-    void SetLockFlags(uint32_t k, uint8_t v) {
+    void SetLockFlags(uint32_t k, uint8_t v)
+    {
         if (k < kPairs) bytes[2 * k + 1] = v;
     }
 

@@ -13,7 +13,8 @@ std::atomic<int> g_failStep{0};
 
 void Cmd5Capi::FailStepForTest(int step) { g_failStep.store(step); }
 
-const std::string& Cmd5Capi::HashBytes(const void* data, size_t size) {
+const std::string& Cmd5Capi::HashBytes(const void* data, size_t size)
+{
     m_ok = false;
     const int fail = g_failStep.load();
     EVP_MD_CTX* ctx = fail == 1 ? nullptr : EVP_MD_CTX_new();
@@ -39,13 +40,15 @@ const std::string& Cmd5Capi::HashBytes(const void* data, size_t size) {
     return m_result;
 }
 
-const std::string& Cmd5Capi::HashString(const std::string& utf8) {
+const std::string& Cmd5Capi::HashString(const std::string& utf8)
+{
     const std::string bytes = PasswordText::SingleByteForm(utf8);
     const size_t count = PasswordText::CharCount(utf8);
     return HashBytes(bytes.data(), count < bytes.size() ? count : bytes.size());
 }
 
-const std::string& Cmd5Capi::HashStringW(const std::string& utf8) {
+const std::string& Cmd5Capi::HashStringW(const std::string& utf8)
+{
     const std::string utf16 = PasswordText::Utf16Le(utf8);
     const size_t count = PasswordText::CharCount(utf8);
     return HashBytes(utf16.data(), count < utf16.size() ? count : utf16.size());

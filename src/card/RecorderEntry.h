@@ -34,20 +34,18 @@ public:
 
     // Resolution codes.
     static constexpr uint8_t kResOther = 0;
-    static constexpr uint8_t kResHD = 1;     // 1280 x 720
-    static constexpr uint8_t kResVGA = 2;    // 640 x 480
-    static constexpr uint8_t kResNTSC = 3;   // 720 x 480
-    static constexpr uint8_t kResPAL = 4;    // 720 x 576
-    static constexpr uint8_t kRes2CH = 5;    // 1280 x 480, also 1440 x 240
-    static constexpr uint8_t kResWVGA = 6;   // 640 x 360 or 640 x 390
+    static constexpr uint8_t kResHD = 1;    // 1280 x 720
+    static constexpr uint8_t kResVGA = 2;   // 640 x 480
+    static constexpr uint8_t kResNTSC = 3;  // 720 x 480
+    static constexpr uint8_t kResPAL = 4;   // 720 x 576
+    static constexpr uint8_t kRes2CH = 5;   // 1280 x 480, also 1440 x 240
+    static constexpr uint8_t kResWVGA = 6;  // 640 x 360 or 640 x 390
 
     RecorderEntry() { std::memset(bytes, 0, sizeof bytes); }
     explicit RecorderEntry(const uint8_t* record) { std::memcpy(bytes, record, sizeof bytes); }
 
     std::string Name() const { return std::string(reinterpret_cast<const char*>(bytes + kOffName), 8); }
-    std::string Extension() const {
-        return std::string(reinterpret_cast<const char*>(bytes + kOffExtension), 3);
-    }
+    std::string Extension() const { return std::string(reinterpret_cast<const char*>(bytes + kOffExtension), 3); }
     uint8_t ResolutionCode() const { return bytes[kOffResolution]; }
     uint8_t Sequence() const { return bytes[kOffSequence]; }
     uint8_t FrameRate() const { return bytes[kOffFrameRate]; }
@@ -58,9 +56,7 @@ public:
     uint8_t EmptyFlag() const { return bytes[kOffEmpty]; }
     uint16_t Group() const { return LittleEndian::U16(bytes + kOffGroup); }
     uint16_t FirstClusterLow() const { return LittleEndian::U16(bytes + kOffClusterLow); }
-    uint32_t FirstCluster() const {
-        return (static_cast<uint32_t>(FirstClusterHigh()) << 16) | FirstClusterLow();
-    }
+    uint32_t FirstCluster() const { return (static_cast<uint32_t>(FirstClusterHigh()) << 16) | FirstClusterLow(); }
     uint32_t TotalFrames() const { return LittleEndian::U32(bytes + kOffTotalFrames); }
     bool IsLocked() const { return IsLockedFlags(LockFlags()); }
 
@@ -82,7 +78,8 @@ public:
     static bool IsLockedFlags(uint8_t flags) { return (flags & 0x0A) != 0; }
 
     // The resolution code of a picture size.
-    static uint8_t ResolutionCodeOf(uint32_t width, uint32_t height) {
+    static uint8_t ResolutionCodeOf(uint32_t width, uint32_t height)
+    {
         if (width == 1280 && height == 720) return kResHD;
         if (width == 640 && height == 480) return kResVGA;
         if (width == 720 && height == 480) return kResNTSC;

@@ -34,16 +34,19 @@ public:
 
     const uint8_t* Digest() const { return bytes + kOffDigest; }
     // False when the 32 digest bytes are all zero.
-    bool HasPassword() const {
+    bool HasPassword() const
+    {
         for (uint32_t i = 0; i < kDigestBytes; ++i)
             if (bytes[kOffDigest + i] != 0) return true;
         return false;
     }
-    bool DigestEquals(const uint8_t* digest32) const {
+    bool DigestEquals(const uint8_t* digest32) const
+    {
         return std::memcmp(bytes + kOffDigest, digest32, kDigestBytes) == 0;
     }
     // Copies 32 bytes, or clears the digest when digest32 is null.
-    void SetDigest(const uint8_t* digest32) {
+    void SetDigest(const uint8_t* digest32)
+    {
         if (digest32)
             std::memcpy(bytes + kOffDigest, digest32, kDigestBytes);
         else
@@ -52,14 +55,16 @@ public:
 
     bool HasTimeZone() const { return bytes[kOffTimeZoneMark] == kMark; }
     int8_t TimeZone() const { return static_cast<int8_t>(bytes[kOffTimeZone]); }
-    void SetTimeZone(int hours) {
+    void SetTimeZone(int hours)
+    {
         bytes[kOffTimeZoneMark] = kMark;
         bytes[kOffTimeZone] = static_cast<uint8_t>(hours & 0xFF);
     }
 
     bool HasDeviceSettings() const { return bytes[kOffDeviceMark] == kMark; }
     // Bytes 32-38 zero, 39 and 42-47 from device settings 1 to 7, 48 'U'.
-    void SetDeviceSettings(int s1, int s2, int s3, int s4, int s5, int s6, int s7) {
+    void SetDeviceSettings(int s1, int s2, int s3, int s4, int s5, int s6, int s7)
+    {
         std::memset(bytes + 32, 0, 7);
         bytes[kOffDevice3] = s3 != 0 ? 1 : 0;
         bytes[kOffDevice1] = s1 == 0 ? 1 : 0;

@@ -13,7 +13,8 @@ TDiskFileIO::TDiskFileIO() { std::memset(m_cache, 0, sizeof m_cache); }
 // volume never holds a destroyed window.
 TDiskFileIO::~TDiskFileIO() { TDiskFileIO::Close(); }
 
-void* TDiskFileIO::Open(const char* name, const char* mode) {
+void* TDiskFileIO::Open(const char* name, const char* mode)
+{
     if (!name || !mode) return nullptr;
     char m = mode[0];
     if (m != 'r' && m != 'w') return nullptr;
@@ -22,7 +23,8 @@ void* TDiskFileIO::Open(const char* name, const char* mode) {
     return &m_hDevice;
 }
 
-uint32_t TDiskFileIO::Read(void* buffer, uint32_t count) {
+uint32_t TDiskFileIO::Read(void* buffer, uint32_t count)
+{
     if (!m_hDevice.IsOpen() || count == 0) return 0;
     const int64_t a = m_base + m_position;
     if (a < 0) return 0;
@@ -58,7 +60,8 @@ uint32_t TDiskFileIO::Read(void* buffer, uint32_t count) {
     return count;
 }
 
-int TDiskFileIO::Write(const void* data, uint32_t count) {
+int TDiskFileIO::Write(const void* data, uint32_t count)
+{
     if (!m_hDevice.IsOpen()) {
         WriteDevice(data, count);  // traces the closed handle
         return -1;
@@ -75,46 +78,50 @@ int TDiskFileIO::Write(const void* data, uint32_t count) {
     return static_cast<int>(count);
 }
 
-int64_t TDiskFileIO::Seek(int64_t position, int whence) {
+int64_t TDiskFileIO::Seek(int64_t position, int whence)
+{
     if (whence == 2) return m_size;
     m_position = position;
     return position;
 }
 
-int64_t TDiskFileIO::Tell(int whence) {
+int64_t TDiskFileIO::Tell(int whence)
+{
     if (whence == 2) return m_size;
     return m_position;
 }
 
-int TDiskFileIO::Close() {
+int TDiskFileIO::Close()
+{
     if (m_hDevice.IsOpen()) CloseDevice();
     if (m_pVolume) m_pVolume->CloseFileEntry(this);
     return 0;
 }
 
-bool TDiskFileIO::OpenDevice(int driveNumber, uint32_t access, bool direct) {
+bool TDiskFileIO::OpenDevice(int driveNumber, uint32_t access, bool direct)
+{
     m_lastOpenDenied = false;
     if (m_hDevice.IsOpen()) {
         VTRACE("TDiskFileIO::OpenDevice - device already open\n");
         return false;
     }
-    velkor::RawAccess mode =
-        velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
+    velkor::RawAccess mode = velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
     return DeviceOpened(m_hDevice.Open(driveNumber, mode, direct));
 }
 
-bool TDiskFileIO::OpenDevice(const velkor::ResolvedDrive& drive, uint32_t access, bool direct) {
+bool TDiskFileIO::OpenDevice(const velkor::ResolvedDrive& drive, uint32_t access, bool direct)
+{
     m_lastOpenDenied = false;
     if (m_hDevice.IsOpen()) {
         VTRACE("TDiskFileIO::OpenDevice - device already open\n");
         return false;
     }
-    velkor::RawAccess mode =
-        velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
+    velkor::RawAccess mode = velkor::AccessWantsWrite(access) ? velkor::RawAccess::ReadWrite : velkor::RawAccess::Read;
     return DeviceOpened(m_hDevice.OpenResolved(drive, mode, direct));
 }
 
-bool TDiskFileIO::DeviceOpened(velkor::RawOpenResult result) {
+bool TDiskFileIO::DeviceOpened(velkor::RawOpenResult result)
+{
     if (result != velkor::RawOpenResult::Opened) {
         m_lastOpenDenied = result == velkor::RawOpenResult::AccessDenied;
         VTRACE("TDiskFileIO::OpenDevice - CreateFile GetLastError= %x\n", m_hDevice.LastError());
@@ -125,14 +132,16 @@ bool TDiskFileIO::DeviceOpened(velkor::RawOpenResult result) {
     return true;
 }
 
-void TDiskFileIO::CloseDevice() {
+void TDiskFileIO::CloseDevice()
+{
     if (!m_hDevice.IsOpen()) return;
     if (m_hDevice.IsWritable()) m_hDevice.Flush();
     m_hDevice.Close();
     m_cachedSector = -1;
 }
 
-bool TDiskFileIO::ReadDevice(void* buffer, uint32_t count) {
+bool TDiskFileIO::ReadDevice(void* buffer, uint32_t count)
+{
     if (!m_hDevice.Read(buffer, count)) {
         VTRACE("TDiskFileIO::ReadDevice - ReadFile GetLastError= %x\n", m_hDevice.LastError());
         return false;
@@ -140,7 +149,8 @@ bool TDiskFileIO::ReadDevice(void* buffer, uint32_t count) {
     return true;
 }
 
-bool TDiskFileIO::WriteDevice(const void* data, uint32_t count) {
+bool TDiskFileIO::WriteDevice(const void* data, uint32_t count)
+{
     if (!m_hDevice.IsOpen()) {
         VTRACE("TDiskFileIO::WriteDevice - m_hDevice == INVALID_HANDLE_VALUE\n");
         return false;
@@ -154,7 +164,8 @@ bool TDiskFileIO::WriteDevice(const void* data, uint32_t count) {
     return true;
 }
 
-bool TDiskFileIO::SetDevicePointer64(int64_t address, uint32_t moveMethod, int64_t* newPosition) {
+bool TDiskFileIO::SetDevicePointer64(int64_t address, uint32_t moveMethod, int64_t* newPosition)
+{
     // Round down to a sector (toward minus infinity for negative distances).
     int64_t rest = address % static_cast<int64_t>(kSectorSize);
     if (rest < 0) rest += kSectorSize;
@@ -165,7 +176,8 @@ bool TDiskFileIO::SetDevicePointer64(int64_t address, uint32_t moveMethod, int64
     return true;
 }
 
-void TDiskFileIO::SetWindow(int64_t base, uint32_t size) {
+void TDiskFileIO::SetWindow(int64_t base, uint32_t size)
+{
     m_base = base;
     m_size = size;
     m_position = 0;

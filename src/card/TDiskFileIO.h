@@ -56,8 +56,7 @@ public:
     bool WriteDevice(const void* data, uint32_t count);
     // Positions the device; an address that is not a multiple of 512 is
     // rounded down. No size check.
-    bool SetDevicePointer64(int64_t address, uint32_t moveMethod = velkor::FILE_BEGIN,
-                            int64_t* newPosition = nullptr);
+    bool SetDevicePointer64(int64_t address, uint32_t moveMethod = velkor::FILE_BEGIN, int64_t* newPosition = nullptr);
     // Stores the window and sets the position to 0.
     void SetWindow(int64_t base, uint32_t size);
 

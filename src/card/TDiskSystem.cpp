@@ -14,7 +14,8 @@
 
 TDiskSystem::TDiskSystem() = default;
 
-TDiskSystem::~TDiskSystem() {
+TDiskSystem::~TDiskSystem()
+{
     // The monitor must have left before the members it reads go away.
     WrenThread<TDiskSystem>::Stop();
     for (auto& f : m_openFiles) {
@@ -25,23 +26,27 @@ TDiskSystem::~TDiskSystem() {
     m_entries.clear();
 }
 
-TDiskSystem& TDiskSystem::Global() {
+TDiskSystem& TDiskSystem::Global()
+{
     static TDiskSystem volume;
     return volume;
 }
 
-void TDiskSystem::SetRemovalCallback(RemovalCallback callback) {
+void TDiskSystem::SetRemovalCallback(RemovalCallback callback)
+{
     std::lock_guard<std::mutex> lock(m_callbackMutex);
     m_removalCallback = std::move(callback);
 }
 
-void TDiskSystem::SetMonitorTiming(unsigned stepMs, unsigned stepsPerProbe) {
+void TDiskSystem::SetMonitorTiming(unsigned stepMs, unsigned stepsPerProbe)
+{
     m_monitorStepMs.store(stepMs ? stepMs : 1);
     m_monitorSteps.store(stepsPerProbe ? stepsPerProbe : 1);
 }
 
 bool TDiskSystem::GetDeviceInfo(char letter, int* driveNumber, int* partitionNumber, uint64_t* diskSize,
-                                velkor::ResolvedDrive* drive) {
+                                velkor::ResolvedDrive* drive)
+{
     velkor::RawVolumeInfo info;
     if (!velkor::RawDevice::ResolveVolume(letter, &info, drive) || info.driveNumber < 0) return false;
     *driveNumber = info.driveNumber;
@@ -50,13 +55,15 @@ bool TDiskSystem::GetDeviceInfo(char letter, int* driveNumber, int* partitionNum
     return true;
 }
 
-int TDiskSystem::Fail(int result) {
+int TDiskSystem::Fail(int result)
+{
     CloseDevice();
     m_nDriveNumber.store(-1);
     return result;
 }
 
-int TDiskSystem::Init(char letter) {
+int TDiskSystem::Init(char letter)
+{
     if (m_nDriveNumber.load() != -1) CloseAll();
 
     int drive = -1;
@@ -102,7 +109,8 @@ int TDiskSystem::Init(char letter) {
     return kOk;
 }
 
-int TDiskSystem::LoadMBR() {
+int TDiskSystem::LoadMBR()
+{
     if (!IsOpen()) return -1;
     if (!SetDevicePointer64(0) || !ReadDevice(m_mbr.bytes, BootSector::kSize)) {
         VTRACE("TDiskSystem::LoadMBR() - Read MBR data failed \n");
@@ -116,7 +124,8 @@ int TDiskSystem::LoadMBR() {
     return 0;
 }
 
-int TDiskSystem::LoadVBR() {
+int TDiskSystem::LoadVBR()
+{
     m_cFirstType = CardLayout::kTypeUnknown;
     m_cRecorderType = CardLayout::kTypeUnknown;
     if (!IsOpen() || !m_mbr.HasSignature()) return -1;
@@ -162,22 +171,23 @@ int TDiskSystem::LoadVBR() {
         return -1;
     }
     if (!m_vbr.HasSignature()) {
-        VTRACE("TDiskSystem::LoadVBR() - bs_fat_1.bs_fat1.Signature !=0xAA55 2-%d\n",
-               CardLayout::FatTypeNumber(m_vbr));
+        VTRACE("TDiskSystem::LoadVBR() - bs_fat_1.bs_fat1.Signature !=0xAA55 2-%d\n", CardLayout::FatTypeNumber(m_vbr));
         return -1;
     }
     m_cRecorderType = second;
     return 0;
 }
 
-bool TDiskSystem::HasZTFS() {
+bool TDiskSystem::HasZTFS()
+{
     if (!IsOpen()) return false;
     return CardLayout::HasRecorderLabel(m_firstBoot, m_cFirstType);
 }
 
 int64_t TDiskSystem::GetDataAreaOffset() { return CardLayout::DataAreaOffset(m_vbr, m_cRecorderType); }
 
-int TDiskSystem::LoadFileEntry() {
+int TDiskSystem::LoadFileEntry()
+{
     m_entries.clear();
     int64_t offset = GetDataAreaOffset();
     if (offset == 0) {
@@ -226,7 +236,8 @@ namespace {
 
 // strncmp over 8 characters: the entry's name bytes against the name, whose
 // end counts as a 0 character.
-bool NameMatches(const DirFileEntry& entry, const char* name) {
+bool NameMatches(const DirFileEntry& entry, const char* name)
+{
     size_t len = std::strlen(name);
     for (size_t i = 0; i < 8; ++i) {
         char c = i < len ? name[i] : '\0';
@@ -238,7 +249,8 @@ bool NameMatches(const DirFileEntry& entry, const char* name) {
 
 }  // namespace
 
-int TDiskSystem::OpenFileEntry(const char* name, TDiskFileIO* window, char mode) {
+int TDiskSystem::OpenFileEntry(const char* name, TDiskFileIO* window, char mode)
+{
     if (!name || !window || m_entries.empty()) return -1;
     int drive = m_nDriveNumber.load();
     if (drive < 0) return -1;
@@ -264,9 +276,10 @@ int TDiskSystem::OpenFileEntry(const char* name, TDiskFileIO* window, char mode)
     return 0;
 }
 
-int TDiskSystem::CloseFileEntry(TDiskFileIO* window) {
-    auto it = std::find_if(m_openFiles.begin(), m_openFiles.end(),
-                           [window](const IO_LIST& f) { return f.window == window; });
+int TDiskSystem::CloseFileEntry(TDiskFileIO* window)
+{
+    auto it =
+        std::find_if(m_openFiles.begin(), m_openFiles.end(), [window](const IO_LIST& f) { return f.window == window; });
     if (it != m_openFiles.end()) m_openFiles.erase(it);
     if (window && window->m_pVolume == this &&
         std::none_of(m_openFiles.begin(), m_openFiles.end(), [window](const IO_LIST& f) { return f.window == window; }))
@@ -274,7 +287,8 @@ int TDiskSystem::CloseFileEntry(TDiskFileIO* window) {
     return 0;
 }
 
-void TDiskSystem::CloseAll() {
+void TDiskSystem::CloseAll()
+{
     if (m_nDriveNumber.load() == -1) return;
     while (!m_openFiles.empty()) {
         TDiskFileIO* window = m_openFiles.front().window;
@@ -288,7 +302,8 @@ void TDiskSystem::CloseAll() {
 
 void TDiskSystem::Run(TDiskSystem*) { MonitorCard(); }
 
-void TDiskSystem::ReportRemoval() {
+void TDiskSystem::ReportRemoval()
+{
     RemovalCallback callback;
     {
         std::lock_guard<std::mutex> lock(m_callbackMutex);
@@ -297,7 +312,8 @@ void TDiskSystem::ReportRemoval() {
     if (callback) callback(1);
 }
 
-void TDiskSystem::MonitorCard() {
+void TDiskSystem::MonitorCard()
+{
     if (m_bStop.load()) return;
     unsigned sleeps = 0;
     for (;;) {

@@ -23,8 +23,8 @@ class TDiskSystem : public TDiskFileIO, public WrenThread<TDiskSystem> {
 public:
     // Results of Init.
     static constexpr int kOk = 0;
-    static constexpr int kNoDrive = -1;        // the letter is no card volume
-    static constexpr int kNotOpened = -2;      // the physical drive did not open
+    static constexpr int kNoDrive = -1;    // the letter is no card volume
+    static constexpr int kNotOpened = -2;  // the physical drive did not open
     static constexpr int kBadMbr = -3;
     static constexpr int kBadVbr = -4;
     static constexpr int kNotRecorderCard = -5;

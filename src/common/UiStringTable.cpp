@@ -56,35 +56,26 @@ const char* UiStringTable::Find(int id) const
 {
     auto it = std::lower_bound(entries.begin(), entries.end(), id,
                                [](const UiStringEntry& e, int value) { return e.id < value; });
-    if (it == entries.end() || it->id != id)
-        return nullptr;
+    if (it == entries.end() || it->id != id) return nullptr;
     return it->text;
 }
 
-std::span<const UiStringTable> UiStringTable::All()
-{
-    return Tables();
-}
+std::span<const UiStringTable> UiStringTable::All() { return Tables(); }
 
 const UiStringTable* UiStringTable::Stored(uint16_t langId)
 {
     for (const UiStringTable& table : Tables())
-        if (table.langId == langId)
-            return &table;
+        if (table.langId == langId) return &table;
     return nullptr;
 }
 
 const UiStringTable& UiStringTable::ForLangId(uint16_t langId)
 {
-    if (const UiStringTable* table = Stored(langId))
-        return *table;
+    if (const UiStringTable* table = Stored(langId)) return *table;
     const uint16_t primary = PrimaryLanguage(langId);
-    if (const UiStringTable* table = Stored(primary))
-        return *table;
-    if (primary == kPrimaryChinese)
-        return *Stored(ChineseTable(langId));
+    if (const UiStringTable* table = Stored(primary)) return *table;
+    if (primary == kPrimaryChinese) return *Stored(ChineseTable(langId));
     for (const UiStringTable& table : Tables())
-        if (PrimaryLanguage(table.langId) == primary)
-            return table;
+        if (PrimaryLanguage(table.langId) == primary) return table;
     return *Stored(kEnglish);
 }

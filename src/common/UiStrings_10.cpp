@@ -75,7 +75,8 @@ constexpr UiStringEntry kTexts[] = {
     {319, "¡¡La nueva contraseña y la confirmación no coinciden!!"},
     {320, "¡¡La contraseña anterior no es correcta!!"},
     {321, "¡¡Contraseña incorrecta!!"},
-    {323, "Eliminación del formato finalizada; este programa se cerrará.\n\nRetire la tarjeta SD y vuelva a insertarla."},
+    {323,
+     "Eliminación del formato finalizada; este programa se cerrará.\n\nRetire la tarjeta SD y vuelva a insertarla."},
     {324, "Error al eliminar el formato; este programa se cerrará."},
     {325, "¿Eliminar todos los datos y restaurar el formato de tarjeta para PC?"},
     {326, "¡¡Seleccione la carpeta predeterminada para la copia de seguridad de fotos o vídeos!!"},
@@ -143,7 +144,4 @@ constexpr UiStringEntry kTexts[] = {
 
 }  // namespace
 
-std::span<const UiStringEntry> UiStrings_10()
-{
-    return kTexts;
-}
+std::span<const UiStringEntry> UiStrings_10() { return kTexts; }

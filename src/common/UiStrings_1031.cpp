@@ -75,7 +75,8 @@ constexpr UiStringEntry kTexts[] = {
     {319, "Das neue Passwort und die Bestätigung stimmen nicht überein !!"},
     {320, "Das alte Passwort ist nicht korrekt !!"},
     {321, "Falsches Passwort !!"},
-    {323, "Entfernen der Formatierung abgeschlossen, das Programm wird beendet.\n\nBitte entfernen Sie die SD-Karte und stecken Sie sie dann wieder ein."},
+    {323, "Entfernen der Formatierung abgeschlossen, das Programm wird beendet.\n\nBitte entfernen Sie die SD-Karte "
+          "und stecken Sie sie dann wieder ein."},
     {324, "Entfernen der Formatierung fehlgeschlagen, das Programm wird beendet."},
     {325, "Alle Daten löschen und das PC-Kartenformat wiederherstellen?"},
     {326, "Bitte wählen Sie das Standardverzeichnis für die Sicherung von Fotos oder Videoclips aus !!"},
@@ -143,7 +144,4 @@ constexpr UiStringEntry kTexts[] = {
 
 }  // namespace
 
-std::span<const UiStringEntry> UiStrings_1031()
-{
-    return kTexts;
-}
+std::span<const UiStringEntry> UiStrings_1031() { return kTexts; }

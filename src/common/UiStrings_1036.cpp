@@ -75,7 +75,8 @@ constexpr UiStringEntry kTexts[] = {
     {319, "Le nouveau mot de passe et sa confirmation sont différents !!"},
     {320, "L'ancien mot de passe est incorrect !!"},
     {321, "Mot de passe erroné !!"},
-    {323, "Suppression du format terminée, ce programme va se fermer.\n\nVeuillez retirer la carte SD, puis la réinsérer."},
+    {323,
+     "Suppression du format terminée, ce programme va se fermer.\n\nVeuillez retirer la carte SD, puis la réinsérer."},
     {324, "Échec de la suppression du format, ce programme va se fermer."},
     {325, "Supprimer toutes les données et restaurer le format de carte PC ?"},
     {326, "Veuillez sélectionner le dossier par défaut pour la sauvegarde des photos ou des clips vidéo !!"},
@@ -143,7 +144,4 @@ constexpr UiStringEntry kTexts[] = {
 
 }  // namespace
 
-std::span<const UiStringEntry> UiStrings_1036()
-{
-    return kTexts;
-}
+std::span<const UiStringEntry> UiStrings_1036() { return kTexts; }

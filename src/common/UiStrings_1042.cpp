@@ -143,7 +143,4 @@ constexpr UiStringEntry kTexts[] = {
 
 }  // namespace
 
-std::span<const UiStringEntry> UiStrings_1042()
-{
-    return kTexts;
-}
+std::span<const UiStringEntry> UiStrings_1042() { return kTexts; }

@@ -8,15 +8,9 @@ namespace {
 std::atomic<uint16_t> g_uiLangId{0};
 }
 
-uint16_t GetUiLangId()
-{
-    return g_uiLangId.load();
-}
+uint16_t GetUiLangId() { return g_uiLangId.load(); }
 
-void SetUiLangId(uint16_t langId)
-{
-    g_uiLangId.store(langId);
-}
+void SetUiLangId(uint16_t langId) { g_uiLangId.store(langId); }
 
 std::string LoadUiString(int id)
 {

@@ -32,8 +32,7 @@ constexpr std::array<LocaleLanguage, 12> kLanguages{{
 std::string Lower(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -49,13 +48,11 @@ uint16_t UserLanguage::FromLocaleName(std::string_view locale)
     const std::string territory = sep == std::string_view::npos ? std::string() : Lower(name.substr(sep + 1));
 
     if (language == "zh") {
-        if (territory == "tw" || territory == "hk" || territory == "mo")
-            return 1028;
+        if (territory == "tw" || territory == "hk" || territory == "mo") return 1028;
         return 2052;
     }
     for (const LocaleLanguage& entry : kLanguages)
-        if (language == entry.language)
-            return entry.langId;
+        if (language == entry.language) return entry.langId;
     return kEnglish;
 }
 
@@ -63,8 +60,7 @@ uint16_t UserLanguage::Default()
 {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value && *value)
-            return FromLocaleName(value);
+        if (value && *value) return FromLocaleName(value);
     }
     return kEnglish;
 }

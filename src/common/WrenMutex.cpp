@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-WrenMutex::WrenMutex(const char* name) {
+WrenMutex::WrenMutex(const char* name)
+{
     if (name) {
         std::strncpy(m_szName, name, sizeof m_szName - 1);
         m_szName[sizeof m_szName - 1] = '\0';
@@ -11,14 +12,16 @@ WrenMutex::WrenMutex(const char* name) {
 
 WrenMutex::~WrenMutex() = default;
 
-void WrenMutex::Lock() {
+void WrenMutex::Lock()
+{
     ++m_nCount;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_cond.wait(lock, [this] { return m_bSignalled; });
     m_bSignalled = false;  // auto-reset: one waiter passes
 }
 
-void WrenMutex::Unlock() {
+void WrenMutex::Unlock()
+{
     --m_nCount;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

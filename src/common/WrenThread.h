@@ -20,7 +20,8 @@ public:
     WrenThread(const WrenThread&) = delete;
     WrenThread& operator=(const WrenThread&) = delete;
 
-    virtual ~WrenThread() {
+    virtual ~WrenThread()
+    {
         if (m_bAlive.load()) {
             std::fputs("Panic: ~WrenThread() alive \n", stdout);
             std::fflush(stdout);
@@ -31,7 +32,8 @@ public:
 
     // Starts the thread and returns once its body has begun. True at once
     // when the thread already runs.
-    bool Start() {
+    bool Start()
+    {
         if (!Create()) return false;
         while (m_nState.load() == 0) velkor::SleepMs(10);
         return true;
@@ -41,13 +43,15 @@ public:
     bool StartAsync() { return Create(); }
 
     // Asks the body to return and waits until it has left. No time-out.
-    void Stop() {
+    void Stop()
+    {
         if (!m_bAlive.load()) return;
         m_bStop.store(true);
         while (m_bAlive.load()) velkor::SleepMs(1);
     }
 
-    void SetExitCallback(ExitCallback callback, uint32_t arg) {
+    void SetExitCallback(ExitCallback callback, uint32_t arg)
+    {
         m_pfnExit = callback;
         m_nExitArg = arg;
     }
@@ -63,7 +67,8 @@ protected:
     std::atomic<bool> m_bStop{false};
 
 private:
-    bool Create() {
+    bool Create()
+    {
         if (m_bAlive.load()) return true;
         m_nState.store(0);
         ReleaseHandle();
@@ -80,7 +85,8 @@ private:
         return true;
     }
 
-    void ReleaseHandle() {
+    void ReleaseHandle()
+    {
         if (!m_thread.joinable()) return;
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();
@@ -88,7 +94,8 @@ private:
             m_thread.join();
     }
 
-    static void ThreadFunc(WrenThread* self) {
+    static void ThreadFunc(WrenThread* self)
+    {
         self->m_nState.store(1);
         self->Run(static_cast<T*>(nullptr));
         if (self->m_pfnExit) self->m_pfnExit(self->m_nExitArg);

@@ -2,7 +2,8 @@
 
 using velkor::VRect;
 
-uint8_t ResolutionClassOf(int width, int height) {
+uint8_t ResolutionClassOf(int width, int height)
+{
     struct Row {
         int w, h;
         uint8_t cls;
@@ -16,24 +17,28 @@ uint8_t ResolutionClassOf(int width, int height) {
 
 namespace {
 
-void CentreColumns(VRect& d, int w, int n) {
+void CentreColumns(VRect& d, int w, int n)
+{
     d.left += w / 2 - n;
     d.right += n - w / 2;
 }
 
-void CentreRows(VRect& d, int h, int n) {
+void CentreRows(VRect& d, int h, int n)
+{
     d.top += h / 2 - n;
     d.bottom += n - h / 2;
 }
 
-void Trim(VRect& d, int e) {
+void Trim(VRect& d, int e)
+{
     d.left += e;
     d.right -= e;
 }
 
 // Classes 1, 6 and 7: one trim inside the nominal size; wider windows get a
 // band of `columns`, taller ones a band of `rows`.
-void FitBanded(VRect& d, int w, int h, int nomW, int nomH, int e, int columns, int rows) {
+void FitBanded(VRect& d, int w, int h, int nomW, int nomH, int e, int columns, int rows)
+{
     if (w <= nomW && h <= nomH) {
         Trim(d, e);
         return;
@@ -48,7 +53,8 @@ void FitBanded(VRect& d, int w, int h, int nomW, int nomH, int e, int columns, i
 }
 
 // Classes 4 and 5.
-void FitLetterbox(VRect& d, int w, int h, int nomW, int nomH, int e, int v, int columns, bool shift5) {
+void FitLetterbox(VRect& d, int w, int h, int nomW, int nomH, int e, int v, int columns, bool shift5)
+{
     if (w <= nomW && h <= nomH) {
         if (e <= 0) {
             if (v > 0) {
@@ -77,7 +83,8 @@ void FitLetterbox(VRect& d, int w, int h, int nomW, int nomH, int e, int v, int 
 
 }  // namespace
 
-BltPlan PlanBlt(const BltInput& in, BltRemembered& remembered) {
+BltPlan PlanBlt(const BltInput& in, BltRemembered& remembered)
+{
     BltPlan plan;
     VRect d = in.client;
     const int sw = in.screenWidth, sh = in.screenHeight;

@@ -11,7 +11,8 @@ CAudioRender::CAudioRender() = default;
 
 CAudioRender::~CAudioRender() { Reset(); }
 
-bool CAudioRender::Create(void* /*window*/) {
+bool CAudioRender::Create(void* /*window*/)
+{
     if (!m_pDS8) {
         m_pDS8 = velkor::OpenSoundDevice();
         if (!m_pDS8) {
@@ -24,7 +25,8 @@ bool CAudioRender::Create(void* /*window*/) {
     return m_pDSBuf8 != nullptr;
 }
 
-bool CAudioRender::CreateBuffer() {
+bool CAudioRender::CreateBuffer()
+{
     m_pDSBuf8.reset();
     velkor::SoundFormat format;
     format.channels = m_wChannels;
@@ -43,7 +45,8 @@ bool CAudioRender::CreateBuffer() {
         VTRACE("DirectSound: create buffer ok\n");
         break;
     case SoundResult::OutOfMemory:
-        VTRACE("DirectSound: the DirectSound subsystem could not allocate sufficient memory to complete the caller's request\n");
+        VTRACE("DirectSound: the DirectSound subsystem could not allocate sufficient memory to complete the caller's "
+               "request\n");
         break;
     case SoundResult::InvalidParam:
         VTRACE("DirectSound: an invalid parameter was passed to the returning function\n");
@@ -52,7 +55,8 @@ bool CAudioRender::CreateBuffer() {
         VTRACE("DirectSound: wave format is not supported\n");
         break;
     case SoundResult::Uninitialized:
-        VTRACE("DirectSound: the IDirectSound8::Initialize() method has not been called or has not been called successfully before other methods were called\n");
+        VTRACE("DirectSound: the IDirectSound8::Initialize() method has not been called or has not been called "
+               "successfully before other methods were called\n");
         break;
     default:
         VTRACE("DirectSound: create buffer failed with 0x%08x\n", 0x80004005u);
@@ -62,7 +66,8 @@ bool CAudioRender::CreateBuffer() {
     return m_pDSBuf8 != nullptr;
 }
 
-void CAudioRender::Stop() {
+void CAudioRender::Stop()
+{
     m_bPlaying = false;
     m_nWritePos = 0;
     m_nWrapMark = 0;
@@ -73,7 +78,8 @@ void CAudioRender::Stop() {
     }
 }
 
-bool CAudioRender::SetVolume(int32_t volume) {
+bool CAudioRender::SetVolume(int32_t volume)
+{
     if (m_pDSBuf8) {
         m_nVolume = volume;
         m_pDSBuf8->SetVolume(volume);
@@ -81,13 +87,15 @@ bool CAudioRender::SetVolume(int32_t volume) {
     return true;
 }
 
-void CAudioRender::Reset() {
+void CAudioRender::Reset()
+{
     if (!m_pDSBuf8) return;
     Stop();
     m_pDSBuf8.reset();
 }
 
-bool CAudioRender::SetFormat(uint32_t tagChannels, uint32_t sampleRate, uint32_t bitsPerSample) {
+bool CAudioRender::SetFormat(uint32_t tagChannels, uint32_t sampleRate, uint32_t bitsPerSample)
+{
     const uint16_t tag = static_cast<uint16_t>(tagChannels & 0xFFFF);
     const uint16_t channels = static_cast<uint16_t>(tagChannels >> 16);
     if (tag == m_wFormatTag && channels == m_wChannels && sampleRate == m_nSampleRate) return true;
@@ -108,7 +116,8 @@ bool CAudioRender::SetFormat(uint32_t tagChannels, uint32_t sampleRate, uint32_t
     return CreateBuffer();
 }
 
-void CAudioRender::Restart() {
+void CAudioRender::Restart()
+{
     m_bPlaying = false;
     if (m_pDSBuf8) m_pDSBuf8->Stop();
     m_nWritePos = 0;
@@ -116,7 +125,8 @@ void CAudioRender::Restart() {
     if (m_pDSBuf8) m_pDSBuf8->SetCurrentPosition(0);
 }
 
-void CAudioRender::AdvanceBlock() {
+void CAudioRender::AdvanceBlock()
+{
     m_nWritePos += m_nBlockSize;
     if (static_cast<uint64_t>(m_nWritePos) + m_nBlockSize > GetRingSize()) {
         m_nWrapMark = m_nWritePos;
@@ -124,7 +134,8 @@ void CAudioRender::AdvanceBlock() {
     }
 }
 
-uint32_t CAudioRender::QueryQueuedMs() const {
+uint32_t CAudioRender::QueryQueuedMs() const
+{
     if (!m_pDSBuf8 || !m_bPlaying || m_nBlockSize == 0) return 0;
     uint32_t play = 0;
     if (!m_pDSBuf8->GetCurrentPosition(&play)) return 0;
@@ -137,7 +148,8 @@ uint32_t CAudioRender::QueryQueuedMs() const {
     return static_cast<uint32_t>((w - play) * 1000 / m_nBlockSize);
 }
 
-bool CAudioRender::QueryQueued(int* queuedMs, int64_t* playedMs) {
+bool CAudioRender::QueryQueued(int* queuedMs, int64_t* playedMs)
+{
     const uint32_t queued = QueryQueuedMs();
     if (queuedMs) *queuedMs = static_cast<int>(queued);
     if (playedMs) {
@@ -147,7 +159,8 @@ bool CAudioRender::QueryQueued(int* queuedMs, int64_t* playedMs) {
     return m_pDSBuf8 != nullptr;
 }
 
-int CAudioRender::Process(_frame_t* frame, int* queuedMs) {
+int CAudioRender::Process(_frame_t* frame, int* queuedMs)
+{
     if (queuedMs) *queuedMs = 0;
     if (!m_pDSBuf8) {
         VTRACE("CAudioCtx::Process ddsound init failed cuz no device or something \n");
@@ -168,15 +181,17 @@ int CAudioRender::Process(_frame_t* frame, int* queuedMs) {
         const uint32_t w = m_nWritePos;
         if (w < play) {
             if (m_nWrapMark == 0 || play <= ring / 2) {
-                VTRACE("CAudioCtx::Process Stop playing, &&&&&&&&&&&&&&&&&&&& play pos %d > current pos %d ,  diff %d\n",
-                       static_cast<int>(play), static_cast<int>(w), static_cast<int>(play - w));
+                VTRACE(
+                    "CAudioCtx::Process Stop playing, &&&&&&&&&&&&&&&&&&&& play pos %d > current pos %d ,  diff %d\n",
+                    static_cast<int>(play), static_cast<int>(w), static_cast<int>(play - w));
                 Restart();
             } else if (queuedMs) {
                 *queuedMs = static_cast<int>((static_cast<uint64_t>(w) + m_nWrapMark - play) * 1000 / m_nBlockSize);
             }
         } else {
             if (w - play > ring / 2) {
-                VTRACE("CAudioCtx::Process Stop playing, &&&&&&&&&&&&&&&&&&&& current pos %d > play pos %d too much , diff %d\n",
+                VTRACE("CAudioCtx::Process Stop playing, &&&&&&&&&&&&&&&&&&&& current pos %d > play pos %d too much , "
+                       "diff %d\n",
                        static_cast<int>(w), static_cast<int>(play), static_cast<int>(w - play));
                 Restart();
             } else {

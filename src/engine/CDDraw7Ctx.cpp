@@ -7,19 +7,22 @@
 
 CDDraw7Ctx::~CDDraw7Ctx() { ReleaseAll(); }
 
-bool CDDraw7Ctx::Create(velkor::VideoPresenter* window) {
+bool CDDraw7Ctx::Create(velkor::VideoPresenter* window)
+{
     ReleaseAll();
     if (!window) return false;
     m_pWindow = window;
     return true;
 }
 
-void CDDraw7Ctx::ReleaseAll() {
+void CDDraw7Ctx::ReleaseAll()
+{
     m_pWindow = nullptr;
     m_pLastSurface = nullptr;
 }
 
-std::unique_ptr<velkor::Surface> CDDraw7Ctx::NewSurface(int width, int height, int bitsPerPixel) {
+std::unique_ptr<velkor::Surface> CDDraw7Ctx::NewSurface(int width, int height, int bitsPerPixel)
+{
     if (!m_pWindow) {
         VTRACE("DirectDraw: invalid object\n");
         return nullptr;
@@ -42,17 +45,20 @@ std::unique_ptr<velkor::Surface> CDDraw7Ctx::NewSurface(int width, int height, i
     return surface;
 }
 
-void CDDraw7Ctx::ColorFillPrimary() {
+void CDDraw7Ctx::ColorFillPrimary()
+{
     if (m_pWindow) m_pWindow->Clear();
 }
 
-bool CDDraw7Ctx::RestoreAll() {
+bool CDDraw7Ctx::RestoreAll()
+{
     if (!m_pWindow) return false;
     return m_pLastSurface ? m_pLastSurface->Restore() : true;
 }
 
 void CDDraw7Ctx::Blt(CDDS7Ctx* surface, bool displayFlag, velkor::VRect* picture, uint8_t resolutionClass,
-                     uint32_t channelMode) {
+                     uint32_t channelMode)
+{
     if (!m_pWindow || !surface || !surface->Get() || !picture) return;
     BltInput in;
     in.client = m_pWindow->ClientRectOnScreen();

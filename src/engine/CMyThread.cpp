@@ -50,8 +50,7 @@ bool CMyThread::Stop(unsigned ms)
             m_thread->ended.wait(lock, [&] { return m_thread->done; });
             ended = true;
         } else {
-            ended = m_thread->ended.wait_for(lock, std::chrono::milliseconds(ms),
-                                             [&] { return m_thread->done; });
+            ended = m_thread->ended.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_thread->done; });
         }
     }
     if (!ended) {

@@ -158,14 +158,24 @@ int CSourceBoxCtx::Run()
     bool known = true;
     bool ok = false;
     switch (session.jobCode) {
-    case AVI_EVENT_RECORD_BY_GROUP: ok = GroupSaveJob::Run(session, session.jobOption); break;
-    case AVI_EVENT_DELETE_BY_GROUP: ok = CardLockJob::Delete(session); break;
+    case AVI_EVENT_RECORD_BY_GROUP:
+        ok = GroupSaveJob::Run(session, session.jobOption);
+        break;
+    case AVI_EVENT_DELETE_BY_GROUP:
+        ok = CardLockJob::Delete(session);
+        break;
     case AVI_EVENT_UNLOCK_BY_GROUP:
         ok = CardLockJob::Unlock(session, session.playerSourceType, &session.playerFiles);
         break;
-    case AVI_EVENT_REPAIR_BY_GROUP: ok = CardRepairJob::Run(session); break;
-    case AVI_EVENT_KML_BY_GROUP: ok = KmlExportJob::Run(session); break;
-    default: known = false; break;
+    case AVI_EVENT_REPAIR_BY_GROUP:
+        ok = CardRepairJob::Run(session);
+        break;
+    case AVI_EVENT_KML_BY_GROUP:
+        ok = KmlExportJob::Run(session);
+        break;
+    default:
+        known = false;
+        break;
     }
     if (known && !ok) session.Post(WM_PLAYER_ERROR, -9);
     if (ok) JobEnded(s);

@@ -17,9 +17,9 @@ public:
     static constexpr uint32_t kEntries = 256;
 
     struct Result {
-        int code = 0;             // 0, -1 read/open failure, -6 no memory, -7 not a recorder card
-        bool closeDevice = false; // the failure closes the device
-        uint64_t dataStart = 0;   // D
+        int code = 0;              // 0, -1 read/open failure, -6 no memory, -7 not a recorder card
+        bool closeDevice = false;  // the failure closes the device
+        uint64_t dataStart = 0;    // D
         std::vector<FileEntry> files;
     };
 

@@ -74,8 +74,10 @@ bool CardJobSession::DismountVolume()
     char letter = 0;
     const std::string& p = volumePath;
     const size_t colon = p.rfind(':');
-    if (colon != std::string::npos && colon > 0) letter = p[colon - 1];
-    else if (p.size() == 1) letter = p[0];
+    if (colon != std::string::npos && colon > 0)
+        letter = p[colon - 1];
+    else if (p.size() == 1)
+        letter = p[0];
     if (!std::isalpha(static_cast<unsigned char>(letter))) {
         VTRACE("fileHandle == INVALID_HANDLE_VALUE\n");
         return false;

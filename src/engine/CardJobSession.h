@@ -22,7 +22,7 @@ class CardJobOwner;
 
 class CardJobSession {
 public:
-    static constexpr size_t kSubBlockBytes = 0x240000;  // the jobs' read buffer
+    static constexpr size_t kSubBlockBytes = 0x240000;   // the jobs' read buffer
     static constexpr uint64_t kVolumeStart = 0x8000000;  // the recorder's volume
     static constexpr uint64_t kLockMapOffset = 8192;     // from D
 
@@ -33,11 +33,11 @@ public:
     std::vector<uint8_t> subBlock;  // kSubBlockBytes once allocated
     uint64_t dataStart = 0;         // D
     std::vector<FileEntry> playList;
-    std::vector<GroupJob> jobs;     // the caller's entries (counts decremented here)
+    std::vector<GroupJob> jobs;  // the caller's entries (counts decremented here)
     int jobCode = 0;
     std::string volumePath;
-    int jobOption = 0;         // the engine control's option of this start
-    int playerSourceType = 0;  // the file player's source type at the start
+    int jobOption = 0;                     // the engine control's option of this start
+    int playerSourceType = 0;              // the file player's source type at the start
     std::vector<std::string> playerFiles;  // its file paths (unlock of disk files)
 
     // Cleared by a stop: the save, delete and KML jobs test it between steps.

@@ -16,8 +16,7 @@ bool CardLockJob::NamedFiles(const CardJobSession& session, const GroupJob& entr
     if (out->empty()) return true;
     const FileEntry& first = session.playList[(*out)[0]];
     if (first.DirectoryIndex() != entry.m_dwSeq) {
-        VTRACE("CSourceBoxCtx - entry %u names file %u: lists differ\n", entry.m_dwSeq,
-               first.DirectoryIndex());
+        VTRACE("CSourceBoxCtx - entry %u names file %u: lists differ\n", entry.m_dwSeq, first.DirectoryIndex());
         return false;
     }
     for (size_t i : *out) {
@@ -29,8 +28,8 @@ bool CardLockJob::NamedFiles(const CardJobSession& session, const GroupJob& entr
     return true;
 }
 
-void CardLockJob::ClearLocks(const CardJobSession& session, const GroupJob& entry,
-                             const std::vector<size_t>& named, uint8_t* lockMap)
+void CardLockJob::ClearLocks(const CardJobSession& session, const GroupJob& entry, const std::vector<size_t>& named,
+                             uint8_t* lockMap)
 {
     const uint32_t i = entry.m_dwSeq;
     if (i >= 256 || (lockMap[2 * i + 1] & 0x0A) == 0) return;

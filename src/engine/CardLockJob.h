@@ -23,10 +23,9 @@ public:
     static bool NamedFiles(const CardJobSession& session, const GroupJob& entry, std::vector<size_t>* out);
     // Clears the pairs of the named files in the 512-byte map when the
     // pair of the entry's m_dwSeq is locked.
-    static void ClearLocks(const CardJobSession& session, const GroupJob& entry,
-                           const std::vector<size_t>& named, uint8_t* lockMap);
+    static void ClearLocks(const CardJobSession& session, const GroupJob& entry, const std::vector<size_t>& named,
+                           uint8_t* lockMap);
 
     static bool Delete(CardJobSession& session);
-    static bool Unlock(CardJobSession& session, int playerSourceType,
-                       const std::vector<std::string>* diskFiles);
+    static bool Unlock(CardJobSession& session, int playerSourceType, const std::vector<std::string>* diskFiles);
 };

@@ -28,10 +28,10 @@ public:
         bool ok = false;
         bool readFailed = false;  // a device failure (not a refusal)
         std::string reason;
-        uint64_t indexAddress = 0;   // I
-        std::vector<Sector> index;   // the sectors written from I, head included
-        uint32_t frames = 0;         // V
-        uint32_t entries = 0;        // E
+        uint64_t indexAddress = 0;  // I
+        std::vector<Sector> index;  // the sectors written from I, head included
+        uint32_t frames = 0;        // V
+        uint32_t entries = 0;       // E
     };
 
     // The pending entry each of r slots takes when n entries are stretched

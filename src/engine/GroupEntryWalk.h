@@ -14,8 +14,7 @@ class GroupEntryWalk {
 public:
     // Calls process with the list index of each file to process, in list
     // order; process answers false to end the entry early.
-    static void Walk(GroupJob& entry, size_t listSize, bool allowSingle,
-                     const std::function<bool(size_t)>& process);
+    static void Walk(GroupJob& entry, size_t listSize, bool allowSingle, const std::function<bool(size_t)>& process);
     // The list indexes the walk would process, the entry left unchanged.
     static std::vector<size_t> Named(const GroupJob& entry, size_t listSize, bool allowSingle);
 };

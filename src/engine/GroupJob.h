@@ -14,10 +14,10 @@ struct GroupJob {
     // 303 characters of any width).
     static constexpr size_t kPathBytes = 304 * 4;
 
-    uint32_t m_dwSeq = 0;        // directory index of the entry's first file
-    uint32_t m_dwLastIndex = 0;  // repair from the backup dialog: record index of the group's last file
-    int32_t m_nSkip = 0;         // index of the first file in the player's list
-    int32_t m_nTake = 0;         // number of files
+    uint32_t m_dwSeq = 0;            // directory index of the entry's first file
+    uint32_t m_dwLastIndex = 0;      // repair from the backup dialog: record index of the group's last file
+    int32_t m_nSkip = 0;             // index of the first file in the player's list
+    int32_t m_nTake = 0;             // number of files
     char m_szPath[kPathBytes] = {};  // output name prefix (folder and name, '/' separated)
 
     // Stores a prefix, cut at a character boundary when it is too long.

@@ -80,8 +80,10 @@ bool VolumeNamed(const std::string& path)
 {
     char letter = 0;
     const size_t colon = path.rfind(':');
-    if (colon != std::string::npos && colon > 0) letter = path[colon - 1];
-    else if (path.size() == 1) letter = path[0];
+    if (colon != std::string::npos && colon > 0)
+        letter = path[colon - 1];
+    else if (path.size() == 1)
+        letter = path[0];
     if (!std::isalpha(static_cast<unsigned char>(letter))) return false;
     velkor::RawVolumeInfo info;
     return velkor::RawDevice::FindVolume(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), &info);
@@ -109,8 +111,7 @@ bool ReadOrClose(CardJobSession& s, uint64_t address, void* buffer, size_t count
 }
 
 // Sets up the output for its first file; false on a codec or writer failure.
-bool OpenOutput(Output& out, const FileEntry& entry, const uint8_t* firstSector, int option,
-                const std::string& name)
+bool OpenOutput(Output& out, const FileEntry& entry, const uint8_t* firstSector, int option, const std::string& name)
 {
     const uint32_t w = LittleEndian::U32(firstSector + 64);
     const uint32_t h = LittleEndian::U32(firstSector + 68);
@@ -127,10 +128,18 @@ bool OpenOutput(Output& out, const FileEntry& entry, const uint8_t* firstSector,
         const MjpegReencoder::SetupResult r = out.reencoder->Setup(int(out.width), int(out.height), out.fields ? 3 : 1);
         if (r != MjpegReencoder::SetupResult::Ok) {
             switch (r) {
-            case MjpegReencoder::SetupResult::DecoderInit: VTRACE("CSourceBoxCtx: Init FFDecoder Failed \n"); break;
-            case MjpegReencoder::SetupResult::DecoderOpen: VTRACE("CSourceBoxCtx: Open FFDecoder Failed \n"); break;
-            case MjpegReencoder::SetupResult::EncoderInit: VTRACE("CSourceBoxCtx: Init FFEncoder Failed \n"); break;
-            default: VTRACE("CSourceBoxCtx: Open FFEncoder Failed \n"); break;
+            case MjpegReencoder::SetupResult::DecoderInit:
+                VTRACE("CSourceBoxCtx: Init FFDecoder Failed \n");
+                break;
+            case MjpegReencoder::SetupResult::DecoderOpen:
+                VTRACE("CSourceBoxCtx: Open FFDecoder Failed \n");
+                break;
+            case MjpegReencoder::SetupResult::EncoderInit:
+                VTRACE("CSourceBoxCtx: Init FFEncoder Failed \n");
+                break;
+            default:
+                VTRACE("CSourceBoxCtx: Open FFEncoder Failed \n");
+                break;
             }
             out = Output();  // nothing was opened
             return false;
@@ -343,18 +352,33 @@ std::string GroupSaveJob::OutputName(const std::string& prefix, int n, std::set<
     return name;
 }
 
-bool GroupSaveJob::ReadSideArea(CardJobSession& s, uint64_t R, std::vector<uint8_t>& buffer, char kind,
-                                uint32_t shift)
+bool GroupSaveJob::ReadSideArea(CardJobSession& s, uint64_t R, std::vector<uint8_t>& buffer, char kind, uint32_t shift)
 {
     uint64_t area;
     const char* magic;
     uint32_t record;
     uint32_t head;
     switch (kind) {
-    case 'g': area = R + 0x7FF8000; magic = "ZTGI"; record = 32; head = 8; break;
-    case 'r': area = R + 0x7FF0000; magic = "ZTGS"; record = 8; head = 8; break;
-    case 'q': area = R + 0x7FE8000; magic = "ZTIQ"; record = 24; head = 12; break;
-    default: return true;
+    case 'g':
+        area = R + 0x7FF8000;
+        magic = "ZTGI";
+        record = 32;
+        head = 8;
+        break;
+    case 'r':
+        area = R + 0x7FF0000;
+        magic = "ZTGS";
+        record = 8;
+        head = 8;
+        break;
+    case 'q':
+        area = R + 0x7FE8000;
+        magic = "ZTIQ";
+        record = 24;
+        head = 12;
+        break;
+    default:
+        return true;
     }
     uint8_t first[512];
     if (!s.ReadAt(area, first, 512)) {

@@ -33,8 +33,8 @@ public:
     // 'r' G-sensor, 'q' extra data) of the file at R to buffer, each
     // record's frame index moved on by shift. False on a device failure
     // (the device is then closed).
-    static bool ReadSideArea(CardJobSession& session, uint64_t fileAddress, std::vector<uint8_t>& buffer,
-                             char kind, uint32_t shift);
+    static bool ReadSideArea(CardJobSession& session, uint64_t fileAddress, std::vector<uint8_t>& buffer, char kind,
+                             uint32_t shift);
 
     // "%s-%d.avi", with a numeric suffix when the job has used the name.
     static std::string OutputName(const std::string& prefix, int n, std::set<std::string>& used);

@@ -18,10 +18,7 @@ namespace {
 std::mutex g_urlMutex;
 std::string g_iconUrl = "http://maps.google.com/mapfiles/kml/paddle/red-circle.png";
 
-double Pow10(uint8_t digits)
-{
-    return std::pow(10.0, double(digits > 18 ? 18 : digits));
-}
+double Pow10(uint8_t digits) { return std::pow(10.0, double(digits > 18 ? 18 : digits)); }
 
 void AppendFixed6(std::string& out, double v)
 {
@@ -93,10 +90,17 @@ std::string KmlExportJob::Head()
     std::string url;
     for (char c : IconUrl()) {
         switch (c) {
-        case '&': url += "&amp;"; break;
-        case '<': url += "&lt;"; break;
-        case '>': url += "&gt;"; break;
-        default: url += c;
+        case '&':
+            url += "&amp;";
+            break;
+        case '<':
+            url += "&lt;";
+            break;
+        case '>':
+            url += "&gt;";
+            break;
+        default:
+            url += c;
         }
     }
     s += "<href>" + url + "</href>\n";

@@ -130,7 +130,7 @@ int MediaPlayCtrl::LoadFile(const std::string& path)
     }
     if (rec[15] == kResolutionFields) return 0;
     info.SetHeader(rec.data());
-    struct stat st{};
+    struct stat st {};
     const uint64_t bytes = FileStat(path, &st) ? static_cast<uint64_t>(st.st_size) : 0;
     info.sizeMiB = static_cast<uint16_t>(bytes >> 20);
     info.lockFlags = 0;
@@ -170,7 +170,7 @@ int MediaPlayCtrl::LoadFileList(const std::vector<std::string>& paths)
         // A regular file stands for the archive attribute; a file without
         // the owner's write bit is read-only (0x02); there are no system
         // files (0x08) here.
-        struct stat st{};
+        struct stat st {};
         if (!FileStat(p, &st) || !S_ISREG(st.st_mode)) continue;
         Candidate c;
         c.path = p;
@@ -290,7 +290,7 @@ int MediaPlayCtrl::ScanAviFolder(const std::string& folder, std::vector<ListFile
     int count = 0;
     for (const auto& name : names) {
         const std::string path = base + "/" + name;
-        struct stat st{};
+        struct stat st {};
         if (!FileStat(path, &st) || S_ISDIR(st.st_mode)) continue;
         out->push_back(ListFileInfo{path, static_cast<uint64_t>(st.st_size)});
         ++count;
@@ -537,8 +537,7 @@ int MediaPlayCtrl::OnVideoFrame(MediaVideoFrame* frame)
     m_vframe.ftime = static_cast<uint64_t>(m_nStartTime + static_cast<int64_t>(frame->time / 1000000000ull));
     m_vframe.findex = frame->frameIndex;
     if (m_nNextMark < m_nMarkCount && frame->time >= m_marks[m_nNextMark].time) {
-        if (m_pCtrl)
-            m_pCtrl->PostNotify(WM_EVENT_MARK, reinterpret_cast<intptr_t>(m_marks[m_nNextMark].userBlock));
+        if (m_pCtrl) m_pCtrl->PostNotify(WM_EVENT_MARK, reinterpret_cast<intptr_t>(m_marks[m_nNextMark].userBlock));
         ++m_nNextMark;
     }
     m_vframe.fspeed = m_pCtrl ? static_cast<uint32_t>(m_pCtrl->GetSpeedValue()) : 1;
@@ -585,7 +584,8 @@ int MediaPlayCtrl::OnEvent(int code, void* arg)
             auto* codec = static_cast<MediaDecoderInstance*>(arg);
             const MediaWaveFormat* wave = codec ? codec->GetWaveFormat() : nullptr;
             if (wave && wave->formatTag != 0 && m_pAudio)
-                m_pAudio->SetFormat(static_cast<uint32_t>(wave->formatTag) | (static_cast<uint32_t>(wave->channels) << 16),
+                m_pAudio->SetFormat(static_cast<uint32_t>(wave->formatTag) |
+                                        (static_cast<uint32_t>(wave->channels) << 16),
                                     wave->samplesPerSec, wave->bitsPerSample);
             m_pVideo = m_pCtrl->GetVideoCtx(0);
         }

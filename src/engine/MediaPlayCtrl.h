@@ -125,7 +125,7 @@ private:
     std::unique_ptr<ZTCardAVICodec> m_card[3];
     std::mutex m_kmlMutex;
     std::atomic<std::thread::id> m_kmlOwner{};  // the thread that holds m_kmlMutex
-    int m_nKmlType = 0;  // source type whose map codec is open (0 none)
+    int m_nKmlType = 0;                         // source type whose map codec is open (0 none)
 
     std::vector<uint8_t> m_header;  // the open file's header record
     int64_t m_nStartTime = 0;

@@ -9,10 +9,7 @@ std::string OsdOverlay::SpeedLabel(int v)
     return v >= 2 && v <= 9 ? kLabels[v - 2] : "";
 }
 
-int OsdOverlay::OsdFontPixels(int tenths, int dpi)
-{
-    return tenths * dpi / 720;
-}
+int OsdOverlay::OsdFontPixels(int tenths, int dpi) { return tenths * dpi / 720; }
 
 int OsdOverlay::RequestSnapshot(int mode, int v2, int v3, const std::string& path)
 {
@@ -29,10 +26,7 @@ int OsdOverlay::RequestSnapshot(int mode, int v2, int v3, const std::string& pat
     return 1;
 }
 
-bool OsdOverlay::IsArmed(int channel) const
-{
-    return channel >= 0 && channel < 2 && m_armed[channel].load() != 0;
-}
+bool OsdOverlay::IsArmed(int channel) const { return channel >= 0 && channel < 2 && m_armed[channel].load() != 0; }
 
 std::string OsdOverlay::LastSnapshotName() const
 {
@@ -127,8 +121,8 @@ void OsdOverlay::DrawOverlay(int channel, velkor::Surface* surface, OsdCanvas& c
     DrawOutlinedText(canvas, x, y, label, kLabelColour, 1, OsdFontPixels(settings.osdFontTenths), settings);
 }
 
-void OsdOverlay::DrawOutlinedText(OsdCanvas& canvas, int x, int y, const std::string& text, uint32_t colour,
-                                  int d, int pixelHeight, const Settings& settings)
+void OsdOverlay::DrawOutlinedText(OsdCanvas& canvas, int x, int y, const std::string& text, uint32_t colour, int d,
+                                  int pixelHeight, const Settings& settings)
 {
     if (settings.rotate180) canvas.SetRotate180(settings.displayWidth, settings.displayHeight);
     const int around[8][2] = {{-d, -d}, {0, -d}, {d, -d}, {-d, 0}, {d, 0}, {-d, d}, {0, d}, {d, d}};

@@ -37,11 +37,11 @@ public:
     static constexpr int kScreenDpi = 96;
 
     struct Settings {
-        int channelMode = 0;          // 0 whole frame, 1 left half, 2 right half
+        int channelMode = 0;  // 0 whole frame, 1 left half, 2 right half
         bool rotate180 = false;
-        uint32_t pictureWidth = 0;    // the drawing surface's picture size
+        uint32_t pictureWidth = 0;  // the drawing surface's picture size
         uint32_t pictureHeight = 0;
-        int displayWidth = 0;         // the scaled picture on the surface
+        int displayWidth = 0;  // the scaled picture on the surface
         int displayHeight = 0;
         int osdFontTenths = kDefaultFontTenths;
     };
@@ -62,14 +62,14 @@ public:
 
     // DrawOverlay into the surface; the canvas form draws the text through
     // the given canvas (the surface is still used for the snapshot).
-    void DrawOverlay(int channel, velkor::Surface* surface, const _frame_t* frame, int speedValue, int cx,
-                     int cy, const Settings& settings);
-    void DrawOverlay(int channel, velkor::Surface* surface, OsdCanvas& canvas, const _frame_t* frame,
-                     int speedValue, int cx, int cy, const Settings& settings);
+    void DrawOverlay(int channel, velkor::Surface* surface, const _frame_t* frame, int speedValue, int cx, int cy,
+                     const Settings& settings);
+    void DrawOverlay(int channel, velkor::Surface* surface, OsdCanvas& canvas, const _frame_t* frame, int speedValue,
+                     int cx, int cy, const Settings& settings);
 
     // Text with a black outline at distance d (eight neighbours first).
-    static void DrawOutlinedText(OsdCanvas& canvas, int x, int y, const std::string& text, uint32_t colour,
-                                 int d, int pixelHeight, const Settings& settings);
+    static void DrawOutlinedText(OsdCanvas& canvas, int x, int y, const std::string& text, uint32_t colour, int d,
+                                 int pixelHeight, const Settings& settings);
 
     // The text source of the surface form (nullptr: the FreeType one). Set
     // before drawing starts; not owned.

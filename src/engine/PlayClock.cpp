@@ -23,10 +23,7 @@ int PlayClock::RingK(int index)
 
 int PlayClock::LateCap(int index) { return 1 - static_cast<int>(-1.0 / Factor(index)); }
 
-int PlayClock::ExtraSkip(int index)
-{
-    return std::max(0, -1 - static_cast<int>(-1.0 / Factor(index)));
-}
+int PlayClock::ExtraSkip(int index) { return std::max(0, -1 - static_cast<int>(-1.0 / Factor(index))); }
 
 int PlayClock::EffectiveFps(int fps, int index)
 {
@@ -71,8 +68,7 @@ int64_t PlayClock::AudioDelayMs(int64_t aheadNs, double factor)
     return aheadNs / div;
 }
 
-PlayClock::ReaderSkip PlayClock::ReaderSkipRule(int historySum, int historyCount, int ringCount,
-                                                int fps, int fpsEff)
+PlayClock::ReaderSkip PlayClock::ReaderSkipRule(int historySum, int historyCount, int ringCount, int fps, int fpsEff)
 {
     ReaderSkip r;
     fps = std::max(fps, 1);

@@ -47,6 +47,5 @@ public:
         int perRead = 0;   // frames skipped before every read
         int everyN = 0;    // one frame skipped every everyN pushed frames
     };
-    static ReaderSkip ReaderSkipRule(int historySum, int historyCount, int ringCount, int fps,
-                                     int fpsEff);
+    static ReaderSkip ReaderSkipRule(int historySum, int historyCount, int ringCount, int fps, int fpsEff);
 };

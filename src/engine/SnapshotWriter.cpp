@@ -116,8 +116,8 @@ bool SnapshotWriter::EncodeRegionJpeg(const velkor::Surface& surface, int x0, in
         frame->format = AV_PIX_FMT_YUVJ420P;
         frame->width = width;
         frame->height = height;
-        sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC,
-                             nullptr, nullptr, nullptr);
+        sws = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC, nullptr,
+                             nullptr, nullptr);
         if (sws && avcodec_open2(ctx, codec, nullptr) == 0 && av_frame_get_buffer(frame, 32) == 0) {
             const uint8_t* src[1] = {rgb.data()};
             const int stride[1] = {width * 3};
@@ -184,11 +184,20 @@ SnapshotWriter::Result SnapshotWriter::Write(const velkor::Surface* surface, con
     const int outH = fields ? 2 * cy : cy;
     MjpegReencoder re;
     switch (re.Setup(outW, outH, 1)) {
-    case MjpegReencoder::SetupResult::Ok: break;
-    case MjpegReencoder::SetupResult::DecoderInit: VTRACE("ZTCtrl::OnSnapShoting Init FFDecoder Failed \n"); return kScreenCopy;
-    case MjpegReencoder::SetupResult::DecoderOpen: VTRACE("ZTCtrl::OnSnapShoting Open FFDecoder Failed \n"); return kScreenCopy;
-    case MjpegReencoder::SetupResult::EncoderInit: VTRACE("ZTCtrl::OnSnapShoting Init FFEncoder Failed \n"); return kScreenCopy;
-    case MjpegReencoder::SetupResult::EncoderOpen: VTRACE("ZTCtrl::OnSnapShoting Open FFEncoder Failed \n"); return kScreenCopy;
+    case MjpegReencoder::SetupResult::Ok:
+        break;
+    case MjpegReencoder::SetupResult::DecoderInit:
+        VTRACE("ZTCtrl::OnSnapShoting Init FFDecoder Failed \n");
+        return kScreenCopy;
+    case MjpegReencoder::SetupResult::DecoderOpen:
+        VTRACE("ZTCtrl::OnSnapShoting Open FFDecoder Failed \n");
+        return kScreenCopy;
+    case MjpegReencoder::SetupResult::EncoderInit:
+        VTRACE("ZTCtrl::OnSnapShoting Init FFEncoder Failed \n");
+        return kScreenCopy;
+    case MjpegReencoder::SetupResult::EncoderOpen:
+        VTRACE("ZTCtrl::OnSnapShoting Open FFEncoder Failed \n");
+        return kScreenCopy;
     }
     AVFrame* pic = re.Decode(frame.fdata, frame.fsize);
     if (!pic) {

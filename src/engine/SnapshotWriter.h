@@ -20,8 +20,8 @@ public:
     enum Result { kNothing = 0, kScreenCopy = 1, kRecordedFrame = 2 };
 
     struct View {
-        int channelMode = 0;         // 0 whole frame, 1 left half, 2 right half
-        uint32_t pictureWidth = 0;   // the drawing surface's picture size
+        int channelMode = 0;        // 0 whole frame, 1 left half, 2 right half
+        uint32_t pictureWidth = 0;  // the drawing surface's picture size
         uint32_t pictureHeight = 0;
     };
 
@@ -32,8 +32,8 @@ public:
 
     // OnSnapShoting: cx, cy are the decoded picture's size. outName gets the
     // file name. Which step's picture the file holds at the end.
-    static Result Write(const velkor::Surface* surface, const _frame_t& frame, const std::string& path, int cx,
-                        int cy, const View& view, std::string* outName);
+    static Result Write(const velkor::Surface* surface, const _frame_t& frame, const std::string& path, int cx, int cy,
+                        const View& view, std::string* outName);
 
     // The surface region (clipped; outside is black) as a JPEG picture.
     static bool EncodeRegionJpeg(const velkor::Surface& surface, int x, int y, int width, int height,

@@ -43,7 +43,8 @@ void SurfaceCanvas::PutPixel(int x, int y, uint32_t colour)
         p[1] = uint8_t(v >> 8);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

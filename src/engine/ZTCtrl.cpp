@@ -36,10 +36,7 @@ size_t CutAtCharacter(const std::string& text, size_t max)
 
 }  // namespace
 
-ZTCtrl::ZTCtrl() : m_sourceBox(this)
-{
-    DebugLogOpen();
-}
+ZTCtrl::ZTCtrl() : m_sourceBox(this) { DebugLogOpen(); }
 
 ZTCtrl::~ZTCtrl()
 {
@@ -243,8 +240,8 @@ void ZTCtrl::SetDisplaySize(int width, int height)
     m_nDisplayHeight.store(height);
 }
 
-void ZTCtrl::DrawOverlay(int channelIndex, velkor::Surface* surface, const _frame_t* frame, int speedValue,
-                         int width, int height)
+void ZTCtrl::DrawOverlay(int channelIndex, velkor::Surface* surface, const _frame_t* frame, int speedValue, int width,
+                         int height)
 {
     const bool armed = m_osd.IsArmed(channelIndex);
     OsdOverlay::Settings settings;

@@ -141,10 +141,7 @@ int ZT_LoadFileEntry() { return TDiskSystem::Global().LoadFileEntry(); }
 
 int ZT_SetSourceType(MediaPlayCtrl* player, int type) { return player ? player->SetSourceType(type) : -1; }
 
-int ZT_LoadFile(MediaPlayCtrl* player, const char* path)
-{
-    return player && path ? player->LoadFile(path) : 0;
-}
+int ZT_LoadFile(MediaPlayCtrl* player, const char* path) { return player && path ? player->LoadFile(path) : 0; }
 
 int ZT_LoadFileList(MediaPlayCtrl* player, const char* folder) { return player ? player->LoadFileList(folder) : 0; }
 
@@ -304,8 +301,8 @@ int ZT_CheckCardPassword(ZTCtrl* ctrl, const char* drive, const char* password)
     return ctrl->DiskSystem().CheckPassword(path.c_str(), password);
 }
 
-int ZT_UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength,
-                      uint32_t headerValue, uint32_t checkValue, int slot)
+int ZT_UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength, uint32_t headerValue,
+                      uint32_t checkValue, int slot)
 {
     if (!ctrl || !drive || !image) return -1;
     const std::string path = drive;

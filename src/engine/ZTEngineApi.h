@@ -124,8 +124,8 @@ bool ZT_FormatCard(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32
 bool ZT_RemoveCardFormat(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user);
 int ZT_SetCardPassword(ZTCtrl* ctrl, const char* drive, const char* oldPassword, const char* newPassword);
 int ZT_CheckCardPassword(ZTCtrl* ctrl, const char* drive, const char* password);
-int ZT_UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength,
-                      uint32_t headerValue, uint32_t checkValue, int slot);
+int ZT_UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength, uint32_t headerValue,
+                      uint32_t checkValue, int slot);
 int ZT_WriteDeviceSetting(ZTCtrl* ctrl, const char* drive, int s1, int s2, int s3, int s4, int s5, int s6, int s7);
 int ZT_WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours);
 int ZT_TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user);

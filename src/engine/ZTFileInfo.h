@@ -12,8 +12,8 @@
 #include "media/ZTAviHeader.h"
 
 struct ZTFileInfo : ZTAviHeader {
-    std::string path;    // UTF-8; for a card recording the card entry's name
-    uint32_t sizeLow = 0;   // bytes
+    std::string path;      // UTF-8; for a card recording the card entry's name
+    uint32_t sizeLow = 0;  // bytes
     uint32_t sizeHigh = 0;
 
     // Fills the header fields from a 36-byte ZTAviHeader record.

@@ -46,10 +46,7 @@ constexpr uint32_t kForeignRunEnd = 32;
 constexpr uint32_t kWalkBlock = 64u << 10;
 constexpr uint64_t kSector = 512;
 
-bool IsVideoId(uint32_t id)
-{
-    return id == k00db || id == k00dc;
-}
+bool IsVideoId(uint32_t id) { return id == k00db || id == k00dc; }
 
 }  // namespace
 
@@ -115,16 +112,13 @@ struct AVIDec::Found {
     uint64_t dataPos = 0;
     uint32_t size = 0;
     uint32_t flags = 0;
-    bool empty = false;  // an index entry that points past the movie data
+    bool empty = false;    // an index entry that points past the movie data
     uint64_t listEnd = 0;  // file offset of the end of the list holding the chunk
 };
 
 AVIDec::AVIDec(FileIOInstance* file) : m_file(file) {}
 
-AVIDec::~AVIDec()
-{
-    Close();
-}
+AVIDec::~AVIDec() { Close(); }
 
 int64_t AVIDec::ReadAt(uint64_t pos, void* buffer, uint32_t count)
 {
@@ -280,7 +274,8 @@ void AVIDec::ReadIndex(uint64_t dataPos, uint32_t size)
         uint32_t entries = uint32_t(n) / 16;
         for (uint32_t i = 0; i < entries; ++i) {
             const uint8_t* e = block.data() + size_t(i) * 16;
-            AviIndexEntry entry{LittleEndian::U32(e), LittleEndian::U32(e + 4), LittleEndian::U32(e + 8), LittleEndian::U32(e + 12)};
+            AviIndexEntry entry{LittleEndian::U32(e), LittleEndian::U32(e + 4), LittleEndian::U32(e + 8),
+                                LittleEndian::U32(e + 12)};
             s.index.push_back(entry);
             if (IsVideoId(entry.id) || entry.id == k01wb) {
                 foreignRun = 0;
@@ -345,10 +340,7 @@ void AVIDec::SetFormats()
     }
 }
 
-bool AVIDec::IsOpen()
-{
-    return m_state != nullptr;
-}
+bool AVIDec::IsOpen() { return m_state != nullptr; }
 
 void AVIDec::Close()
 {
@@ -357,10 +349,7 @@ void AVIDec::Close()
     if (m_file) m_file->Close();
 }
 
-const MediaVideoFormat* AVIDec::GetVideoFormat()
-{
-    return m_state ? &m_state->videoFormat : nullptr;
-}
+const MediaVideoFormat* AVIDec::GetVideoFormat() { return m_state ? &m_state->videoFormat : nullptr; }
 
 const MediaAudioFormat* AVIDec::GetAudioFormat()
 {
@@ -368,15 +357,9 @@ const MediaAudioFormat* AVIDec::GetAudioFormat()
     return &m_state->audioFormat;
 }
 
-const MediaWaveFormat* AVIDec::GetWaveFormat()
-{
-    return m_state ? &m_state->wave : nullptr;
-}
+const MediaWaveFormat* AVIDec::GetWaveFormat() { return m_state ? &m_state->wave : nullptr; }
 
-bool AVIDec::UseIndex() const
-{
-    return m_state->haveIndex && m_state->TotalFrames() != 0;
-}
+bool AVIDec::UseIndex() const { return m_state->haveIndex && m_state->TotalFrames() != 0; }
 
 uint32_t AVIDec::FramesPerSecond() const
 {
@@ -481,8 +464,7 @@ int AVIDec::WalkMovie(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* positi
     }
 }
 
-int AVIDec::FindChunk(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* position, uint32_t* cursor,
-                      Found* found)
+int AVIDec::FindChunk(uint32_t id1, uint32_t id2, uint32_t id3, uint64_t* position, uint32_t* cursor, Found* found)
 {
     State& s = *m_state;
     if (!UseIndex()) return WalkMovie(id1, id2, id3, position, found);
@@ -613,10 +595,7 @@ int AVIDec::SkipVideoFrames(uint32_t n)
     return 0;
 }
 
-MediaVideoFrame* AVIDec::ReadNextVideoFrame(MediaVideoFrame** frame)
-{
-    return ReadVideoFrameAlloc(frame, 0);
-}
+MediaVideoFrame* AVIDec::ReadNextVideoFrame(MediaVideoFrame** frame) { return ReadVideoFrameAlloc(frame, 0); }
 
 bool AVIDec::TakeAudioIndexEntry(uint32_t* taken)
 {
@@ -825,30 +804,15 @@ void AVIDec::FreeChunk(MediaChunk* chunk)
     delete chunk;
 }
 
-void AVIDec::ReleaseVideoFrame(MediaVideoFrame* frame)
-{
-    MediaVideoFrameRelease(frame);
-}
+void AVIDec::ReleaseVideoFrame(MediaVideoFrame* frame) { MediaVideoFrameRelease(frame); }
 
-void AVIDec::FreeAudioChunk(MediaAudioChunk* chunk)
-{
-    MediaAudioChunkFree(chunk);
-}
+void AVIDec::FreeAudioChunk(MediaAudioChunk* chunk) { MediaAudioChunkFree(chunk); }
 
-uint64_t AVIDec::GetFrameDuration()
-{
-    return m_state ? uint64_t(m_state->MicrosPerFrame()) * 1000ull : 0;
-}
+uint64_t AVIDec::GetFrameDuration() { return m_state ? uint64_t(m_state->MicrosPerFrame()) * 1000ull : 0; }
 
-uint32_t AVIDec::GetFrameRate()
-{
-    return m_state ? FramesPerSecond() : 0;
-}
+uint32_t AVIDec::GetFrameRate() { return m_state ? FramesPerSecond() : 0; }
 
-uint32_t AVIDec::GetTotalFrames()
-{
-    return m_state ? m_state->TotalFrames() : 0;
-}
+uint32_t AVIDec::GetTotalFrames() { return m_state ? m_state->TotalFrames() : 0; }
 
 int AVIDec::SeekVideo(uint32_t n)
 {
@@ -951,25 +915,13 @@ int AVIDec::SeekVideo(uint32_t n)
     return int(s.frameIndex);
 }
 
-int AVIDec::Seek(uint32_t n)
-{
-    return SeekVideo(n);
-}
+int AVIDec::Seek(uint32_t n) { return SeekVideo(n); }
 
-uint64_t AVIDec::GetPosition()
-{
-    return m_state ? uint64_t(m_state->frameIndex) * GetFrameDuration() : 0;
-}
+uint64_t AVIDec::GetPosition() { return m_state ? uint64_t(m_state->frameIndex) * GetFrameDuration() : 0; }
 
-uint32_t AVIDec::GetFrameIndex()
-{
-    return m_state ? m_state->frameIndex : 0;
-}
+uint32_t AVIDec::GetFrameIndex() { return m_state ? m_state->frameIndex : 0; }
 
-int64_t AVIDec::GetFileLength() const
-{
-    return m_state ? m_state->fileLength : 0;
-}
+int64_t AVIDec::GetFileLength() const { return m_state ? m_state->fileLength : 0; }
 
 const AviIndexEntry* AVIDec::GetIndex(uint32_t* count) const
 {
@@ -981,35 +933,17 @@ const AviIndexEntry* AVIDec::GetIndex(uint32_t* count) const
     return m_state->index.data();
 }
 
-uint64_t AVIDec::GetMoviStart() const
-{
-    return m_state ? m_state->MoviStart() : 0;
-}
+uint64_t AVIDec::GetMoviStart() const { return m_state ? m_state->MoviStart() : 0; }
 
-const uint8_t* AVIDec::GetStreamData() const
-{
-    return m_state && m_state->haveStrd ? m_state->strd : nullptr;
-}
+const uint8_t* AVIDec::GetStreamData() const { return m_state && m_state->haveStrd ? m_state->strd : nullptr; }
 
-uint32_t AVIDec::GetDmlhTotalFrames() const
-{
-    return m_state ? m_state->dmlhFrames : 0;
-}
+uint32_t AVIDec::GetDmlhTotalFrames() const { return m_state ? m_state->dmlhFrames : 0; }
 
-uint32_t AVIDec::GetAudioChunkCount() const
-{
-    return m_state ? m_state->audioCount : 0;
-}
+uint32_t AVIDec::GetAudioChunkCount() const { return m_state ? m_state->audioCount : 0; }
 
-uint32_t AVIDec::GetDummyFrameCount() const
-{
-    return m_state ? m_state->dummyFrames : 0;
-}
+uint32_t AVIDec::GetDummyFrameCount() const { return m_state ? m_state->dummyFrames : 0; }
 
-uint64_t AVIDec::GetAudioBytes() const
-{
-    return m_state ? m_state->audioBytes : 0;
-}
+uint64_t AVIDec::GetAudioBytes() const { return m_state ? m_state->audioBytes : 0; }
 
 int AVIDec::ReadUserBlocks(uint8_t** table, uint32_t* tableBytes, uint8_t** data, uint32_t* dataBytes)
 {

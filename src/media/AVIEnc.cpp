@@ -18,7 +18,7 @@ constexpr uint32_t k01wb = LittleEndian::FourCC("01wb");
 constexpr uint32_t kVideoFlags = 0x12;
 constexpr uint32_t kAvihHasIndex = 0x10;
 
-constexpr uint32_t kAvihPart = 88;   // RIFF, hdrl LIST and avih
+constexpr uint32_t kAvihPart = 88;  // RIFF, hdrl LIST and avih
 constexpr uint32_t kVideoStrl = 116;
 constexpr uint32_t kAudioStrl = 92;
 constexpr uint32_t kOdml = 24;
@@ -95,35 +95,17 @@ struct AVIEnc::State {
 
 AVIEnc::AVIEnc(FileIOInstance* file, uint64_t partLimit) : m_file(file), m_partLimit(partLimit) {}
 
-AVIEnc::~AVIEnc()
-{
-    Close();
-}
+AVIEnc::~AVIEnc() { Close(); }
 
-bool AVIEnc::IsOpen()
-{
-    return m_state != nullptr;
-}
+bool AVIEnc::IsOpen() { return m_state != nullptr; }
 
-uint64_t AVIEnc::GetWritePosition() const
-{
-    return m_state ? m_state->pos : 0;
-}
+uint64_t AVIEnc::GetWritePosition() const { return m_state ? m_state->pos : 0; }
 
-uint32_t AVIEnc::GetTotalFrames() const
-{
-    return m_state ? m_state->totalFrames : 0;
-}
+uint32_t AVIEnc::GetTotalFrames() const { return m_state ? m_state->totalFrames : 0; }
 
-uint32_t AVIEnc::GetFirstRiffFrames() const
-{
-    return m_state ? m_state->firstFrames : 0;
-}
+uint32_t AVIEnc::GetFirstRiffFrames() const { return m_state ? m_state->firstFrames : 0; }
 
-uint32_t AVIEnc::GetPartCount() const
-{
-    return m_state ? m_state->parts : 0;
-}
+uint32_t AVIEnc::GetPartCount() const { return m_state ? m_state->parts : 0; }
 
 int AVIEnc::WriteBytes(const void* data, uint32_t count)
 {

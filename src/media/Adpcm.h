@@ -41,6 +41,5 @@ uint64_t AdpcmSamplesPerBlock(uint32_t blockSize);
 // A trailing partial block is not decoded. Answers the bytes written:
 // blocks x (2 x blockSize - 7) x 2 for 16-bit output, blocks x (2 x blockSize
 // - 7) for 8-bit output.
-uint32_t DecodeAdpcm(const uint8_t* src, uint8_t* dst, uint32_t dstCapacity, int kind,
-                     uint32_t srcBytes, uint32_t blockSize, bool out16, bool unsignedSamples,
-                     bool wavHeader, uint32_t rate);
+uint32_t DecodeAdpcm(const uint8_t* src, uint8_t* dst, uint32_t dstCapacity, int kind, uint32_t srcBytes,
+                     uint32_t blockSize, bool out16, bool unsignedSamples, bool wavHeader, uint32_t rate);

@@ -24,27 +24,51 @@ COverlayController::COverlayController(TextRasteriser* rasteriser) : m_rasterise
 
 COverlayController::~COverlayController() = default;
 
-TextRasteriser* COverlayController::SetDefaultRasteriser(TextRasteriser* rasteriser) {
+TextRasteriser* COverlayController::SetDefaultRasteriser(TextRasteriser* rasteriser)
+{
     return g_defaultRasteriser.exchange(rasteriser);
 }
 
-void COverlayController::FontOfSizeType(int sizeType, int& height, int& width, int& weight) {
+void COverlayController::FontOfSizeType(int sizeType, int& height, int& width, int& weight)
+{
     switch (sizeType) {
-    case 1: height = 20; width = 18; weight = 600; break;
-    case 2: height = 70; width = 30; weight = 600; break;
-    case 3: height = 18; width = 18; weight = 600; break;
-    case 4: height = 35; width = 20; weight = 600; break;
-    default: height = 16; width = 14; weight = 500; break;
+    case 1:
+        height = 20;
+        width = 18;
+        weight = 600;
+        break;
+    case 2:
+        height = 70;
+        width = 30;
+        weight = 600;
+        break;
+    case 3:
+        height = 18;
+        width = 18;
+        weight = 600;
+        break;
+    case 4:
+        height = 35;
+        width = 20;
+        weight = 600;
+        break;
+    default:
+        height = 16;
+        width = 14;
+        weight = 500;
+        break;
     }
 }
 
-void COverlayController::SetTitle(const std::string& text, bool turn, bool outline) {
+void COverlayController::SetTitle(const std::string& text, bool turn, bool outline)
+{
     m_text = text;
     m_turn = turn;
     m_outline = outline;
 }
 
-void COverlayController::SetColorSpace(int type) {
+void COverlayController::SetColorSpace(int type)
+{
     if (type != m_colorSpace) {
         m_writer.reset();  // an unknown type leaves no writer, so nothing is drawn
         m_colorSpace = type;
@@ -52,16 +76,30 @@ void COverlayController::SetColorSpace(int type) {
     }
 }
 
-void COverlayController::CreatePixelWriter() {
+void COverlayController::CreatePixelWriter()
+{
     CBasePixel* writer = nullptr;
     switch (m_colorSpace) {
-    case 1: writer = new (std::nothrow) CPixelRGB8; break;
-    case 2: writer = new (std::nothrow) CPixelRGB555; break;
-    case 3: writer = new (std::nothrow) CPixelRGB565; break;
-    case 4: writer = new (std::nothrow) CPixelRGB24; break;
-    case 5: writer = new (std::nothrow) CPixelRGB32; break;
-    case 6: writer = new (std::nothrow) CPixelYUV422; break;
-    default: return;
+    case 1:
+        writer = new (std::nothrow) CPixelRGB8;
+        break;
+    case 2:
+        writer = new (std::nothrow) CPixelRGB555;
+        break;
+    case 3:
+        writer = new (std::nothrow) CPixelRGB565;
+        break;
+    case 4:
+        writer = new (std::nothrow) CPixelRGB24;
+        break;
+    case 5:
+        writer = new (std::nothrow) CPixelRGB32;
+        break;
+    case 6:
+        writer = new (std::nothrow) CPixelYUV422;
+        break;
+    default:
+        return;
     }
     if (writer != nullptr) {
         writer->SetTextColor(m_textColor);
@@ -70,7 +108,8 @@ void COverlayController::CreatePixelWriter() {
     }
 }
 
-void COverlayController::SetMediaFormat(int width, int height, int bits, int64_t frameTime) {
+void COverlayController::SetMediaFormat(int width, int height, int bits, int64_t frameTime)
+{
     m_width = width;
     m_height = height < 0 ? -height : height;
     m_bitsPerPixel = bits;
@@ -88,7 +127,8 @@ void COverlayController::SetMediaFormat(int width, int height, int bits, int64_t
     m_lineSizeUV = width / 2;
 }
 
-bool COverlayController::SetPlaneLayout(int imageWidth, int height, int lineSizeY, int lineSizeUV) {
+bool COverlayController::SetPlaneLayout(int imageWidth, int height, int lineSizeY, int lineSizeUV)
+{
     if (imageWidth <= 0 || height <= 0 || lineSizeY < imageWidth || lineSizeUV < (imageWidth + 1) / 2) {
         return false;
     }
@@ -99,12 +139,14 @@ bool COverlayController::SetPlaneLayout(int imageWidth, int height, int lineSize
     return true;
 }
 
-void COverlayController::ComputeFrameWindow() {
+void COverlayController::ComputeFrameWindow()
+{
     m_firstFrame = int64_t(std::trunc(m_startTime * m_rate));
     m_lastFrame = m_endTime > 0 ? int64_t(std::trunc(m_rate * m_endTime)) : -1;
 }
 
-void COverlayController::SetTextColor(const uint8_t color[3]) {
+void COverlayController::SetTextColor(const uint8_t color[3])
+{
     for (int i = 0; i < 3; ++i) {
         m_textColor[i] = color[i];
     }
@@ -113,7 +155,8 @@ void COverlayController::SetTextColor(const uint8_t color[3]) {
     }
 }
 
-void COverlayController::SetBackColor(const uint8_t color[3]) {
+void COverlayController::SetBackColor(const uint8_t color[3])
+{
     // Kept as well, so that a writer made later gets it.
     for (int i = 0; i < 3; ++i) {
         m_backColor[i] = color[i];
@@ -123,12 +166,14 @@ void COverlayController::SetBackColor(const uint8_t color[3]) {
     }
 }
 
-void COverlayController::SetPosition(int x, int y) {
+void COverlayController::SetPosition(int x, int y)
+{
     m_x = x;
     m_y = y;
 }
 
-int COverlayController::PrepareTitle(int sizeType) {
+int COverlayController::PrepareTitle(int sizeType)
+{
     if (!m_writer) {
         m_ready = false;
         return 0;
@@ -137,7 +182,8 @@ int COverlayController::PrepareTitle(int sizeType) {
     return m_ready ? 1 : 0;
 }
 
-int COverlayController::CreateTextBitmap(int sizeType) {
+int COverlayController::CreateTextBitmap(int sizeType)
+{
     int height = 0, width = 0, weight = 0;
     FontOfSizeType(sizeType, height, width, weight);
     TextRasteriser* rasteriser = m_rasteriser;
@@ -149,8 +195,8 @@ int COverlayController::CreateTextBitmap(int sizeType) {
     }
     TextMask mask;
     if (!rasteriser->Render(m_text, height, width, weight, mask) || mask.width <= 0 || mask.height <= 0 ||
-        mask.stride != TextMask::StrideOf(mask.width) ||
-        mask.bits.size() < size_t(mask.stride) * size_t(mask.height) || !Validate()) {
+        mask.stride != TextMask::StrideOf(mask.width) || mask.bits.size() < size_t(mask.stride) * size_t(mask.height) ||
+        !Validate()) {
         m_bits.clear();
         m_textWidth = m_textHeight = m_stride = 0;
         return 0;
@@ -170,17 +216,17 @@ int COverlayController::CreateTextBitmap(int sizeType) {
     return 1;
 }
 
-int COverlayController::Reset() {
+int COverlayController::Reset()
+{
     m_ready = false;
     m_counter = 0;
     return 1;
 }
 
-int COverlayController::Validate() {
-    return 1;
-}
+int COverlayController::Validate() { return 1; }
 
-int COverlayController::IsInTitleWindow() {
+int COverlayController::IsInTitleWindow()
+{
     if (m_counter >= m_firstFrame && (m_lastFrame == -1 || m_lastFrame >= m_counter)) {
         return 1;
     }
@@ -188,32 +234,37 @@ int COverlayController::IsInTitleWindow() {
     return 0;
 }
 
-int COverlayController::NextFrame() {
+int COverlayController::NextFrame()
+{
     ++m_counter;
     return 1;
 }
 
-int COverlayController::ProcessFrame(uint8_t* y, uint8_t* u, uint8_t* v) {
+int COverlayController::ProcessFrame(uint8_t* y, uint8_t* u, uint8_t* v)
+{
     if (m_ready && IsInTitleWindow() && DrawTitlePlanar(y, u, v)) {
         return NextFrame();
     }
     return 0;
 }
 
-int COverlayController::ProcessFramePacked(uint8_t* frame) {
+int COverlayController::ProcessFramePacked(uint8_t* frame)
+{
     if (m_ready && IsInTitleWindow() && DrawTitlePacked(frame)) {
         return NextFrame();
     }
     return 0;
 }
 
-bool COverlayController::InkAt(int i, int j, int n) const {
+bool COverlayController::InkAt(int i, int j, int n) const
+{
     const int row = m_textHeight - 1 - i;
     const int col = m_turn ? n - 1 - j : j;
     return (m_bits[size_t(row) * m_stride + size_t(col >> 3)] & (0x80 >> (col & 7))) == 0;
 }
 
-int COverlayController::DrawTitlePlanar(uint8_t* y, uint8_t* u, uint8_t* v) {
+int COverlayController::DrawTitlePlanar(uint8_t* y, uint8_t* u, uint8_t* v)
+{
     if (!m_writer || y == nullptr || u == nullptr || v == nullptr || m_x >= m_width || m_y >= m_height ||
         m_textWidth <= 0 || m_textHeight <= 0 || m_lineSizeY < m_width || m_lineSizeUV < (m_width + 1) / 2) {
         return 0;
@@ -258,10 +309,11 @@ int COverlayController::DrawTitlePlanar(uint8_t* y, uint8_t* u, uint8_t* v) {
     return 1;
 }
 
-int COverlayController::DrawTitlePacked(uint8_t* frame) {
-    if (!m_writer || frame == nullptr || m_x >= m_width || m_y >= m_height || m_textWidth <= 0 ||
-        m_textHeight <= 0 || m_bitsPerPixel <= 0 || m_bitsPerPixel % 8 != 0 ||
-        m_bitsPerPixel / 8 != m_writer->PixelSize() || m_bytesPerRow < m_width * m_writer->PixelSize()) {
+int COverlayController::DrawTitlePacked(uint8_t* frame)
+{
+    if (!m_writer || frame == nullptr || m_x >= m_width || m_y >= m_height || m_textWidth <= 0 || m_textHeight <= 0 ||
+        m_bitsPerPixel <= 0 || m_bitsPerPixel % 8 != 0 || m_bitsPerPixel / 8 != m_writer->PixelSize() ||
+        m_bytesPerRow < m_width * m_writer->PixelSize()) {
         return 0;
     }
     const int n = std::min(m_width - m_x, m_textWidth);

@@ -91,12 +91,12 @@ private:
     bool m_turn = false;
     bool m_outline = false;
     int m_colorSpace = 0;
-    int m_width = 0;        // clipping width (pixels)
+    int m_width = 0;  // clipping width (pixels)
     int m_height = 0;
     int m_bytesPerRow = 0;  // packed frames
     int m_bitsPerPixel = 0;
     bool m_bottomUp = true;
-    int m_lineSizeY = 0;    // planar frames
+    int m_lineSizeY = 0;  // planar frames
     int m_lineSizeUV = 0;
     double m_rate = 25.0;
     TextRasteriser* m_rasteriser = nullptr;

@@ -1,4 +1,5 @@
-// YUV 4:2:2 frames; colours are Y, U, V. Planar: Y everywhere, U on even and V on odd columns; packed: Y, then U or V by column parity.
+// YUV 4:2:2 frames; colours are Y, U, V. Planar: Y everywhere, U on even and V on odd columns; packed: Y, then U or V
+// by column parity.
 #pragma once
 
 #include "media/CBasePixel.h"

@@ -12,12 +12,14 @@
 
 namespace {
 
-void Put16(uint8_t* p, uint32_t v) {
+void Put16(uint8_t* p, uint32_t v)
+{
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
 
-void Put32(uint8_t* p, uint32_t v) {
+void Put32(uint8_t* p, uint32_t v)
+{
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
@@ -25,7 +27,8 @@ void Put32(uint8_t* p, uint32_t v) {
 }
 
 // One 12-byte directory entry; value holds the 4 value/offset bytes.
-uint8_t* PutEntry(uint8_t* p, uint16_t tag, uint16_t type, uint32_t count, const uint8_t value[4]) {
+uint8_t* PutEntry(uint8_t* p, uint16_t tag, uint16_t type, uint32_t count, const uint8_t value[4])
+{
     Put16(p, tag);
     Put16(p + 2, type);
     Put32(p + 4, count);
@@ -33,13 +36,15 @@ uint8_t* PutEntry(uint8_t* p, uint16_t tag, uint16_t type, uint32_t count, const
     return p + 12;
 }
 
-uint8_t* PutOffsetEntry(uint8_t* p, uint16_t tag, uint16_t type, uint32_t count, uint32_t offset) {
+uint8_t* PutOffsetEntry(uint8_t* p, uint16_t tag, uint16_t type, uint32_t count, uint32_t offset)
+{
     uint8_t v[4];
     Put32(v, offset);
     return PutEntry(p, tag, type, count, v);
 }
 
-uint8_t* PutRational(uint8_t* p, uint32_t num, uint32_t den) {
+uint8_t* PutRational(uint8_t* p, uint32_t num, uint32_t den)
+{
     Put32(p, num);
     Put32(p + 4, den);
     return p + 8;
@@ -47,7 +52,8 @@ uint8_t* PutRational(uint8_t* p, uint32_t num, uint32_t den) {
 
 // Truncation to an unsigned rational part; negative, NaN and huge values end
 // at the range bounds.
-uint32_t TruncU32(double v) {
+uint32_t TruncU32(double v)
+{
     if (!(v > 0)) {
         return 0;
     }
@@ -63,7 +69,8 @@ std::atomic<unsigned> g_tempCounter{0};
 
 }  // namespace
 
-void ExifJpegWriter::ToDegreesMinutesSeconds(double v, uint32_t dms[3]) {
+void ExifJpegWriter::ToDegreesMinutesSeconds(double v, uint32_t dms[3])
+{
     const double a = std::fabs(v);
     const double d = std::trunc(a);
     const double m = std::trunc((a - d) * 60);
@@ -73,11 +80,12 @@ void ExifJpegWriter::ToDegreesMinutesSeconds(double v, uint32_t dms[3]) {
     dms[2] = TruncU32(s);
 }
 
-void ExifJpegWriter::BuildHeader(double lat, double lng, double speed, uint8_t* out) {
+void ExifJpegWriter::BuildHeader(double lat, double lng, double speed, uint8_t* out)
+{
     std::memset(out, 0, kHeaderSize);
     uint8_t* p = out;
     // SOI and JFIF APP0.
-    static const uint8_t kHead[20] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F',
+    static const uint8_t kHead[20] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
                                       0x00, 0x01, 0x02, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     std::memcpy(p, kHead, sizeof kHead);
     p += sizeof kHead;
@@ -133,7 +141,8 @@ void ExifJpegWriter::BuildHeader(double lat, double lng, double speed, uint8_t* 
     std::memcpy(tiff + kTiffSize, JpegSegments::StandardDht(), JpegSegments::kStandardDhtSize);
 }
 
-int WriteExifJpeg(const _frame_t& frame, const char* path) {
+int WriteExifJpeg(const _frame_t& frame, const char* path)
+{
     const int64_t start = JpegSegments::ImageStart(frame.fdata, frame.fsize);
     if (path == nullptr || start < 0) {
         std::fprintf(stderr, "Not a JPEG picture for file %s\n", path ? path : "");
@@ -142,8 +151,8 @@ int WriteExifJpeg(const _frame_t& frame, const char* path) {
     uint8_t header[ExifJpegWriter::kHeaderSize];
     ExifJpegWriter::BuildHeader(frame.lat, frame.lng, frame.speed, header);
 
-    const std::string temp = std::string(path) + "." + std::to_string(getpid()) + "." +
-                             std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+    const std::string temp =
+        std::string(path) + "." + std::to_string(getpid()) + "." + std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wbx");
     if (f == nullptr) {
         std::fprintf(stderr, "Error creating file %s\n", path);

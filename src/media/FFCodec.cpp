@@ -6,12 +6,14 @@ extern "C" {
 
 #include "media/FrameRecord.h"
 
-FFCodec::~FFCodec() {
+FFCodec::~FFCodec()
+{
     enc.Close();
     dec.Close();
 }
 
-AVCodecID FFCodec::CodecIdOfFrameType(uint32_t ftype) {
+AVCodecID FFCodec::CodecIdOfFrameType(uint32_t ftype)
+{
     switch (ftype) {
     case ft_mjpeg:
         return AV_CODEC_ID_MJPEG;
@@ -22,11 +24,10 @@ AVCodecID FFCodec::CodecIdOfFrameType(uint32_t ftype) {
     }
 }
 
-bool FFCodec::IsPlanar422(int format) {
-    return format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P;
-}
+bool FFCodec::IsPlanar422(int format) { return format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P; }
 
-AVPixelFormat FFCodec::PlainFormat(int format, bool* fullRange) {
+AVPixelFormat FFCodec::PlainFormat(int format, bool* fullRange)
+{
     AVPixelFormat plain;
     switch (format) {
     case AV_PIX_FMT_YUVJ420P:
@@ -52,16 +53,18 @@ AVPixelFormat FFCodec::PlainFormat(int format, bool* fullRange) {
     return plain;
 }
 
-AVPacket* FFCodec::GetPacket() {
+AVPacket* FFCodec::GetPacket()
+{
     if (dec.m_packet == nullptr) {
         dec.m_packet = av_packet_alloc();
     }
     return dec.m_packet;
 }
 
-AVFrame* FFCodec::DecodeVideo() {
-    if (!dec.m_open || dec.m_frame == nullptr || dec.m_packet == nullptr ||
-        dec.m_packet->data == nullptr || dec.m_packet->size <= 0) {
+AVFrame* FFCodec::DecodeVideo()
+{
+    if (!dec.m_open || dec.m_frame == nullptr || dec.m_packet == nullptr || dec.m_packet->data == nullptr ||
+        dec.m_packet->size <= 0) {
         return nullptr;
     }
     int rc = avcodec_send_packet(dec.m_ctx, dec.m_packet);
@@ -79,7 +82,8 @@ AVFrame* FFCodec::DecodeVideo() {
     return dec.m_frame;
 }
 
-AVFrame* FFCodec::ConvertFrame(const AVFrame* src, int top, int left) {
+AVFrame* FFCodec::ConvertFrame(const AVFrame* src, int top, int left)
+{
     if (src == nullptr || dec.m_picture == nullptr) {
         return nullptr;
     }
@@ -93,8 +97,8 @@ AVFrame* FFCodec::ConvertFrame(const AVFrame* src, int top, int left) {
     }
     const int cw = desc->log2_chroma_w;
     const int ch = desc->log2_chroma_h;
-    if (top < 0 || left < 0 || top >= src->height || left >= src->width ||
-        (left & ((1 << cw) - 1)) != 0 || (top & ((1 << ch) - 1)) != 0) {
+    if (top < 0 || left < 0 || top >= src->height || left >= src->width || (left & ((1 << cw) - 1)) != 0 ||
+        (top & ((1 << ch) - 1)) != 0) {
         return nullptr;
     }
     for (int p = 0; p < 3; ++p) {

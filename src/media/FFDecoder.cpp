@@ -2,17 +2,17 @@
 
 #include "media/FFContext.h"
 
-FFDecoder::~FFDecoder() {
-    Close();
-}
+FFDecoder::~FFDecoder() { Close(); }
 
-AVCodecContext* FFDecoder::Init(AVCodecID id) {
+AVCodecContext* FFDecoder::Init(AVCodecID id)
+{
     Close();
     m_ctx = FFNewContext(avcodec_find_decoder(id), &m_codec);
     return m_ctx;
 }
 
-int FFDecoder::Open() {
+int FFDecoder::Open()
+{
     if (m_codec == nullptr || m_ctx == nullptr) {
         return -1;
     }
@@ -31,7 +31,8 @@ int FFDecoder::Open() {
     return (m_frame != nullptr && m_picture != nullptr) ? 0 : -1;
 }
 
-void FFDecoder::Close() {
+void FFDecoder::Close()
+{
     // The packet points at caller data; drop the reference before freeing.
     if (m_packet != nullptr) {
         m_packet->data = nullptr;

@@ -5,17 +5,17 @@
 
 #include <cstring>
 
-FFEncoder::~FFEncoder() {
-    Close();
-}
+FFEncoder::~FFEncoder() { Close(); }
 
-AVCodecContext* FFEncoder::Init(AVCodecID id) {
+AVCodecContext* FFEncoder::Init(AVCodecID id)
+{
     Close();
     m_ctx = FFNewContext(avcodec_find_encoder(id), &m_codec);
     return m_ctx;
 }
 
-int FFEncoder::Open() {
+int FFEncoder::Open()
+{
     if (m_codec == nullptr || m_ctx == nullptr) {
         return -1;
     }
@@ -37,13 +37,13 @@ int FFEncoder::Open() {
     return (m_frame != nullptr && m_packet != nullptr) ? 0 : -1;
 }
 
-int FFEncoder::EncodeVideo(const AVFrame* pict, uint8_t* buf, int bufSize) {
-    if (!m_open || m_frame == nullptr || m_packet == nullptr || pict == nullptr || buf == nullptr ||
-        bufSize < 0 || pict->data[0] == nullptr) {
+int FFEncoder::EncodeVideo(const AVFrame* pict, uint8_t* buf, int bufSize)
+{
+    if (!m_open || m_frame == nullptr || m_packet == nullptr || pict == nullptr || buf == nullptr || bufSize < 0 ||
+        pict->data[0] == nullptr) {
         return -1;
     }
-    if ((pict->width > 0 && pict->width < m_ctx->width) ||
-        (pict->height > 0 && pict->height < m_ctx->height) ||
+    if ((pict->width > 0 && pict->width < m_ctx->width) || (pict->height > 0 && pict->height < m_ctx->height) ||
         (pict->format >= 0 && FFCodec::PlainFormat(pict->format) != FFCodec::PlainFormat(m_ctx->pix_fmt))) {
         return -1;
     }
@@ -86,7 +86,8 @@ int FFEncoder::EncodeVideo(const AVFrame* pict, uint8_t* buf, int bufSize) {
     return result;
 }
 
-void FFEncoder::Close() {
+void FFEncoder::Close()
+{
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_ctx);

@@ -12,7 +12,8 @@
 namespace {
 
 // UTF-8 to code points; a malformed sequence gives U+FFFD.
-std::vector<uint32_t> CodePoints(const std::string& s) {
+std::vector<uint32_t> CodePoints(const std::string& s)
+{
     std::vector<uint32_t> out;
     size_t i = 0;
     while (i < s.size()) {
@@ -42,7 +43,8 @@ struct Match {
     int index = 0;
 };
 
-bool MatchFamily(const char* family, bool bold, Match& out) {
+bool MatchFamily(const char* family, bool bold, Match& out)
+{
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) {
         return false;
@@ -65,9 +67,8 @@ bool MatchFamily(const char* family, bool bold, Match& out) {
     bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
     if (ok) {
         out.file = reinterpret_cast<const char*>(file);
-        out.family = FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch
-                         ? reinterpret_cast<const char*>(fam)
-                         : "";
+        out.family =
+            FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch ? reinterpret_cast<const char*>(fam) : "";
         out.index = FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
     }
     FcPatternDestroy(match);
@@ -76,7 +77,8 @@ bool MatchFamily(const char* family, bool bold, Match& out) {
 
 }  // namespace
 
-FreeTypeRasteriser::~FreeTypeRasteriser() {
+FreeTypeRasteriser::~FreeTypeRasteriser()
+{
     for (auto& [bold, font] : m_fonts) {
         if (font.face != nullptr) {
             FT_Done_Face(font.face);
@@ -87,12 +89,14 @@ FreeTypeRasteriser::~FreeTypeRasteriser() {
     }
 }
 
-FreeTypeRasteriser& FreeTypeRasteriser::Default() {
+FreeTypeRasteriser& FreeTypeRasteriser::Default()
+{
     static FreeTypeRasteriser instance;
     return instance;
 }
 
-FreeTypeRasteriser::Font* FreeTypeRasteriser::FontFor(int weight) {
+FreeTypeRasteriser::Font* FreeTypeRasteriser::FontFor(int weight)
+{
     const bool bold = weight >= 600;
     auto it = m_fonts.find(bold);
     if (it != m_fonts.end()) {
@@ -130,20 +134,22 @@ FreeTypeRasteriser::Font* FreeTypeRasteriser::FontFor(int weight) {
     return &font;
 }
 
-std::string FreeTypeRasteriser::FontFile(int weight) {
+std::string FreeTypeRasteriser::FontFile(int weight)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     Font* font = FontFor(weight);
     return font ? font->file : std::string();
 }
 
-std::string FreeTypeRasteriser::FontFamily(int weight) {
+std::string FreeTypeRasteriser::FontFamily(int weight)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     Font* font = FontFor(weight);
     return font ? font->family : std::string();
 }
 
-bool FreeTypeRasteriser::Render(const std::string& text, int cellHeight, int avgWidth, int weight,
-                                TextMask& out) {
+bool FreeTypeRasteriser::Render(const std::string& text, int cellHeight, int avgWidth, int weight, TextMask& out)
+{
     out.Reset(0, 0);
     if (cellHeight <= 0 || text.empty()) {
         return false;
@@ -221,7 +227,5 @@ bool FreeTypeRasteriser::Render(const std::string& text, int cellHeight, int avg
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig 2.14 loses a few bytes of its parsed configuration on the first
 // match; keep the leak checker of sanitised builds quiet about it.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif

@@ -21,8 +21,7 @@ public:
     // The process-wide instance (thread-safe).
     static FreeTypeRasteriser& Default();
 
-    bool Render(const std::string& text, int cellHeight, int avgWidth, int weight,
-                TextMask& out) override;
+    bool Render(const std::string& text, int cellHeight, int avgWidth, int weight, TextMask& out) override;
 
     // The font file and family used for a weight ("" when none was found).
     std::string FontFile(int weight);

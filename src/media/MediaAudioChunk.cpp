@@ -20,7 +20,4 @@ MediaAudioChunk* MediaAudioChunkAlloc(const MediaAudioFormat* format, uint32_t l
     return chunk;
 }
 
-void MediaAudioChunkFree(MediaAudioChunk* chunk)
-{
-    std::free(chunk);
-}
+void MediaAudioChunkFree(MediaAudioChunk* chunk) { std::free(chunk); }

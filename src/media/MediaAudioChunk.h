@@ -15,17 +15,17 @@ struct MediaAudioChunk {
     // A copy of the MediaAudioFormat.
     uint32_t format = 0;
     uint32_t sampleRate = 0;
-    uint32_t dataSize = 0;         // bytes of audio data
-    uint8_t* data = nullptr;       // the audio data
-    uint32_t listIndex = 0;        // the user's tag (play-list index); the reader leaves it
+    uint32_t dataSize = 0;    // bytes of audio data
+    uint8_t* data = nullptr;  // the audio data
+    uint32_t listIndex = 0;   // the user's tag (play-list index); the reader leaves it
     // Reader: the in-memory user block behind the data (see above), or
     // nullptr; its length counts the 12-byte header and the data.
     // Writer: the bytes to write behind the chunk as given (a saved file
     // carries "USR1", u16 length, data) and their count.
     uint8_t* userBlock = nullptr;
     uint32_t userBlockLength = 0;
-    uintptr_t codecTag = 0;        // the user's tag (reading codec); the reader leaves it
-    uint64_t time = 0;             // ns: audio chunk index x 1,000,000,000
+    uintptr_t codecTag = 0;  // the user's tag (reading codec); the reader leaves it
+    uint64_t time = 0;       // ns: audio chunk index x 1,000,000,000
     // Bytes the data buffer can hold: the audio data and its user block.
     // Whoever provides the buffer sets it; the reader never writes more than
     // this behind data (a larger chunk is skipped or, for the reader's own

@@ -5,7 +5,7 @@
 
 // Audio format codes. The reader also gives code 1 to 4-bit IMA ADPCM and
 // code 3 to 8-bit IMA ADPCM (see AVIDec).
-constexpr uint32_t MEDIA_AUDIO_NONE = 0;         // no usable audio
+constexpr uint32_t MEDIA_AUDIO_NONE = 0;  // no usable audio
 constexpr uint32_t MEDIA_AUDIO_8BIT_MONO = 1;
 constexpr uint32_t MEDIA_AUDIO_8BIT_STEREO = 2;
 constexpr uint32_t MEDIA_AUDIO_16BIT_MONO = 3;
@@ -20,13 +20,13 @@ struct MediaAudioFormat {
 inline uint32_t MediaAudioChannels(uint32_t format)
 {
     return (format == MEDIA_AUDIO_8BIT_STEREO || format == MEDIA_AUDIO_16BIT_STEREO) ? 2u
-           : (format == MEDIA_AUDIO_8BIT_MONO || format == MEDIA_AUDIO_16BIT_MONO)  ? 1u
-                                                                                    : 0u;
+           : (format == MEDIA_AUDIO_8BIT_MONO || format == MEDIA_AUDIO_16BIT_MONO)   ? 1u
+                                                                                     : 0u;
 }
 
 inline uint32_t MediaAudioBits(uint32_t format)
 {
-    return (format == MEDIA_AUDIO_8BIT_MONO || format == MEDIA_AUDIO_8BIT_STEREO)    ? 8u
+    return (format == MEDIA_AUDIO_8BIT_MONO || format == MEDIA_AUDIO_8BIT_STEREO)     ? 8u
            : (format == MEDIA_AUDIO_16BIT_MONO || format == MEDIA_AUDIO_16BIT_STEREO) ? 16u
                                                                                       : 0u;
 }

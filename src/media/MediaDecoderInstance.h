@@ -54,8 +54,8 @@ public:
     // Positions on video frame n; the frame index reached, -1 without an index.
     virtual int SeekVideo(uint32_t n) = 0;
     virtual int Seek(uint32_t n) = 0;
-    virtual uint64_t GetPosition() = 0;       // ns: frame index x frame duration
-    virtual uint32_t GetFrameIndex() = 0;     // index of the next frame to be read
+    virtual uint64_t GetPosition() = 0;    // ns: frame index x frame duration
+    virtual uint32_t GetFrameIndex() = 0;  // index of the next frame to be read
 
 protected:
     ~MediaDecoderInstance() = default;

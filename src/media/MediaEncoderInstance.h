@@ -16,9 +16,8 @@ public:
     // audio nullptr or code 0: no audio stream. The two reserved values are
     // not used. 0 on success, non-zero on failure (also for 0 frames per
     // second with video). An open writer is closed first.
-    virtual int Open(const char* path, uint32_t reserved1, const MediaVideoFormat* video,
-                     const MediaCodecInfo* codec, uint32_t framesPerSecond,
-                     const MediaAudioFormat* audio, uint32_t reserved2) = 0;
+    virtual int Open(const char* path, uint32_t reserved1, const MediaVideoFormat* video, const MediaCodecInfo* codec,
+                     uint32_t framesPerSecond, const MediaAudioFormat* audio, uint32_t reserved2) = 0;
     // One video chunk (data, dataSize). 0 or -1.
     virtual int WriteVideo(const MediaVideoFrame* frame) = 0;
     // One audio chunk (data, dataSize) and the user block bytes behind it

@@ -14,15 +14,15 @@ struct MediaVideoFrame {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t bytesPerRow = 0;
-    uint32_t dataSize = 0;     // bytes of frame data held
-    uint8_t* data = nullptr;   // the frame data
-    uint32_t listIndex = 0;    // the user's tag (play-list index); the reader leaves it
-    uintptr_t codecTag = 0;    // the user's tag (reading codec); the reader leaves it
-    uint64_t time = 0;         // ns from the start of the file
-    uint32_t frameIndex = 0;   // video frame number in the file, from 0
-    uint32_t indexFlags = 0;   // MEDIA_FRAME_KEYFRAME for key frames
+    uint32_t dataSize = 0;    // bytes of frame data held
+    uint8_t* data = nullptr;  // the frame data
+    uint32_t listIndex = 0;   // the user's tag (play-list index); the reader leaves it
+    uintptr_t codecTag = 0;   // the user's tag (reading codec); the reader leaves it
+    uint64_t time = 0;        // ns from the start of the file
+    uint32_t frameIndex = 0;  // video frame number in the file, from 0
+    uint32_t indexFlags = 0;  // MEDIA_FRAME_KEYFRAME for key frames
     uint8_t reserved = 0;
-    uint32_t refCount = 0;     // 1 when allocated
+    uint32_t refCount = 0;                              // 1 when allocated
     void (*release)(MediaVideoFrame* frame) = nullptr;  // called at refCount 0
     // Bytes the data buffer can hold. Whoever provides the buffer sets it;
     // the reader never writes more than this into data (a larger frame is

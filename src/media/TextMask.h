@@ -15,16 +15,16 @@ struct TextMask {
     static int StrideOf(int width) { return ((width + 31) / 32) * 4; }
 
     // A mask of background only.
-    void Reset(int w, int h) {
+    void Reset(int w, int h)
+    {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
         stride = StrideOf(width);
         bits.assign(size_t(stride) * size_t(height), 0xFF);
     }
-    bool IsInk(int x, int y) const {
-        return (bits[size_t(y) * stride + size_t(x >> 3)] & (0x80 >> (x & 7))) == 0;
-    }
-    void SetInk(int x, int y) {
+    bool IsInk(int x, int y) const { return (bits[size_t(y) * stride + size_t(x >> 3)] & (0x80 >> (x & 7))) == 0; }
+    void SetInk(int x, int y)
+    {
         if (x >= 0 && y >= 0 && x < width && y < height) {
             bits[size_t(y) * stride + size_t(x >> 3)] &= uint8_t(~(0x80 >> (x & 7)));
         }

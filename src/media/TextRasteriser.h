@@ -12,6 +12,5 @@ public:
     // text is UTF-8. The mask is the sum of the advances wide and the cell
     // height high, with the baseline at the ascent. False when nothing can
     // be rendered (no font, empty text).
-    virtual bool Render(const std::string& text, int cellHeight, int avgWidth, int weight,
-                        TextMask& out) = 0;
+    virtual bool Render(const std::string& text, int cellHeight, int avgWidth, int weight, TextMask& out) = 0;
 };

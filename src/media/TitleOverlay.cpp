@@ -6,7 +6,8 @@
 
 #include "media/FFCodec.h"
 
-bool TitleOverlay_Create(COverlayController** out) {
+bool TitleOverlay_Create(COverlayController** out)
+{
     if (out == nullptr) {
         return false;
     }
@@ -14,7 +15,8 @@ bool TitleOverlay_Create(COverlayController** out) {
     return *out != nullptr;
 }
 
-void TitleOverlay_SetFormat(COverlayController* c, int width, int height, int bits, int colorSpace) {
+void TitleOverlay_SetFormat(COverlayController* c, int width, int height, int bits, int colorSpace)
+{
     if (c == nullptr) {
         return;
     }
@@ -22,8 +24,9 @@ void TitleOverlay_SetFormat(COverlayController* c, int width, int height, int bi
     c->SetMediaFormat(width, height, bits, 0);
 }
 
-void TitleOverlay_SetText(COverlayController* c, const char* text, const uint8_t color[3], int x, int y,
-                          int outline, const uint8_t backColor[3], int turn) {
+void TitleOverlay_SetText(COverlayController* c, const char* text, const uint8_t color[3], int x, int y, int outline,
+                          const uint8_t backColor[3], int turn)
+{
     if (c == nullptr) {
         return;
     }
@@ -37,7 +40,8 @@ void TitleOverlay_SetText(COverlayController* c, const char* text, const uint8_t
     }
 }
 
-int TitleOverlay_RenderAndRelease(COverlayController* c, uint8_t* y, uint8_t* u, uint8_t* v, int sizeType) {
+int TitleOverlay_RenderAndRelease(COverlayController* c, uint8_t* y, uint8_t* u, uint8_t* v, int sizeType)
+{
     if (c == nullptr) {
         return 0;
     }
@@ -48,13 +52,13 @@ int TitleOverlay_RenderAndRelease(COverlayController* c, uint8_t* y, uint8_t* u,
     return drawn;
 }
 
-int TitleOverlay_RenderFrameAndRelease(COverlayController* c, AVFrame* frame, int sizeType) {
+int TitleOverlay_RenderFrameAndRelease(COverlayController* c, AVFrame* frame, int sizeType)
+{
     if (c == nullptr) {
         return 0;
     }
     if (frame == nullptr || !FFCodec::IsPlanar422(frame->format) || frame->data[0] == nullptr ||
-        frame->data[1] == nullptr || frame->data[2] == nullptr ||
-        frame->linesize[1] != frame->linesize[2] ||
+        frame->data[1] == nullptr || frame->data[2] == nullptr || frame->linesize[1] != frame->linesize[2] ||
         !c->SetPlaneLayout(frame->width, frame->height, frame->linesize[0], frame->linesize[1])) {
         delete c;
         return 0;
@@ -62,7 +66,8 @@ int TitleOverlay_RenderFrameAndRelease(COverlayController* c, AVFrame* frame, in
     return TitleOverlay_RenderAndRelease(c, frame->data[0], frame->data[1], frame->data[2], sizeType);
 }
 
-int TitleOverlay_StampDateTime(AVFrame* frame, uint64_t secondsSince1970) {
+int TitleOverlay_StampDateTime(AVFrame* frame, uint64_t secondsSince1970)
+{
     if (frame == nullptr) {
         return 0;
     }
@@ -92,7 +97,8 @@ int TitleOverlay_StampDateTime(AVFrame* frame, uint64_t secondsSince1970) {
 
 namespace velkor {
 
-void FlipImageRows(uint8_t* data, int bytesPerRow, int rows) {
+void FlipImageRows(uint8_t* data, int bytesPerRow, int rows)
+{
     if (data == nullptr || bytesPerRow <= 0) {
         return;
     }

@@ -22,8 +22,8 @@ bool TitleOverlay_Create(COverlayController** out);
 void TitleOverlay_SetFormat(COverlayController* c, int width, int height, int bits, int colorSpace);
 // UTF-8 text; colours are 3 bytes (Y, U, V for type 6). The background
 // colour is taken only when outline is non-zero.
-void TitleOverlay_SetText(COverlayController* c, const char* text, const uint8_t color[3], int x, int y,
-                          int outline, const uint8_t backColor[3], int turn);
+void TitleOverlay_SetText(COverlayController* c, const char* text, const uint8_t color[3], int x, int y, int outline,
+                          const uint8_t backColor[3], int turn);
 // Renders the text and draws it into the three planes laid out as the
 // format says, then deletes the controller. 1 when drawn.
 int TitleOverlay_RenderAndRelease(COverlayController* c, uint8_t* y, uint8_t* u, uint8_t* v, int sizeType);

@@ -78,10 +78,7 @@ int ZTAVICodec::AppendChunk(uint32_t code, uint32_t size, const void* data)
     return 0;
 }
 
-uint8_t* ZTAVICodec::ReadGpsData(uint32_t* size)
-{
-    return FindChunk(LittleEndian::FourCC("gps1"), size);
-}
+uint8_t* ZTAVICodec::ReadGpsData(uint32_t* size) { return FindChunk(LittleEndian::FourCC("gps1"), size); }
 
 uint8_t* ZTAVICodec::ReadGSensorData(uint32_t* size, GSensorHeader* header)
 {
@@ -107,15 +104,9 @@ uint8_t* ZTAVICodec::ReadIqData(uint32_t* size, IqDataHeader* header)
     return FindChunk(LittleEndian::FourCC("iqd1"), size);
 }
 
-uint8_t* ZTAVICodec::ReadHeader(uint32_t* size)
-{
-    return FindChunk(LittleEndian::FourCC("zth1"), size);
-}
+uint8_t* ZTAVICodec::ReadHeader(uint32_t* size) { return FindChunk(LittleEndian::FourCC("zth1"), size); }
 
-void ZTAVICodec::FreeData(void* block)
-{
-    std::free(block);
-}
+void ZTAVICodec::FreeData(void* block) { std::free(block); }
 
 int ZTAVICodec::WriteGpsData(const void* data, uint32_t size)
 {
@@ -143,8 +134,8 @@ int ZTAVICodec::WriteIqData(const void* data, uint32_t size, const IqDataHeader*
     return rc;
 }
 
-int ZTAVICodec::WriteHeader(uint32_t v0, uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5,
-                            uint32_t v6, uint32_t v7, uint32_t v8)
+int ZTAVICodec::WriteHeader(uint32_t v0, uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5, uint32_t v6,
+                            uint32_t v7, uint32_t v8)
 {
     const uint32_t values[9] = {v0, v1, v2, v3, v4, v5, v6, v7, v8};
     uint8_t bytes[ZTAviHeader::kSize];

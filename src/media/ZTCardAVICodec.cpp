@@ -13,36 +13,28 @@
 namespace {
 
 constexpr uint32_t kSector = 512;
-constexpr uint64_t kMoviSizeAddr = 504;   // u32 S of "LIST" S "movi" at 500
-constexpr uint64_t kIndexBase = 500;      // the index header lies at S + 508
+constexpr uint64_t kMoviSizeAddr = 504;  // u32 S of "LIST" S "movi" at 500
+constexpr uint64_t kIndexBase = 500;     // the index header lies at S + 508
 constexpr uint64_t kStartTimeAddr = 310;
 constexpr uint64_t kFrameRateAddr = 132;
 constexpr uint64_t kTotalFramesAddr = 48;
 constexpr uint64_t kWidthAddr = 64;
 constexpr uint64_t kHeightAddr = 68;
 constexpr uint64_t kGroupAddr = 321;
-constexpr uint32_t kSizeSlack = 66048;    // added to the end of the last chunk
+constexpr uint32_t kSizeSlack = 66048;  // added to the end of the last chunk
 
 uint64_t RoundUpSector(uint64_t n) { return (n + kSector - 1) / kSector * kSector; }
 
 }  // namespace
 
-ZTCardAVICodec::ZTCardAVICodec()
-    : ZTCardAVICodec(std::make_unique<TDiskFileIO>(), std::make_unique<TDiskFileIO>())
+ZTCardAVICodec::ZTCardAVICodec() : ZTCardAVICodec(std::make_unique<TDiskFileIO>(), std::make_unique<TDiskFileIO>()) {}
+
+ZTCardAVICodec::ZTCardAVICodec(std::unique_ptr<TDiskFileIO> reader, std::unique_ptr<TDiskFileIO> writer)
+    : AVIDec(reader.get()), AVIEnc(writer.get()), m_ownReader(std::move(reader)), m_ownWriter(std::move(writer))
 {
 }
 
-ZTCardAVICodec::ZTCardAVICodec(std::unique_ptr<TDiskFileIO> reader,
-                               std::unique_ptr<TDiskFileIO> writer)
-    : AVIDec(reader.get()), AVIEnc(writer.get()), m_ownReader(std::move(reader)),
-      m_ownWriter(std::move(writer))
-{
-}
-
-ZTCardAVICodec::ZTCardAVICodec(FileIOInstance* reader, FileIOInstance* writer)
-    : AVIDec(reader), AVIEnc(writer)
-{
-}
+ZTCardAVICodec::ZTCardAVICodec(FileIOInstance* reader, FileIOInstance* writer) : AVIDec(reader), AVIEnc(writer) {}
 
 ZTCardAVICodec::~ZTCardAVICodec()
 {
@@ -88,8 +80,8 @@ bool ZTCardAVICodec::EstimateSize(uint32_t totalFrames, uint16_t* sizeMiB)
     uint8_t b[4];
     if (!ReadAt(kMoviSizeAddr, b, 4)) return false;
     const uint64_t s = LittleEndian::U32(b);
-    const uint64_t base = s + kIndexBase;          // "idx1" at base + 8, entries from base + 16
-    if (base + 16 > limit) return true;            // no room for an index header
+    const uint64_t base = s + kIndexBase;  // "idx1" at base + 8, entries from base + 16
+    if (base + 16 > limit) return true;    // no room for an index header
 
     uint8_t head[kSector];
     const uint32_t headBytes = uint32_t(std::min<uint64_t>(kSector, length - base));
@@ -99,9 +91,9 @@ bool ZTCardAVICodec::EstimateSize(uint32_t totalFrames, uint16_t* sizeMiB)
     if (LittleEndian::U32(head + 8) != LittleEndian::FourCC("idx1")) return true;
     const uint64_t bytes = LittleEndian::U32(head + 12);
     const uint64_t entries = bytes / 16;
-    if (entries == 0) return true;                            // no entry
-    if (entries >= 3 * uint64_t(totalFrames)) return true;    // implausible index
-    if (base + 16 + bytes > limit) return true;               // runs past the movie part
+    if (entries == 0) return true;                          // no entry
+    if (entries >= 3 * uint64_t(totalFrames)) return true;  // implausible index
+    if (base + 16 + bytes > limit) return true;             // runs past the movie part
 
     // The last entry: the entries-th after the index header.
     const uint64_t last = entries * 16;  // its offset from base
@@ -149,8 +141,8 @@ uint8_t* ZTCardAVICodec::ReadHeader(uint32_t* size)
     return record;
 }
 
-bool ZTCardAVICodec::ReadArea(uint64_t area, uint32_t magic, uint32_t headerBytes,
-                              uint8_t** block, uint32_t* size, uint8_t* header)
+bool ZTCardAVICodec::ReadArea(uint64_t area, uint32_t magic, uint32_t headerBytes, uint8_t** block, uint32_t* size,
+                              uint8_t* header)
 {
     uint8_t first[kSector];
     if (!ReadAt(area, first, kSector)) return false;
@@ -162,8 +154,7 @@ bool ZTCardAVICodec::ReadArea(uint64_t area, uint32_t magic, uint32_t headerByte
     bytes = std::min<uint64_t>(bytes, FileLength() - area - headerBytes);
     if (bytes == 0) return false;
 
-    const uint64_t span = std::min<uint64_t>(RoundUpSector(headerBytes + bytes),
-                                             FileLength() - area);
+    const uint64_t span = std::min<uint64_t>(RoundUpSector(headerBytes + bytes), FileLength() - area);
     uint8_t* whole = static_cast<uint8_t*>(std::malloc(size_t(span)));
     if (!whole) return false;
     if (!ReadAt(area, whole, uint32_t(span))) {
@@ -219,14 +210,10 @@ uint8_t* ZTCardAVICodec::ReadIqData(uint32_t* size, IqDataHeader* header)
     uint8_t* block = nullptr;
     uint32_t n = 0;
     uint8_t head[IqDataHeader::kFileSize];
-    if (ReadArea(kIqAreaAddr, LittleEndian::FourCC("ZTIQ"), IqDataHeader::kFileSize, &block, &n, head) &&
-        header)
+    if (ReadArea(kIqAreaAddr, LittleEndian::FourCC("ZTIQ"), IqDataHeader::kFileSize, &block, &n, head) && header)
         std::memcpy(header->bytes, head, IqDataHeader::kFileSize);
     if (size) *size = n;
     return block;
 }
 
-void ZTCardAVICodec::FreeData(void* block)
-{
-    std::free(block);
-}
+void ZTCardAVICodec::FreeData(void* block) { std::free(block); }

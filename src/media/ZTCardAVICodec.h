@@ -33,11 +33,11 @@ class TDiskFileIO;
 
 class ZTCardAVICodec : public AVIDec, public AVIEnc, public ZTAVICodecInstance {
 public:
-    static constexpr uint64_t kFileSize = 0x8000000;          // 128 MiB
-    static constexpr uint64_t kIqAreaAddr = 0x7FE8000;        // "ZTIQ"
-    static constexpr uint64_t kGSensorAreaAddr = 0x7FF0000;   // "ZTGS"
-    static constexpr uint64_t kGpsAreaAddr = 0x7FF8000;       // "ZTGI"
-    static constexpr uint32_t kAreaSize = 0x8000;             // 32 KiB each
+    static constexpr uint64_t kFileSize = 0x8000000;         // 128 MiB
+    static constexpr uint64_t kIqAreaAddr = 0x7FE8000;       // "ZTIQ"
+    static constexpr uint64_t kGSensorAreaAddr = 0x7FF0000;  // "ZTGS"
+    static constexpr uint64_t kGpsAreaAddr = 0x7FF8000;      // "ZTGI"
+    static constexpr uint32_t kAreaSize = 0x8000;            // 32 KiB each
     static constexpr uint64_t AVI_GSENSOR_XYZ_ADDR = 317;
 
     // Reads and writes through two card file windows of its own.
@@ -80,8 +80,8 @@ private:
     bool EstimateSize(uint32_t totalFrames, uint16_t* sizeMiB);
     // Appends the data of a side area to *block (made when null), *size
     // counting its bytes; answers whether data was found.
-    bool ReadArea(uint64_t area, uint32_t magic, uint32_t headerBytes, uint8_t** block,
-                  uint32_t* size, uint8_t* header = nullptr);
+    bool ReadArea(uint64_t area, uint32_t magic, uint32_t headerBytes, uint8_t** block, uint32_t* size,
+                  uint8_t* header = nullptr);
 
     std::unique_ptr<TDiskFileIO> m_ownReader;
     std::unique_ptr<TDiskFileIO> m_ownWriter;

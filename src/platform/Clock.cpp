@@ -9,19 +9,22 @@ namespace velkor {
 namespace {
 std::atomic<TickSource> g_source{nullptr};
 
-uint64_t MonotonicNs() {
+uint64_t MonotonicNs()
+{
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 }  // namespace
 
-uint64_t TickCountMs() {
+uint64_t TickCountMs()
+{
     if (TickSource s = g_source.load()) return s();
     return MonotonicNs() / 1000000ull;
 }
 
-uint64_t TickCountNs() {
+uint64_t TickCountNs()
+{
     if (TickSource s = g_source.load()) return s() * 1000000ull;
     return MonotonicNs();
 }

@@ -18,16 +18,17 @@ namespace {
 constexpr char kFirstLetter = 'D';
 constexpr char kLastLetter = 'Z';
 
-bool ReadLine(const fs::path& path, std::string* text) {
+bool ReadLine(const fs::path& path, std::string* text)
+{
     std::ifstream in(path);
     if (!in) return false;
     std::getline(in, *text);
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' '))
-        text->pop_back();
+    while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' ')) text->pop_back();
     return true;
 }
 
-bool ReadNumber(const fs::path& path, uint64_t* value) {
+bool ReadNumber(const fs::path& path, uint64_t* value)
+{
     std::string text;
     if (!ReadLine(path, &text) || text.empty()) return false;
     char* end = nullptr;
@@ -40,18 +41,19 @@ bool ReadNumber(const fs::path& path, uint64_t* value) {
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // Kernel names in the order the kernel gives them: "sdb" before "sdaa".
-bool KernelOrder(const std::string& a, const std::string& b) {
+bool KernelOrder(const std::string& a, const std::string& b)
+{
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
 }
 
 // Whether a whole disk may be reached by the card code.
-bool IsCardDisk(const fs::path& dir, const std::string& name) {
+bool IsCardDisk(const fs::path& dir, const std::string& name)
+{
     if (StartsWith(name, "sr")) return false;  // optical drives
     if (StartsWith(name, "mmcblk")) {
         // SD cards; not the boot and RPMB areas or the soldered storage (eMMC).
-        if (name.find("boot") != std::string::npos || name.find("rpmb") != std::string::npos)
-            return false;
+        if (name.find("boot") != std::string::npos || name.find("rpmb") != std::string::npos) return false;
         std::string type;
         if (ReadLine(dir / "device" / "type", &type) && type == "MMC") return false;
         return true;
@@ -63,9 +65,12 @@ bool IsCardDisk(const fs::path& dir, const std::string& name) {
 }  // namespace
 
 DriveTable::DriveTable(std::string sysfsRoot, std::string devRoot, std::string imageVariable)
-    : m_sysfsRoot(std::move(sysfsRoot)), m_devRoot(std::move(devRoot)), m_imageVariable(std::move(imageVariable)) {}
+    : m_sysfsRoot(std::move(sysfsRoot)), m_devRoot(std::move(devRoot)), m_imageVariable(std::move(imageVariable))
+{
+}
 
-int DriveTable::NumberFor(const std::string& key) {
+int DriveTable::NumberFor(const std::string& key)
+{
     auto it = m_numbers.find(key);
     if (it != m_numbers.end()) return it->second;
     int number = m_nextNumber++;
@@ -73,7 +78,8 @@ int DriveTable::NumberFor(const std::string& key) {
     return number;
 }
 
-void DriveTable::ScanBlockDevices(std::vector<Disk>& disks, std::vector<RawVolumeInfo>& volumes) {
+void DriveTable::ScanBlockDevices(std::vector<Disk>& disks, std::vector<RawVolumeInfo>& volumes)
+{
     std::error_code ec;
     fs::path blockDir = fs::path(m_sysfsRoot) / "block";
     std::vector<std::string> names;
@@ -127,7 +133,8 @@ void DriveTable::ScanBlockDevices(std::vector<Disk>& disks, std::vector<RawVolum
     }
 }
 
-void DriveTable::ScanImages(std::vector<Disk>& disks, std::vector<RawVolumeInfo>& volumes) {
+void DriveTable::ScanImages(std::vector<Disk>& disks, std::vector<RawVolumeInfo>& volumes)
+{
     const char* list = std::getenv(m_imageVariable.c_str());
     if (!list) return;
     std::string all(list);
@@ -160,7 +167,8 @@ void DriveTable::ScanImages(std::vector<Disk>& disks, std::vector<RawVolumeInfo>
     }
 }
 
-DriveTable::Scan DriveTable::Rescan() {
+DriveTable::Scan DriveTable::Rescan()
+{
     m_rescans.fetch_add(1);
     Scan scan;
     ScanBlockDevices(scan.disks, scan.volumes);
@@ -194,17 +202,20 @@ DriveTable::Scan DriveTable::Rescan() {
     return scan;
 }
 
-std::vector<DriveTable::Disk> DriveTable::Disks() {
+std::vector<DriveTable::Disk> DriveTable::Disks()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return Rescan().disks;
 }
 
-std::vector<RawVolumeInfo> DriveTable::Volumes() {
+std::vector<RawVolumeInfo> DriveTable::Volumes()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return Rescan().volumes;
 }
 
-bool DriveTable::FindVolume(char letter, RawVolumeInfo* info) {
+bool DriveTable::FindVolume(char letter, RawVolumeInfo* info)
+{
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     for (const auto& v : Volumes()) {
         if (v.letter == letter) {
@@ -215,7 +226,8 @@ bool DriveTable::FindVolume(char letter, RawVolumeInfo* info) {
     return false;
 }
 
-bool DriveTable::FindVolumeAndDisk(char letter, RawVolumeInfo* volume, Disk* disk) {
+bool DriveTable::FindVolumeAndDisk(char letter, RawVolumeInfo* volume, Disk* disk)
+{
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     std::lock_guard<std::mutex> lock(m_mutex);
     const Scan scan = Rescan();
@@ -231,12 +243,14 @@ bool DriveTable::FindVolumeAndDisk(char letter, RawVolumeInfo* volume, Disk* dis
     return false;
 }
 
-bool DriveTable::IsCardDiskName(const std::string& name) {
+bool DriveTable::IsCardDiskName(const std::string& name)
+{
     if (name.empty() || name.find('/') != std::string::npos) return false;
     return IsCardDisk(fs::path(m_sysfsRoot) / "block" / name, name);
 }
 
-bool DriveTable::FindDisk(int driveNumber, Disk* disk) {
+bool DriveTable::FindDisk(int driveNumber, Disk* disk)
+{
     for (const auto& d : Disks()) {
         if (d.driveNumber == driveNumber) {
             if (disk) *disk = d;

@@ -28,9 +28,9 @@ class DriveTable {
 public:
     struct Disk {
         int driveNumber = -1;
-        std::string name;  // kernel name ("sdb", "mmcblk0") or the image path
-        std::string node;  // what to open
-        uint64_t size = 0; // bytes
+        std::string name;   // kernel name ("sdb", "mmcblk0") or the image path
+        std::string node;   // what to open
+        uint64_t size = 0;  // bytes
         bool isImage = false;
     };
 

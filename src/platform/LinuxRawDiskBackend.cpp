@@ -20,7 +20,8 @@ bool Misaligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % kDirect
 // An aligned bounce buffer for uncached transfers from unaligned memory.
 struct AlignedBuffer {
     void* data = nullptr;
-    explicit AlignedBuffer(size_t count) {
+    explicit AlignedBuffer(size_t count)
+    {
         size_t rounded = (count + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
         if (posix_memalign(&data, kDirectAlign, rounded ? rounded : kDirectAlign) != 0) data = nullptr;
     }
@@ -29,14 +30,18 @@ struct AlignedBuffer {
 }  // namespace
 
 LinuxRawDiskBackend::LinuxRawDiskBackend(std::string sysfsRoot, std::string devRoot, std::string imageVariable)
-    : m_table(std::move(sysfsRoot), std::move(devRoot), std::move(imageVariable)) {}
+    : m_table(std::move(sysfsRoot), std::move(devRoot), std::move(imageVariable))
+{
+}
 
-LinuxRawDiskBackend::~LinuxRawDiskBackend() {
+LinuxRawDiskBackend::~LinuxRawDiskBackend()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& [fd, info] : m_handles) ::close(fd);
 }
 
-int LinuxRawDiskBackend::Open(int driveNumber, bool writable, bool direct, int* error) {
+int LinuxRawDiskBackend::Open(int driveNumber, bool writable, bool direct, int* error)
+{
     DriveTable::Disk disk;
     // Only a disk that is in the table now: a number never reaches a fixed disk.
     if (!m_table.FindDisk(driveNumber, &disk)) {
@@ -47,8 +52,8 @@ int LinuxRawDiskBackend::Open(int driveNumber, bool writable, bool direct, int* 
     return OpenNode(disk.node, writable, direct, error, &st);
 }
 
-int LinuxRawDiskBackend::OpenNode(const std::string& node, bool writable, bool direct, int* error,
-                                  struct stat* st) {
+int LinuxRawDiskBackend::OpenNode(const std::string& node, bool writable, bool direct, int* error, struct stat* st)
+{
     if (::stat(node.c_str(), st) != 0) {
         *error = errno;
         return -1;
@@ -78,7 +83,8 @@ int LinuxRawDiskBackend::OpenNode(const std::string& node, bool writable, bool d
     return fd;
 }
 
-bool LinuxRawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive) {
+bool LinuxRawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive)
+{
     RawVolumeInfo volume;
     DriveTable::Disk disk;
     if (!m_table.FindVolumeAndDisk(letter, &volume, &disk)) return false;
@@ -97,7 +103,8 @@ bool LinuxRawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, Resolv
     return true;
 }
 
-int LinuxRawDiskBackend::OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error) {
+int LinuxRawDiskBackend::OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error)
+{
     if (drive.node.empty()) {
         *error = ENOENT;
         return -1;
@@ -120,7 +127,8 @@ int LinuxRawDiskBackend::OpenResolved(const ResolvedDrive& drive, bool writable,
     return fd;
 }
 
-void LinuxRawDiskBackend::Close(int handle) {
+void LinuxRawDiskBackend::Close(int handle)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_handles.erase(handle) == 0) return;
@@ -128,7 +136,8 @@ void LinuxRawDiskBackend::Close(int handle) {
     ::close(handle);
 }
 
-bool LinuxRawDiskBackend::Lookup(int handle, Handle* info) {
+bool LinuxRawDiskBackend::Lookup(int handle, Handle* info)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_handles.find(handle);
     if (it == m_handles.end()) return false;
@@ -136,7 +145,8 @@ bool LinuxRawDiskBackend::Lookup(int handle, Handle* info) {
     return true;
 }
 
-bool LinuxRawDiskBackend::GetSize(int handle, uint64_t* size, int* error) {
+bool LinuxRawDiskBackend::GetSize(int handle, uint64_t* size, int* error)
+{
     Handle info;
     if (!Lookup(handle, &info)) {
         *error = EBADF;
@@ -160,7 +170,8 @@ bool LinuxRawDiskBackend::GetSize(int handle, uint64_t* size, int* error) {
     return true;
 }
 
-int64_t LinuxRawDiskBackend::ReadSome(int handle, void* buffer, size_t count, uint64_t position, int* error) {
+int64_t LinuxRawDiskBackend::ReadSome(int handle, void* buffer, size_t count, uint64_t position, int* error)
+{
     Handle info;
     if (!Lookup(handle, &info)) {
         *error = EBADF;
@@ -185,8 +196,8 @@ int64_t LinuxRawDiskBackend::ReadSome(int handle, void* buffer, size_t count, ui
     return n;
 }
 
-int64_t LinuxRawDiskBackend::WriteSome(int handle, const void* data, size_t count, uint64_t position,
-                                       int* error) {
+int64_t LinuxRawDiskBackend::WriteSome(int handle, const void* data, size_t count, uint64_t position, int* error)
+{
     Handle info;
     if (!Lookup(handle, &info)) {
         *error = EBADF;
@@ -216,7 +227,8 @@ int64_t LinuxRawDiskBackend::WriteSome(int handle, const void* data, size_t coun
     return n;
 }
 
-bool LinuxRawDiskBackend::Flush(int handle, int* error) {
+bool LinuxRawDiskBackend::Flush(int handle, int* error)
+{
     Handle info;
     if (!Lookup(handle, &info)) {
         *error = EBADF;

@@ -29,8 +29,7 @@ private:
 class NullSoundDevice : public SoundDevice {
 public:
     explicit NullSoundDevice(bool realTime = false) : m_realTime(realTime) {}
-    SoundResult CreateBuffer(const SoundFormat& format, uint32_t bytes,
-                             std::shared_ptr<SoundBuffer>* out) override;
+    SoundResult CreateBuffer(const SoundFormat& format, uint32_t bytes, std::shared_ptr<SoundBuffer>* out) override;
     // The ring created last (null when released).
     std::shared_ptr<NullSoundBuffer> LastBuffer();
 

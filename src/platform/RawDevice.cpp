@@ -7,12 +7,14 @@ namespace velkor {
 
 RawDevice::~RawDevice() { Close(); }
 
-bool RawDevice::Fail(int error) {
+bool RawDevice::Fail(int error)
+{
     m_lastError = error ? error : EIO;
     return false;
 }
 
-RawOpenResult RawDevice::Open(int driveNumber, RawAccess access, bool direct) {
+RawOpenResult RawDevice::Open(int driveNumber, RawAccess access, bool direct)
+{
     if (IsOpen()) {
         Fail(EBUSY);
         return RawOpenResult::NotOpened;
@@ -28,7 +30,8 @@ RawOpenResult RawDevice::Open(int driveNumber, RawAccess access, bool direct) {
     return Opened(backend, handle, error, driveNumber, writable);
 }
 
-RawOpenResult RawDevice::OpenResolved(const ResolvedDrive& drive, RawAccess access, bool direct) {
+RawOpenResult RawDevice::OpenResolved(const ResolvedDrive& drive, RawAccess access, bool direct)
+{
     if (IsOpen()) {
         Fail(EBUSY);
         return RawOpenResult::NotOpened;
@@ -44,11 +47,11 @@ RawOpenResult RawDevice::OpenResolved(const ResolvedDrive& drive, RawAccess acce
     return Opened(backend, handle, error, drive.driveNumber, writable);
 }
 
-RawOpenResult RawDevice::Opened(RawDiskBackend& backend, int handle, int error, int driveNumber, bool writable) {
+RawOpenResult RawDevice::Opened(RawDiskBackend& backend, int handle, int error, int driveNumber, bool writable)
+{
     if (handle < 0) {
         Fail(error);
-        return (m_lastError == EACCES || m_lastError == EPERM) ? RawOpenResult::AccessDenied
-                                                                : RawOpenResult::NotOpened;
+        return (m_lastError == EACCES || m_lastError == EPERM) ? RawOpenResult::AccessDenied : RawOpenResult::NotOpened;
     }
     m_backend = &backend;
     m_handle = handle;
@@ -59,7 +62,8 @@ RawOpenResult RawDevice::Opened(RawDiskBackend& backend, int handle, int error, 
     return RawOpenResult::Opened;
 }
 
-bool RawDevice::GetSize(uint64_t* size) {
+bool RawDevice::GetSize(uint64_t* size)
+{
     if (!IsOpen()) return Fail(EBADF);
     int error = 0;
     uint64_t bytes = 0;
@@ -68,7 +72,8 @@ bool RawDevice::GetSize(uint64_t* size) {
     return true;
 }
 
-bool RawDevice::ReadAt(uint64_t position, void* buffer, size_t count, size_t* done) {
+bool RawDevice::ReadAt(uint64_t position, void* buffer, size_t count, size_t* done)
+{
     size_t moved = 0;
     if (done) *done = 0;
     if (!IsOpen()) return Fail(EBADF);
@@ -87,7 +92,8 @@ bool RawDevice::ReadAt(uint64_t position, void* buffer, size_t count, size_t* do
     return true;
 }
 
-bool RawDevice::WriteAt(uint64_t position, const void* data, size_t count, size_t* done) {
+bool RawDevice::WriteAt(uint64_t position, const void* data, size_t count, size_t* done)
+{
     size_t moved = 0;
     if (done) *done = 0;
     if (!IsOpen()) return Fail(EBADF);
@@ -107,7 +113,8 @@ bool RawDevice::WriteAt(uint64_t position, const void* data, size_t count, size_
     return true;
 }
 
-bool RawDevice::Seek(int64_t distance, int whence, uint64_t* newPosition) {
+bool RawDevice::Seek(int64_t distance, int whence, uint64_t* newPosition)
+{
     if (!IsOpen()) return Fail(EBADF);
     int64_t base = 0;
     if (whence == 1) {
@@ -126,7 +133,8 @@ bool RawDevice::Seek(int64_t distance, int whence, uint64_t* newPosition) {
     return true;
 }
 
-bool RawDevice::Read(void* buffer, size_t count, size_t* done) {
+bool RawDevice::Read(void* buffer, size_t count, size_t* done)
+{
     size_t moved = 0;
     bool ok = ReadAt(m_position, buffer, count, &moved);
     m_position += moved;
@@ -134,7 +142,8 @@ bool RawDevice::Read(void* buffer, size_t count, size_t* done) {
     return ok;
 }
 
-bool RawDevice::Write(const void* data, size_t count, size_t* done) {
+bool RawDevice::Write(const void* data, size_t count, size_t* done)
+{
     size_t moved = 0;
     bool ok = WriteAt(m_position, data, count, &moved);
     m_position += moved;
@@ -142,14 +151,16 @@ bool RawDevice::Write(const void* data, size_t count, size_t* done) {
     return ok;
 }
 
-bool RawDevice::Flush() {
+bool RawDevice::Flush()
+{
     if (!IsOpen()) return Fail(EBADF);
     int error = 0;
     if (!m_backend->Flush(m_handle, &error)) return Fail(error);
     return true;
 }
 
-void RawDevice::Close() {
+void RawDevice::Close()
+{
     if (!IsOpen()) return;
     m_backend->Close(m_handle);
     m_backend = nullptr;
@@ -159,11 +170,13 @@ void RawDevice::Close() {
     m_position = 0;
 }
 
-bool RawDevice::FindVolume(char letter, RawVolumeInfo* info) {
+bool RawDevice::FindVolume(char letter, RawVolumeInfo* info)
+{
     return RawDiskBackend::Current().FindVolume(letter, info);
 }
 
-bool RawDevice::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive) {
+bool RawDevice::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive)
+{
     return RawDiskBackend::Current().ResolveVolume(letter, info, drive);
 }
 

@@ -59,8 +59,8 @@ public:
     bool Read(void* buffer, size_t count, size_t* done = nullptr);
     bool Write(const void* data, size_t count, size_t* done = nullptr);
 
-    bool Flush();   // fsync
-    void Close();   // closing a closed device does nothing
+    bool Flush();  // fsync
+    void Close();  // closing a closed device does nothing
 
     int LastError() const { return m_lastError; }
 

@@ -9,21 +9,24 @@ namespace velkor {
 namespace {
 std::atomic<RawDiskBackend*> g_installed{nullptr};
 
-RawDiskBackend& LinuxBackend() {
+RawDiskBackend& LinuxBackend()
+{
     // Never destroyed: static objects may still close devices at exit.
     static LinuxRawDiskBackend* backend = new LinuxRawDiskBackend();
     return *backend;
 }
 }  // namespace
 
-RawDiskBackend& RawDiskBackend::Current() {
+RawDiskBackend& RawDiskBackend::Current()
+{
     if (RawDiskBackend* b = g_installed.load()) return *b;
     return LinuxBackend();
 }
 
 RawDiskBackend* RawDiskBackend::Install(RawDiskBackend* backend) { return g_installed.exchange(backend); }
 
-bool RawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive) {
+bool RawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDrive* drive)
+{
     RawVolumeInfo found;
     if (!FindVolume(letter, &found)) return false;
     if (info) *info = found;
@@ -34,7 +37,8 @@ bool RawDiskBackend::ResolveVolume(char letter, RawVolumeInfo* info, ResolvedDri
     return true;
 }
 
-int RawDiskBackend::OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error) {
+int RawDiskBackend::OpenResolved(const ResolvedDrive& drive, bool writable, bool direct, int* error)
+{
     return Open(drive.driveNumber, writable, direct, error);
 }
 

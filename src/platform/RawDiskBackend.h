@@ -20,11 +20,11 @@ namespace velkor {
 // backend's business; driveNumber is always the table's number.
 struct ResolvedDrive {
     int driveNumber = -1;
-    std::string name;      // kernel name or image path
-    std::string node;      // what to open
+    std::string name;  // kernel name or image path
+    std::string node;  // what to open
     bool isImage = false;
-    uint64_t device = 0;   // st_rdev of a block device, st_dev of an image file
-    uint64_t inode = 0;    // image files
+    uint64_t device = 0;  // st_rdev of a block device, st_dev of an image file
+    uint64_t inode = 0;   // image files
 };
 
 class RawDiskBackend {
@@ -41,8 +41,7 @@ public:
     // bytes moved (0 at the end of the device), or -1 with *error (EINTR
     // means: try again).
     virtual int64_t ReadSome(int handle, void* buffer, size_t count, uint64_t position, int* error) = 0;
-    virtual int64_t WriteSome(int handle, const void* data, size_t count, uint64_t position,
-                              int* error) = 0;
+    virtual int64_t WriteSome(int handle, const void* data, size_t count, uint64_t position, int* error) = 0;
     virtual bool Flush(int handle, int* error) = 0;
 
     // The volume with this letter (rescans first); false when there is none.

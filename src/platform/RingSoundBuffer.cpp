@@ -6,22 +6,27 @@
 
 namespace velkor {
 
-float VolumeToGain(int32_t volume) {
+float VolumeToGain(int32_t volume)
+{
     if (volume <= -10000) return 0.0f;
     if (volume >= 0) return 1.0f;
     return std::pow(10.0f, static_cast<float>(volume) / 2000.0f);
 }
 
 RingSoundBuffer::RingSoundBuffer(const SoundFormat& format, uint32_t bytes)
-    : m_format(format), m_ring(bytes, format.bitsPerSample == 8 ? 0x80 : 0) {}
+    : m_format(format), m_ring(bytes, format.bitsPerSample == 8 ? 0x80 : 0)
+{
+}
 
-bool RingSoundBuffer::GetCurrentPosition(uint32_t* play) {
+bool RingSoundBuffer::GetCurrentPosition(uint32_t* play)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (play) *play = m_play;
     return true;
 }
 
-bool RingSoundBuffer::SetCurrentPosition(uint32_t play) {
+bool RingSoundBuffer::SetCurrentPosition(uint32_t play)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_ring.empty()) return false;
     m_play = play % static_cast<uint32_t>(m_ring.size());
@@ -29,7 +34,8 @@ bool RingSoundBuffer::SetCurrentPosition(uint32_t play) {
 }
 
 SoundResult RingSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* size1, uint8_t** part2,
-                                  uint32_t* size2) {
+                                  uint32_t* size2)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint32_t size = static_cast<uint32_t>(m_ring.size());
     if (!part1 || !size1 || m_locked || offset >= size || bytes == 0 || bytes > size) return SoundResult::InvalidParam;
@@ -46,7 +52,8 @@ SoundResult RingSoundBuffer::Lock(uint32_t offset, uint32_t bytes, uint8_t** par
     return SoundResult::Ok;
 }
 
-bool RingSoundBuffer::Unlock(uint8_t* part1, uint32_t size1, uint8_t* part2, uint32_t size2) {
+bool RingSoundBuffer::Unlock(uint8_t* part1, uint32_t size1, uint8_t* part2, uint32_t size2)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_locked || part1 != m_staging.data()) return false;
     (void)part2;
@@ -59,36 +66,42 @@ bool RingSoundBuffer::Unlock(uint8_t* part1, uint32_t size1, uint8_t* part2, uin
     return true;
 }
 
-bool RingSoundBuffer::Play(bool looping) {
+bool RingSoundBuffer::Play(bool looping)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_playing = true;
     m_looping = looping;
     return true;
 }
 
-bool RingSoundBuffer::Stop() {
+bool RingSoundBuffer::Stop()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_playing = false;
     return true;
 }
 
-bool RingSoundBuffer::IsPlaying() const {
+bool RingSoundBuffer::IsPlaying() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_playing;
 }
 
-bool RingSoundBuffer::SetVolume(int32_t volume) {
+bool RingSoundBuffer::SetVolume(int32_t volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_volume = std::clamp<int32_t>(volume, -10000, 0);
     return true;
 }
 
-int32_t RingSoundBuffer::Volume() const {
+int32_t RingSoundBuffer::Volume() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_volume;
 }
 
-void RingSoundBuffer::Consume(uint8_t* out, uint32_t n) {
+void RingSoundBuffer::Consume(uint8_t* out, uint32_t n)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     const bool eight = m_format.bitsPerSample == 8;
     const uint32_t size = static_cast<uint32_t>(m_ring.size());
@@ -126,7 +139,8 @@ void RingSoundBuffer::Consume(uint8_t* out, uint32_t n) {
     }
 }
 
-void RingSoundBuffer::Advance(uint32_t n) {
+void RingSoundBuffer::Advance(uint32_t n)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint32_t size = static_cast<uint32_t>(m_ring.size());
     if (!m_playing || size == 0) return;

@@ -13,14 +13,16 @@ namespace {
 std::mutex g_sdlMutex;
 int g_sdlUsers = 0;
 
-bool AcquireSdlAudio() {
+bool AcquireSdlAudio()
+{
     std::lock_guard<std::mutex> lock(g_sdlMutex);
     if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     ++g_sdlUsers;
     return true;
 }
 
-void ReleaseSdlAudio() {
+void ReleaseSdlAudio()
+{
     std::lock_guard<std::mutex> lock(g_sdlMutex);
     if (g_sdlUsers > 0 && --g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -29,11 +31,13 @@ void ReleaseSdlAudio() {
 class SdlSoundBuffer : public RingSoundBuffer {
 public:
     SdlSoundBuffer(const SoundFormat& format, uint32_t bytes) : RingSoundBuffer(format, bytes) {}
-    ~SdlSoundBuffer() override {
+    ~SdlSoundBuffer() override
+    {
         if (m_device) SDL_CloseAudioDevice(m_device);
     }
 
-    bool OpenDevice() {
+    bool OpenDevice()
+    {
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(Format().sampleRate);
         want.format = Format().bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -49,7 +53,8 @@ public:
     }
 
 private:
-    static void Callback(void* user, Uint8* stream, int len) {
+    static void Callback(void* user, Uint8* stream, int len)
+    {
         static_cast<SdlSoundBuffer*>(user)->Consume(stream, static_cast<uint32_t>(len));
     }
 
@@ -58,15 +63,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SdlSoundDevice> SdlSoundDevice::Open() {
+std::unique_ptr<SdlSoundDevice> SdlSoundDevice::Open()
+{
     if (!AcquireSdlAudio()) return nullptr;
     return std::unique_ptr<SdlSoundDevice>(new SdlSoundDevice());
 }
 
 SdlSoundDevice::~SdlSoundDevice() { ReleaseSdlAudio(); }
 
-SoundResult SdlSoundDevice::CreateBuffer(const SoundFormat& format, uint32_t bytes,
-                                         std::shared_ptr<SoundBuffer>* out) {
+SoundResult SdlSoundDevice::CreateBuffer(const SoundFormat& format, uint32_t bytes, std::shared_ptr<SoundBuffer>* out)
+{
     if (!out) return SoundResult::InvalidParam;
     out->reset();
     if (bytes == 0 || format.channels == 0 || format.sampleRate == 0) return SoundResult::InvalidParam;

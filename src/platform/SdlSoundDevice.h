@@ -11,8 +11,7 @@ public:
     static std::unique_ptr<SdlSoundDevice> Open();
     ~SdlSoundDevice() override;
 
-    SoundResult CreateBuffer(const SoundFormat& format, uint32_t bytes,
-                             std::shared_ptr<SoundBuffer>* out) override;
+    SoundResult CreateBuffer(const SoundFormat& format, uint32_t bytes, std::shared_ptr<SoundBuffer>* out) override;
 
 private:
     SdlSoundDevice() = default;

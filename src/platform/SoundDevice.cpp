@@ -11,7 +11,8 @@ std::mutex g_factoryMutex;
 SoundDeviceFactory g_factory;
 }  // namespace
 
-std::unique_ptr<SoundDevice> OpenSoundDevice() {
+std::unique_ptr<SoundDevice> OpenSoundDevice()
+{
     SoundDeviceFactory factory;
     {
         std::lock_guard<std::mutex> lock(g_factoryMutex);
@@ -21,7 +22,8 @@ std::unique_ptr<SoundDevice> OpenSoundDevice() {
     return SdlSoundDevice::Open();
 }
 
-void SetSoundDeviceFactory(SoundDeviceFactory factory) {
+void SetSoundDeviceFactory(SoundDeviceFactory factory)
+{
     std::lock_guard<std::mutex> lock(g_factoryMutex);
     g_factory = std::move(factory);
 }

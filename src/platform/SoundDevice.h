@@ -36,8 +36,8 @@ public:
     virtual bool SetCurrentPosition(uint32_t play) = 0;
     // Hands out the ring bytes [offset, offset + bytes) as up to two parts
     // (the second when the range wraps). The bytes reach the ring on Unlock.
-    virtual SoundResult Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* size1,
-                             uint8_t** part2, uint32_t* size2) = 0;
+    virtual SoundResult Lock(uint32_t offset, uint32_t bytes, uint8_t** part1, uint32_t* size1, uint8_t** part2,
+                             uint32_t* size2) = 0;
     virtual bool Unlock(uint8_t* part1, uint32_t size1, uint8_t* part2, uint32_t size2) = 0;
     virtual bool Play(bool looping) = 0;
     virtual bool Stop() = 0;
@@ -50,8 +50,7 @@ public:
 class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
-    virtual SoundResult CreateBuffer(const SoundFormat& format, uint32_t bytes,
-                                     std::shared_ptr<SoundBuffer>* out) = 0;
+    virtual SoundResult CreateBuffer(const SoundFormat& format, uint32_t bytes, std::shared_ptr<SoundBuffer>* out) = 0;
 };
 
 // The process's sound device: SDL2 unless a factory was installed. Null when

@@ -6,9 +6,12 @@ namespace velkor {
 
 Surface::Surface(int width, int height, int bitsPerPixel)
     : m_width(width), m_height(height), m_bpp(bitsPerPixel), m_pitch(((width * (bitsPerPixel / 8)) + 3) & ~3),
-      m_pixels(static_cast<size_t>(m_pitch) * static_cast<size_t>(height)) {}
+      m_pixels(static_cast<size_t>(m_pitch) * static_cast<size_t>(height))
+{
+}
 
-void Surface::FillValue(uint32_t value) {
+void Surface::FillValue(uint32_t value)
+{
     const int bytes = m_bpp / 8;
     for (int y = 0; y < m_height; ++y) {
         uint8_t* row = m_pixels.data() + static_cast<size_t>(y) * m_pitch;
@@ -16,7 +19,8 @@ void Surface::FillValue(uint32_t value) {
     }
 }
 
-uint32_t Surface::PixelRgb(int x, int y) const {
+uint32_t Surface::PixelRgb(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     const uint8_t* p = m_pixels.data() + static_cast<size_t>(y) * m_pitch + static_cast<size_t>(x) * (m_bpp / 8);
     if (m_bpp == 16) {
@@ -27,7 +31,8 @@ uint32_t Surface::PixelRgb(int x, int y) const {
     return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
 }
 
-bool Surface::Restore() {
+bool Surface::Restore()
+{
     if (!m_restorable) return false;
     m_lost = false;
     return true;

@@ -21,7 +21,8 @@ struct VRect {
 class Surface {
 public:
     // Null-sized or unsupported surfaces are refused by Create.
-    static bool IsSupportedDepth(int bitsPerPixel) {
+    static bool IsSupportedDepth(int bitsPerPixel)
+    {
         return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
     }
     Surface(int width, int height, int bitsPerPixel);

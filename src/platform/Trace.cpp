@@ -11,7 +11,8 @@ namespace {
 std::mutex g_hookMutex;
 TraceHook g_hook;
 
-const char* BaseName(const char* path) {
+const char* BaseName(const char* path)
+{
     if (!path) return "";
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
@@ -19,7 +20,8 @@ const char* BaseName(const char* path) {
 
 }  // namespace
 
-void TracePrint(const char* file, int line, const char* fmt, ...) {
+void TracePrint(const char* file, int line, const char* fmt, ...)
+{
     char buffer[512];
     va_list args;
     va_start(args, fmt);
@@ -39,14 +41,16 @@ void TracePrint(const char* file, int line, const char* fmt, ...) {
     std::fprintf(stderr, "%s(%d): %s", entry.file.c_str(), line, buffer);
 }
 
-TraceHook SetTraceHook(TraceHook hook) {
+TraceHook SetTraceHook(TraceHook hook)
+{
     std::lock_guard<std::mutex> lock(g_hookMutex);
     TraceHook previous = std::move(g_hook);
     g_hook = std::move(hook);
     return previous;
 }
 
-TraceCapture::TraceCapture() {
+TraceCapture::TraceCapture()
+{
     m_previous = SetTraceHook([this](const TraceLine& line) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back(line);
@@ -55,12 +59,14 @@ TraceCapture::TraceCapture() {
 
 TraceCapture::~TraceCapture() { SetTraceHook(std::move(m_previous)); }
 
-std::vector<TraceLine> TraceCapture::Lines() const {
+std::vector<TraceLine> TraceCapture::Lines() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines;
 }
 
-std::vector<std::string> TraceCapture::Texts() const {
+std::vector<std::string> TraceCapture::Texts() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<std::string> texts;
     for (const auto& l : m_lines) texts.push_back(l.text);
@@ -69,7 +75,8 @@ std::vector<std::string> TraceCapture::Texts() const {
 
 bool TraceCapture::Contains(const std::string& text) const { return Count(text) > 0; }
 
-size_t TraceCapture::Count(const std::string& text) const {
+size_t TraceCapture::Count(const std::string& text) const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     size_t n = 0;
     for (const auto& l : m_lines)
@@ -77,7 +84,8 @@ size_t TraceCapture::Count(const std::string& text) const {
     return n;
 }
 
-void TraceCapture::Clear() {
+void TraceCapture::Clear()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
 }

@@ -21,8 +21,7 @@ struct TraceLine {
 using TraceHook = std::function<void(const TraceLine&)>;
 
 // Formats into a 512-byte buffer (longer texts are cut) and hands the text on.
-void TracePrint(const char* file, int line, const char* fmt, ...)
-    __attribute__((format(printf, 3, 4)));
+void TracePrint(const char* file, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // Installs a hook that receives every trace (nullptr restores stderr).
 // Returns the previous hook.

@@ -7,7 +7,8 @@
 namespace velkor {
 
 void StretchToBgra(const Surface& surface, const VRect& src, const VRect& dst, bool rotate180, uint8_t* image,
-                   int imageWidth, int imageHeight, int imagePitch) {
+                   int imageWidth, int imageHeight, int imagePitch)
+{
     // Clip the source to the surface.
     VRect s = src;
     s.left = std::clamp(s.left, 0, surface.Width());

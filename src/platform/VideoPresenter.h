@@ -30,7 +30,7 @@ public:
 
 // Scales src of a surface into a 32-bit BGRA image of the given size at the
 // offset (ox, oy), nearest sample, clipped; shared by the presenters.
-void StretchToBgra(const Surface& surface, const VRect& src, const VRect& dstLocal, bool rotate180,
-                   uint8_t* image, int imageWidth, int imageHeight, int imagePitch);
+void StretchToBgra(const Surface& surface, const VRect& src, const VRect& dstLocal, bool rotate180, uint8_t* image,
+                   int imageWidth, int imageHeight, int imagePitch);
 
 }  // namespace velkor

@@ -25,7 +25,8 @@ namespace {
 std::mutex g_observerMutex;
 VolumeControl::Observer g_observer;
 
-bool Observe(VolumeControl::Operation op, const RawVolumeInfo& card, bool* result) {
+bool Observe(VolumeControl::Operation op, const RawVolumeInfo& card, bool* result)
+{
     VolumeControl::Observer observer;
     {
         std::lock_guard<std::mutex> lock(g_observerMutex);
@@ -37,7 +38,8 @@ bool Observe(VolumeControl::Operation op, const RawVolumeInfo& card, bool* resul
 }
 
 // mountinfo escapes blanks, tabs, newlines and backslashes as \ooo.
-std::string Unescape(const std::string& field) {
+std::string Unescape(const std::string& field)
+{
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size()) {
@@ -45,7 +47,10 @@ std::string Unescape(const std::string& field) {
             bool ok = true;
             for (int k = 1; k <= 3; ++k) {
                 const char c = field[i + k];
-                if (c < '0' || c > '7') { ok = false; break; }
+                if (c < '0' || c > '7') {
+                    ok = false;
+                    break;
+                }
                 v = v * 8 + (c - '0');
             }
             if (ok) {
@@ -59,22 +64,24 @@ std::string Unescape(const std::string& field) {
     return out;
 }
 
-std::string ReadFirstLine(const std::string& path) {
+std::string ReadFirstLine(const std::string& path)
+{
     std::ifstream in(path);
     std::string line;
     if (!in || !std::getline(in, line)) return {};
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
-        line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
     return line;
 }
 
-std::string SysfsParentOf(const std::string& majmin) {
+std::string SysfsParentOf(const std::string& majmin)
+{
     const std::string base = "/sys/dev/block/" + majmin;
     if (::access((base + "/partition").c_str(), F_OK) != 0) return {};
     return ReadFirstLine(base + "/../dev");
 }
 
-bool DiskDev(const RawVolumeInfo& card, std::string* majmin) {
+bool DiskDev(const RawVolumeInfo& card, std::string* majmin)
+{
     struct stat st {};
     if (::stat(card.diskNode.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return false;
     *majmin = std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
@@ -83,17 +90,19 @@ bool DiskDev(const RawVolumeInfo& card, std::string* majmin) {
 
 // Image files (and anything else that is no block device) have no volumes
 // of the system's to take away, no partition table and nothing to eject.
-bool NeedsNothing(const RawVolumeInfo& card) {
+bool NeedsNothing(const RawVolumeInfo& card)
+{
     if (card.isImage) return true;
     struct stat st {};
     return ::stat(card.diskNode.c_str(), &st) != 0 || !S_ISBLK(st.st_mode);
 }
 
 // SCSI START STOP UNIT with the eject bit, after allowing medium removal.
-bool ScsiEject(int fd) {
+bool ScsiEject(int fd)
+{
     auto command = [fd](const unsigned char* cdb, unsigned char length) {
         unsigned char sense[32] = {};
-        sg_io_hdr_t io {};
+        sg_io_hdr_t io{};
         io.interface_id = 'S';
         io.cmd_len = length;
         io.cmdp = const_cast<unsigned char*>(cdb);
@@ -101,8 +110,7 @@ bool ScsiEject(int fd) {
         io.sbp = sense;
         io.mx_sb_len = sizeof sense;
         io.timeout = 10000;
-        return ::ioctl(fd, SG_IO, &io) == 0 && io.status == 0 && io.host_status == 0 &&
-               io.driver_status == 0;
+        return ::ioctl(fd, SG_IO, &io) == 0 && io.status == 0 && io.host_status == 0 && io.driver_status == 0;
     };
     static const unsigned char kAllowRemoval[6] = {0x1E, 0, 0, 0, 0, 0};
     static const unsigned char kStartStop[6] = {0x1B, 0, 0, 0, 0x02, 0};
@@ -112,7 +120,8 @@ bool ScsiEject(int fd) {
 
 }  // namespace
 
-VolumeControl::Observer VolumeControl::SetObserver(Observer observer) {
+VolumeControl::Observer VolumeControl::SetObserver(Observer observer)
+{
     std::lock_guard<std::mutex> lock(g_observerMutex);
     Observer previous = std::move(g_observer);
     g_observer = std::move(observer);
@@ -121,7 +130,8 @@ VolumeControl::Observer VolumeControl::SetObserver(Observer observer) {
 
 std::vector<std::string> VolumeControl::MountPointsOnDisk(
     const std::string& mountinfo, const std::string& diskDev,
-    const std::function<std::string(const std::string&)>& partitionOf) {
+    const std::function<std::string(const std::string&)>& partitionOf)
+{
     std::vector<std::string> points;
     std::istringstream lines(mountinfo);
     std::string line;
@@ -136,7 +146,8 @@ std::vector<std::string> VolumeControl::MountPointsOnDisk(
     return std::vector<std::string>(points.rbegin(), points.rend());
 }
 
-bool VolumeControl::UnmountCard(const RawVolumeInfo& card) {
+bool VolumeControl::UnmountCard(const RawVolumeInfo& card)
+{
     bool result = false;
     if (Observe(Operation::Unmount, card, &result)) return result;
     if (NeedsNothing(card)) return true;
@@ -158,7 +169,8 @@ bool VolumeControl::UnmountCard(const RawVolumeInfo& card) {
     return ok;
 }
 
-bool VolumeControl::RereadPartitions(const RawVolumeInfo& card) {
+bool VolumeControl::RereadPartitions(const RawVolumeInfo& card)
+{
     bool result = false;
     if (Observe(Operation::RereadPartitions, card, &result)) return result;
     if (NeedsNothing(card)) return true;
@@ -179,7 +191,8 @@ bool VolumeControl::RereadPartitions(const RawVolumeInfo& card) {
     return ok;
 }
 
-bool VolumeControl::Eject(const RawVolumeInfo& card) {
+bool VolumeControl::Eject(const RawVolumeInfo& card)
+{
     bool result = false;
     if (Observe(Operation::Eject, card, &result)) return result;
     if (NeedsNothing(card)) return true;
@@ -191,7 +204,8 @@ bool VolumeControl::Eject(const RawVolumeInfo& card) {
     return ok;
 }
 
-std::string VolumeControl::ExecutablePath() {
+std::string VolumeControl::ExecutablePath()
+{
     std::string path(4096, '\0');
     for (;;) {
         ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());

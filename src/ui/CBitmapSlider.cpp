@@ -49,8 +49,7 @@ bool CBitmapSlider::LoadPicture(unsigned id, bool transparent, uint32_t color, i
     return true;
 }
 
-bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transparent, uint32_t color, int x,
-                                     int y)
+bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transparent, uint32_t color, int x, int y)
 {
     m_channel = m_channelActive = Picture();
     m_channelLoaded = m_activeChannel = false;
@@ -60,8 +59,8 @@ bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transp
     }
     if (!LoadPicture(id, transparent, color, x, y, m_channel)) return false;
     if (activeId != 0) {
-        if (!LoadPicture(activeId, transparent, color, x, y, m_channelActive)
-            || m_channelActive.image.size() != m_channel.image.size()) {
+        if (!LoadPicture(activeId, transparent, color, x, y, m_channelActive) ||
+            m_channelActive.image.size() != m_channel.image.size()) {
             m_channel = m_channelActive = Picture();
             return false;
         }
@@ -76,8 +75,7 @@ bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transp
     return true;
 }
 
-bool CBitmapSlider::SetBitmapThumb(unsigned id, unsigned activeId, bool transparent, uint32_t color, int x,
-                                   int y)
+bool CBitmapSlider::SetBitmapThumb(unsigned id, unsigned activeId, bool transparent, uint32_t color, int x, int y)
 {
     m_thumb = m_thumbActive = Picture();
     m_thumbLoaded = m_activeThumb = false;
@@ -87,8 +85,8 @@ bool CBitmapSlider::SetBitmapThumb(unsigned id, unsigned activeId, bool transpar
     }
     if (!LoadPicture(id, transparent, color, x, y, m_thumb)) return false;
     if (activeId != 0) {
-        if (!LoadPicture(activeId, transparent, color, x, y, m_thumbActive)
-            || m_thumbActive.image.size() != m_thumb.image.size()) {
+        if (!LoadPicture(activeId, transparent, color, x, y, m_thumbActive) ||
+            m_thumbActive.image.size() != m_thumb.image.size()) {
             m_thumb = m_thumbActive = Picture();
             return false;
         }
@@ -162,8 +160,7 @@ int CBitmapSlider::PixelToValue(int x) const
 {
     const double travel = double(m_width) - m_marginRight - m_marginLeft - m_thumbWidth;
     if (travel == 0) return m_min;
-    return TruncToInt(m_min
-                      + (double(x) - m_thumbWidth / 2 - m_marginLeft) / travel * (double(m_max) - m_min));
+    return TruncToInt(m_min + (double(x) - m_thumbWidth / 2 - m_marginLeft) / travel * (double(m_max) - m_min));
 }
 
 void CBitmapSlider::Post(unsigned message)
@@ -263,8 +260,8 @@ void CBitmapSlider::focusOutEvent(QFocusEvent* e)
     QWidget::focusOutEvent(e);
 }
 
-void CBitmapSlider::DrawPicture(QImage& dc, QPoint at, const QImage& image, const QImage& mask,
-                                const QRect& source, bool transparent) const
+void CBitmapSlider::DrawPicture(QImage& dc, QPoint at, const QImage& image, const QImage& mask, const QRect& source,
+                                bool transparent) const
 {
     if (transparent && !mask.isNull()) {
         velkor::gdi::BlitAnd(dc, at, mask, source);

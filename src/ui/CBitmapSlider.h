@@ -31,11 +31,11 @@ public:
     // 0xFF000000 for the colour of their pixel (x, y)). Resizes the control
     // to the channel. False when a bitmap does not exist: then no channel
     // picture is kept.
-    bool SetBitmapChannel(unsigned id, unsigned activeId = 0, bool transparent = false,
-                          uint32_t color = 0xFF000000u, int x = 0, int y = 0);
+    bool SetBitmapChannel(unsigned id, unsigned activeId = 0, bool transparent = false, uint32_t color = 0xFF000000u,
+                          int x = 0, int y = 0);
     // The same for the thumb (0 forgets the thumb).
-    bool SetBitmapThumb(unsigned id, unsigned activeId = 0, bool transparent = false,
-                        uint32_t color = 0xFF000000u, int x = 0, int y = 0);
+    bool SetBitmapThumb(unsigned id, unsigned activeId = 0, bool transparent = false, uint32_t color = 0xFF000000u,
+                        int x = 0, int y = 0);
 
     void SetRange(int minimum, int maximum, bool redraw = false);
     int GetRangeMin() const { return m_min; }
@@ -74,7 +74,7 @@ protected:
 private:
     struct Picture {
         QImage image;  // key pixels turned black when keyed
-        QImage mask;  // white where the key colour was
+        QImage mask;   // white where the key colour was
     };
     static bool LoadPicture(unsigned id, bool transparent, uint32_t color, int x, int y, Picture& out);
     void DragTo(int x);

@@ -6,7 +6,7 @@ struct CCellID {
     int col = -1;
 
     CCellID() = default;
-    CCellID(int r, int c) : row(r), col(c) { }
+    CCellID(int r, int c) : row(r), col(c) {}
     bool IsValid() const { return row >= 0 && col >= 0; }
     bool operator==(const CCellID&) const = default;
 };

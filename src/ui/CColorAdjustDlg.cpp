@@ -100,14 +100,12 @@ CBitmapSlider* CColorAdjustDlg::Slider(int id) const
 
 QLabel* CColorAdjustDlg::Label(int id) const
 {
-    return id >= IDC_LABEL_BRIGHTNESS && id <= IDC_LABEL_RESET ? m_labels[id - IDC_LABEL_BRIGHTNESS]
-                                                               : nullptr;
+    return id >= IDC_LABEL_BRIGHTNESS && id <= IDC_LABEL_RESET ? m_labels[id - IDC_LABEL_BRIGHTNESS] : nullptr;
 }
 
 void CColorAdjustDlg::Store()
 {
-    if (m_owner)
-        m_owner->StoreColorAdjust(m_brightness->GetPos(), m_contrast->GetPos(), m_saturation->GetPos());
+    if (m_owner) m_owner->StoreColorAdjust(m_brightness->GetPos(), m_contrast->GetPos(), m_saturation->GetPos());
 }
 
 void CColorAdjustDlg::Apply()
@@ -130,8 +128,8 @@ void CColorAdjustDlg::OnReset()
 
 bool CColorAdjustDlg::event(QEvent* event)
 {
-    if (event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVING)
-        || event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVED)) {
+    if (event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVING) ||
+        event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVED)) {
         const auto* m = static_cast<WindowMessageEvent*>(event);
         if (Slider(int(m->WParam()))) Apply();
         return true;

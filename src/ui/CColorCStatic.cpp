@@ -60,14 +60,14 @@ void CColorCStatic::Clear()
     QueueUpdate();
 }
 
-void CColorCStatic::Present(const velkor::Surface& surface, const velkor::VRect& src,
-                            const velkor::VRect& dst, bool rotate180)
+void CColorCStatic::Present(const velkor::Surface& surface, const velkor::VRect& src, const velkor::VRect& dst,
+                            bool rotate180)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // Screen coordinates to the back buffer's.
-        const velkor::VRect local {dst.left - m_client.left, dst.top - m_client.top,
-                                   dst.right - m_client.left, dst.bottom - m_client.top};
+        const velkor::VRect local{dst.left - m_client.left, dst.top - m_client.top, dst.right - m_client.left,
+                                  dst.bottom - m_client.top};
         velkor::StretchToBgra(surface, src, local, rotate180, m_back.bits(), m_back.width(), m_back.height(),
                               int(m_back.bytesPerLine()));
     }
@@ -122,8 +122,7 @@ void CColorCStatic::WatchWindow()
 
 bool CColorCStatic::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_watched && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        GeometryChanged();
+    if (watched == m_watched && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) GeometryChanged();
     return QWidget::eventFilter(watched, event);
 }
 

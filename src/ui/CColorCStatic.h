@@ -93,5 +93,5 @@ private:
     velkor::VRect m_client;
     velkor::VSize m_screen;
     bool m_fullScreenShared = false;
-    std::atomic<bool> m_updateQueued {false};
+    std::atomic<bool> m_updateQueued{false};
 };

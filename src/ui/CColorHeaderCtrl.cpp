@@ -67,16 +67,14 @@ void CColorHeaderCtrl::DrawItem(QImage& image, const QRect& rect, int logicalInd
 {
     QPainter painter(&image);
     painter.setClipRect(rect);
-    const QString text = model()
-        ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString().left(255)
-        : QString();
+    const QString text =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString().left(255) : QString();
     // Right and bottom as the last column and row of the item.
     const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
     if (m_gradient) {
         FillGradientRect(painter, rect, m_gradientTop, m_gradientBottom);
         painter.end();
-        const QRgb light = velkor::gdi::ColorRefToRgb(m_lightEdge),
-                   dark = velkor::gdi::ColorRefToRgb(m_darkEdge);
+        const QRgb light = velkor::gdi::ColorRefToRgb(m_lightEdge), dark = velkor::gdi::ColorRefToRgb(m_darkEdge);
         velkor::gdi::GdiLine(image, {r, t}, {l, t}, light);
         velkor::gdi::GdiLine(image, {l, t}, {l, b}, light);
         velkor::gdi::GdiLine(image, {r, t}, {r, b}, dark);

@@ -86,8 +86,7 @@ QFont CDlgDpiLayout::MakeFont(const DlgTemplateFont& font, int height)
                   ? QStringLiteral("Liberation Sans")
                   : face);
     out.setPixelSize(height < 0 ? -height : (height > 0 ? height : 1));
-    out.setWeight(
-        static_cast<QFont::Weight>(font.weight <= 0 ? 400 : (font.weight > 1000 ? 1000 : font.weight)));
+    out.setWeight(static_cast<QFont::Weight>(font.weight <= 0 ? 400 : (font.weight > 1000 ? 1000 : font.weight)));
     out.setItalic(font.italic);
     out.setUnderline(false);
     out.setStrikeOut(false);
@@ -97,7 +96,7 @@ QFont CDlgDpiLayout::MakeFont(const DlgTemplateFont& font, int height)
 CDlgDpiLayout::FontMetrics CDlgDpiLayout::MeasureFont(const QFont& font)
 {
     const QFontMetrics fm(font);
-    return FontMetrics {fm.horizontalAdvance(QLatin1String(DlgLayoutMath::kBaseUnitLetters)), fm.height()};
+    return FontMetrics{fm.horizontalAdvance(QLatin1String(DlgLayoutMath::kBaseUnitLetters)), fm.height()};
 }
 
 void CDlgDpiLayout::SetControlId(QWidget* control, int id) { control->setProperty(kControlIdProperty, id); }

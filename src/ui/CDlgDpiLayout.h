@@ -30,13 +30,13 @@ class CDlgDpiLayout {
 public:
     struct FontMetrics {
         int extent52 = 0;  // width of the 52 letters
-        int height = 0;  // ascent + descent
+        int height = 0;    // ascent + descent
     };
     using Measure = std::function<FontMetrics(const QFont&)>;
 
     CDlgDpiLayout() = default;
     // measure: the metrics of a font (tests pin them); QFontMetrics without.
-    explicit CDlgDpiLayout(Measure measure) : m_measure(std::move(measure)) { }
+    explicit CDlgDpiLayout(Measure measure) : m_measure(std::move(measure)) {}
 
     void Reset();
     // The template of that id (see FindDlgTemplate); an unknown id does

@@ -49,9 +49,9 @@ QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent)
             // The title sits on the frame line, as the template's places for
             // the controls inside expect.
             auto* group = new QGroupBox(text, parent);
-            group->setStyleSheet(QStringLiteral(
-                "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 7px; }"
-                "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+            group->setStyleSheet(
+                QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 7px; }"
+                               "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
             return group;
         }
         if (kind == kButtonAutoCheck) return new QCheckBox(text, parent);
@@ -80,7 +80,7 @@ QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent)
 
 }  // namespace
 
-CFormatDlg::CFormatDlg(ToolBoxOwner& owner, QWidget* parent) : CFormatDlg(owner, parent, Services()) { }
+CFormatDlg::CFormatDlg(ToolBoxOwner& owner, QWidget* parent) : CFormatDlg(owner, parent, Services()) {}
 
 CFormatDlg::CFormatDlg(ToolBoxOwner& owner, QWidget* parent, const Services& services)
     : QDialog(parent), m_layout(std::make_unique<Layout>()), m_handOff(std::make_unique<QtToolBoxHandOff>())
@@ -95,13 +95,12 @@ CFormatDlg::CFormatDlg(ToolBoxOwner& owner, QWidget* parent, const Services& ser
     ToolBoxChooser* chooser = services.chooser;
     if (!chooser) chooser = (m_ownChooser = std::make_unique<QtToolBoxChooser>(this)).get();
     ProfileFile* settings = services.settings;
-    if (!settings)
-        settings = (m_ownSettings = std::make_unique<ProfileFile>(ProfileFile::DefaultPath())).get();
+    if (!settings) settings = (m_ownSettings = std::make_unique<ProfileFile>(ProfileFile::DefaultPath())).get();
     DriveLister* drives = services.drives;
     if (!drives) drives = (m_ownDrives = std::make_unique<RawDriveLister>()).get();
 
     m_logic = std::make_unique<FormatDlgLogic>(
-        FormatDlgLogic::Services {this, *engine, owner, *messages, *chooser, *settings, *drives, *m_handOff});
+        FormatDlgLogic::Services{this, *engine, owner, *messages, *chooser, *settings, *drives, *m_handOff});
     Connect();
 }
 
@@ -218,8 +217,7 @@ void CFormatDlg::SetListItems(int id, const std::vector<std::string>& items)
 
 void CFormatDlg::SetListSelection(int id, int index)
 {
-    if (auto* list = qobject_cast<QComboBox*>(Control(id)))
-        list->setCurrentIndex(index < list->count() ? index : -1);
+    if (auto* list = qobject_cast<QComboBox*>(Control(id))) list->setCurrentIndex(index < list->count() ? index : -1);
 }
 
 int CFormatDlg::ListSelection(int id) const

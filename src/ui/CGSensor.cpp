@@ -60,8 +60,8 @@ void CGSensor::Invalidate()
 void CGSensor::SetBackColor(uint32_t colour)
 {
     m_backColor = colour == kSystemColor
-        ? velkor::gdi::RgbToColorRef(QApplication::palette().color(QPalette::Button).rgb())
-        : colour;
+                      ? velkor::gdi::RgbToColorRef(QApplication::palette().color(QPalette::Button).rgb())
+                      : colour;
     m_fullRedraw = true;
     Invalidate();
 }
@@ -79,8 +79,7 @@ void CGSensor::SetHeader(const GSensorHeader& header)
 void CGSensor::SetSamples(const GSensorSampleArray& samples)
 {
     // Never more than announced, given, or held.
-    const int n
-        = std::min({m_receivedCount, int(std::min<size_t>(samples.size(), kMaxSamples)), kMaxSamples});
+    const int n = std::min({m_receivedCount, int(std::min<size_t>(samples.size(), kMaxSamples)), kMaxSamples});
     for (int i = 0; i < n; ++i) {
         Sample& s = m_received[size_t(i)];
         s.time = samples[size_t(i)].frameIndex;
@@ -96,7 +95,7 @@ void CGSensor::CopySamplesToGraph()
 {
     m_drawnCount = m_receivedCount;
     if (m_drawnCount < 1) {
-        std::fill(m_drawn.begin(), m_drawn.end(), Sample {});
+        std::fill(m_drawn.begin(), m_drawn.end(), Sample{});
         return;
     }
     m_pixelsPerSample = double(width()) / m_drawnCount;
@@ -151,10 +150,9 @@ void CGSensor::DrawReadout(double x, double y, double z)
         const double v = values[a];
         // Locale-free: a point whatever the C locale says.
         const QString magnitude = QString::number(std::fabs(v), 'f', 3) + QStringLiteral("G");
-        const ReadoutText texts[3]
-            = {{base, QString::fromLatin1(labels[a]), kAxisColour[a]},
-               {base + 16, v < 0 ? QStringLiteral("-") : QStringLiteral("+"), kAxisColour[a]},
-               {base + 22, magnitude, kAxisColour[a]}};
+        const ReadoutText texts[3] = {{base, QString::fromLatin1(labels[a]), kAxisColour[a]},
+                                      {base + 16, v < 0 ? QStringLiteral("-") : QStringLiteral("+"), kAxisColour[a]},
+                                      {base + 22, magnitude, kAxisColour[a]}};
         p.setPen(velkor::gdi::ColorRefToRgb(kAxisColour[a]));
         for (const ReadoutText& t : texts) {
             p.drawText(QRect(t.x, 0, 200, kBand), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, t.text);
@@ -183,8 +181,8 @@ void CGSensor::DrawCurves(int y0, int n)
     if (p >= 3.0) {
         for (int axis = 0; axis < 3; ++axis) {
             for (int i = 1; i < n; ++i)
-                CurveLine(int(std::trunc((i - 1) * p)), value(i - 1, axis), int(std::trunc(i * p)),
-                          value(i, axis), y0, axis);
+                CurveLine(int(std::trunc((i - 1) * p)), value(i - 1, axis), int(std::trunc(i * p)), value(i, axis), y0,
+                          axis);
             const int xl = int(std::trunc((n - 1) * p));
             CurveLine(xl, value(n - 1, axis), int(std::trunc(xl + p)), value(n - 1, axis), y0, axis);
         }
@@ -235,8 +233,7 @@ void CGSensor::RenderWork()
         }
     }
     if (m_drawnCount != 0 && m_cursorX > kLeft)
-        velkor::gdi::GdiLine(m_work, {m_cursorX, 50}, {m_cursorX, kBand},
-                             velkor::gdi::ColorRefToRgb(kCursorColour));
+        velkor::gdi::GdiLine(m_work, {m_cursorX, 50}, {m_cursorX, kBand}, velkor::gdi::ColorRefToRgb(kCursorColour));
     DrawCurves(y0, m_drawnCount);
 }
 
@@ -259,4 +256,4 @@ void CGSensor::closeEvent(QCloseEvent* event)
 void CGSensor::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 // Escape leaves the window alone too: only the main window closes it.
-void CGSensor::reject() { }
+void CGSensor::reject() {}

@@ -33,7 +33,7 @@ public:
 
     struct Sample {
         double x = 0, y = 0, z = 0;  // 1/64 of the raw value, limited to -16..16
-        int time = 0;  // video frame index
+        int time = 0;                // video frame index
     };
     struct ReadoutText {
         int x;

@@ -39,8 +39,8 @@ QWebEngineScript BridgeScript()
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(ReadText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n')
-                         + ReadText(QStringLiteral(":/map/bridge.js")));
+    script.setSourceCode(ReadText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') +
+                         ReadText(QStringLiteral(":/map/bridge.js")));
     return script;
 }
 
@@ -51,11 +51,10 @@ QSize CGoogleMapDlg::TemplateClientSize()
     // The template's default font, 8 points at 96 dots per inch, gives the
     // dialog base units.
     const DlgTemplateFont font;
-    const int height
-        = DlgLayoutMath::DialogFontHeight(DlgLayoutMath::NormalisePointSize(font.pointSize), 96.0);
+    const int height = DlgLayoutMath::DialogFontHeight(DlgLayoutMath::NormalisePointSize(font.pointSize), 96.0);
     const CDlgDpiLayout::FontMetrics m = CDlgDpiLayout::MeasureFont(CDlgDpiLayout::MakeFont(font, height));
-    const DlgLayoutMath::PixelRect r = DlgLayoutMath::ToPixels(
-        DlgLayoutMath::BaseUnitsFor(m.extent52, m.height), 0, 0, kTemplateWidth, kTemplateHeight);
+    const DlgLayoutMath::PixelRect r = DlgLayoutMath::ToPixels(DlgLayoutMath::BaseUnitsFor(m.extent52, m.height), 0, 0,
+                                                               kTemplateWidth, kTemplateHeight);
     return QSize(r.width, r.height);
 }
 
@@ -228,10 +227,9 @@ bool CGoogleMapDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // The page's mouse events reach the web view's render widget (its focus
     // proxy), a child that the view may replace: every child is watched.
-    if (watched == m_view && event->type() == QEvent::ChildAdded)
-        WatchChild(static_cast<QChildEvent*>(event)->child());
-    if (watched != m_view && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (watched == m_view && event->type() == QEvent::ChildAdded) WatchChild(static_cast<QChildEvent*>(event)->child());
+    if (watched != m_view && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         QueueToOwner([](MapOwner* owner) { owner->SendMapMessage(WM_DOCK_CHILD, IDD, 0); });
     return QDialog::eventFilter(watched, event);
 }

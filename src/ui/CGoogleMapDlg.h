@@ -37,7 +37,7 @@ class QWebEngineView;
 class CGoogleMapDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = 165;  // dialog id; the wParam of its WM_DOCK_CHILD
+    static constexpr int IDD = 165;             // dialog id; the wParam of its WM_DOCK_CHILD
     static constexpr int kTemplateWidth = 316;  // dialog units
     static constexpr int kTemplateHeight = 185;
 

@@ -4,9 +4,8 @@
 #include "ui/FillGradientRect.h"
 #include "ui/GdiDraw.h"
 
-bool CGridCellBase::Draw(QImage& dc, int row, int col, QRect rect, uint32_t gradientTop,
-                         uint32_t gradientBottom, uint32_t lightEdge, uint32_t darkEdge, bool /*erase*/,
-                         int mode) const
+bool CGridCellBase::Draw(QImage& dc, int row, int col, QRect rect, uint32_t gradientTop, uint32_t gradientBottom,
+                         uint32_t lightEdge, uint32_t darkEdge, bool /*erase*/, int mode) const
 {
     if (!m_grid || rect.isEmpty()) return false;
     const bool fixed = row < m_grid->GetFixedRowCount() || col < m_grid->GetFixedColumnCount();

@@ -22,10 +22,10 @@ constexpr uint32_t CLR_DEFAULT = 0xFF000000;
 
 class CGridCellBase {
 public:
-    explicit CGridCellBase(const CGridCtrl* grid = nullptr) : m_grid(grid) { }
+    explicit CGridCellBase(const CGridCtrl* grid = nullptr) : m_grid(grid) {}
 
     QString text;
-    int image = -1;  // index in the grid's image list, -1 none
+    int image = -1;                  // index in the grid's image list, -1 none
     uint32_t bkColor = CLR_DEFAULT;  // 0x00BBGGRR or CLR_DEFAULT
     uint32_t fgColor = CLR_DEFAULT;
     uint32_t state = 0;

@@ -97,15 +97,9 @@ bool CGridCtrl::SetColumnWidth(int col, int width)
     return true;
 }
 
-int CGridCtrl::GetRowHeight(int row) const
-{
-    return row >= 0 && row < m_rows ? m_rowHeights[size_t(row)] : -1;
-}
+int CGridCtrl::GetRowHeight(int row) const { return row >= 0 && row < m_rows ? m_rowHeights[size_t(row)] : -1; }
 
-int CGridCtrl::GetColumnWidth(int col) const
-{
-    return col >= 0 && col < m_cols ? m_colWidths[size_t(col)] : -1;
-}
+int CGridCtrl::GetColumnWidth(int col) const { return col >= 0 && col < m_cols ? m_colWidths[size_t(col)] : -1; }
 
 // ---------------------------------------------------------------- cells
 
@@ -229,8 +223,8 @@ CCellID CGridCtrl::GetCellFromPt(const QPoint& point) const
             QRect cr;
             if (!GetCellRect(r, c, &cr)) continue;
             // Fixed cells lie over the scrolled ones.
-            const bool underFixed = (r >= m_fixedRows && point.y() < FixedExtent(SB_VERT))
-                || (c >= m_fixedCols && point.x() < FixedExtent(SB_HORZ));
+            const bool underFixed = (r >= m_fixedRows && point.y() < FixedExtent(SB_VERT)) ||
+                                    (c >= m_fixedCols && point.x() < FixedExtent(SB_HORZ));
             if (cr.contains(point) && !underFixed) return {r, c};
         }
     }
@@ -270,8 +264,7 @@ void CGridCtrl::Scroll(int bar, int code)
         if (pos < max && topLeft >= 0) SetScrollPos32(bar, std::min(max, pos + std::max(0, sizeOf(topLeft))));
         break;
     case SB_LINEUP:
-        if (pos > 0 && topLeft > fixed)
-            SetScrollPos32(bar, std::max(0, pos - std::max(0, sizeOf(topLeft - 1))));
+        if (pos > 0 && topLeft > fixed) SetScrollPos32(bar, std::max(0, pos - std::max(0, sizeOf(topLeft - 1))));
         break;
     case SB_PAGEDOWN:
         if (pos < max) SetScrollPos32(bar, std::min(max, pos + std::max(1, page)));
@@ -362,8 +355,8 @@ void CGridCtrl::OnPaint()
                 if (int(r < m_fixedRows) + int(c < m_fixedCols) != pass) continue;
                 QRect rect;
                 if (!GetCellRect(r, c, &rect)) continue;
-                m_cells[size_t(r)][size_t(c)].Draw(m_surface, r, c, rect, m_fixedTop, m_fixedBottom,
-                                                   m_fixedLight, m_fixedDark, false, 1);
+                m_cells[size_t(r)][size_t(c)].Draw(m_surface, r, c, rect, m_fixedTop, m_fixedBottom, m_fixedLight,
+                                                   m_fixedDark, false, 1);
             }
         }
     }

@@ -19,8 +19,7 @@ void CLabelHyperLink::SetWindowText(const QString& text)
 
 void CLabelHyperLink::SetOpener(Opener opener)
 {
-    m_opener
-        = opener ? std::move(opener) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    m_opener = opener ? std::move(opener) : Opener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 }
 
 void CLabelHyperLink::OpenLink()

@@ -51,10 +51,7 @@ void CLmSkinButton::GetFrameSize(int& width, int& height) const
     height = m_skin.height();
 }
 
-QSize CLmSkinButton::sizeHint() const
-{
-    return m_skin.isNull() ? QSize(45, 24) : QSize(m_frameWidth, m_frameHeight);
-}
+QSize CLmSkinButton::sizeHint() const { return m_skin.isNull() ? QSize(45, 24) : QSize(m_frameWidth, m_frameHeight); }
 
 void CLmSkinButton::SetCheck(int check)
 {
@@ -79,8 +76,7 @@ void CLmSkinButton::PostUncheckAlongGroup()
     const int n = int(m_group->size());
     for (int i = 1; i < n; ++i) {
         QWidget* w = m_group->at((self + i) % n).data();
-        if (w != nullptr && w != this)
-            QCoreApplication::postEvent(w, new WindowMessageEvent(WM_SKIN_UNCHECK, 0, 0));
+        if (w != nullptr && w != this) QCoreApplication::postEvent(w, new WindowMessageEvent(WM_SKIN_UNCHECK, 0, 0));
     }
 }
 

@@ -18,7 +18,7 @@ SkinViewSwitcher* g_viewSwitcher = nullptr;
 
 }  // namespace
 
-CLmSkinDialog::CLmSkinDialog(QWidget* parent, int templateId) : QDialog(parent), m_templateId(templateId) { }
+CLmSkinDialog::CLmSkinDialog(QWidget* parent, int templateId) : QDialog(parent), m_templateId(templateId) {}
 
 bool CLmSkinDialog::SetSkinBitmap(unsigned id)
 {
@@ -80,10 +80,7 @@ QRegion CLmSkinDialog::RoundRectRegion(QSize size, QSize ellipse)
     return region;
 }
 
-bool CLmSkinDialog::ViewSwitchAllowed(QSize screen)
-{
-    return screen.width() > 1024 && screen.height() >= 768;
-}
+bool CLmSkinDialog::ViewSwitchAllowed(QSize screen) { return screen.width() > 1024 && screen.height() >= 768; }
 
 void CLmSkinDialog::SetViewSwitcher(SkinViewSwitcher* switcher) { g_viewSwitcher = switcher; }
 
@@ -97,8 +94,7 @@ QSize CLmSkinDialog::ScreenSize() const
 
 const QImage& CLmSkinDialog::Composed() const
 {
-    if (m_composed.size() != size())
-        m_composed = ComposeSkin(m_skin, size(), palette().color(QPalette::Window).rgb());
+    if (m_composed.size() != size()) m_composed = ComposeSkin(m_skin, size(), palette().color(QPalette::Window).rgb());
     return m_composed;
 }
 

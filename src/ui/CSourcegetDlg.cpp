@@ -18,7 +18,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string S(const QString& text) { return text.toStdString(); }
 
-template <typename T> T* Make(QWidget* parent, SourcegetCtl id)
+template <typename T>
+T* Make(QWidget* parent, SourcegetCtl id)
 {
     T* control = new T(parent);
     CDlgDpiLayout::SetControlId(control, static_cast<int>(id));
@@ -36,8 +37,8 @@ CSourcegetDlg::CSourcegetDlg(SourceOwner& owner, ZtEngine& engine, DriveLister& 
         m_prompts = m_ownPrompts.get();
     }
     setWindowTitle(QString::fromUtf8(kSourcegetDlgTemplate.title));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     // Template order: the re-layout finds the controls in this order.
     m_password = Make<QLineEdit>(this, SourcegetCtl::Password);

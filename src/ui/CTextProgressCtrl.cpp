@@ -21,10 +21,7 @@ long long Scaled(long long width, int pos, int lower, int upper)
 
 }  // namespace
 
-CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void CTextProgressCtrl::SetRange(int lower, int upper)
 {

@@ -31,7 +31,7 @@ public:
     // Colours as 0x00BBGGRR; each answers the previous value. The
     // background colour is accepted and not used: the empty part is white.
     uint32_t SetBarColor(uint32_t colorRef);
-    uint32_t SetTextColor(uint32_t colorRef);  // text over the empty part
+    uint32_t SetTextColor(uint32_t colorRef);    // text over the empty part
     uint32_t SetTextBkColor(uint32_t colorRef);  // text over the filled part
     uint32_t SetBkColor(uint32_t colorRef);
 
@@ -61,7 +61,7 @@ private:
     int m_filledWidth = -1;
     uint32_t m_barColor = 0xFF8080;
     uint32_t m_bkColor = 0xFFFFFF;
-    uint32_t m_textColor = 255;  // over the empty part
+    uint32_t m_textColor = 255;    // over the empty part
     uint32_t m_textBkColor = 255;  // over the filled part
     uint32_t m_platformBkColor = 0xFFFFFFFFu;
 };

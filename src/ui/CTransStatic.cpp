@@ -50,8 +50,7 @@ void CTransStatic::paintEvent(QPaintEvent*)
     if (dc.isNull()) return;
     velkor::PaintParentBackground(this, dc);
     if (!m_bitmap.isNull()) {
-        velkor::gdi::KeyedCopy(dc, QPoint(0, 0), m_bitmap, m_bitmap.rect(),
-                               velkor::gdi::ColorRefToRgb(0x0000FF));
+        velkor::gdi::KeyedCopy(dc, QPoint(0, 0), m_bitmap, m_bitmap.rect(), velkor::gdi::ColorRefToRgb(0x0000FF));
     } else if (!m_text.isEmpty()) {
         QPainter p(&dc);
         p.setFont(font());

@@ -8,8 +8,8 @@ constexpr int kDisplayItems[] = {ID_DISPLAY_PAUSE,    ID_DISPLAY_STOP,      ID_D
                                  ID_DISPLAY_SNAPSHOT, ID_DISPLAY_FASTPLAY,  ID_DISPLAY_SLOWPLAY,
                                  ID_DISPLAY_TOOLBOX,  ID_DISPLAY_GOOGLEMAP, ID_DISPLAY_GSENSOR};
 // The transport items that every listed control state sets.
-constexpr int kTransport[]
-    = {ID_DISPLAY_PAUSE, ID_DISPLAY_STOP, ID_DISPLAY_SNAPSHOT, ID_DISPLAY_FASTPLAY, ID_DISPLAY_SLOWPLAY};
+constexpr int kTransport[] = {ID_DISPLAY_PAUSE, ID_DISPLAY_STOP, ID_DISPLAY_SNAPSHOT, ID_DISPLAY_FASTPLAY,
+                              ID_DISPLAY_SLOWPLAY};
 
 std::string DisplayText(int id, const DisplayMenuModel::Input& in)
 {

@@ -11,7 +11,7 @@ double Height(int pointSize, double dpi) { return NormalisePointSize(pointSize) 
 DlgTemplateFont TemplateFont(const DlgTemplate& dialog)
 {
     if (dialog.style & DlgStyle::kSetFont) return dialog.font;
-    return DlgTemplateFont {};
+    return DlgTemplateFont{};
 }
 
 uint16_t NormalisePointSize(int pointSize)
@@ -24,13 +24,12 @@ int DialogFontHeight(int pointSize, double dpi) { return -static_cast<int>(Heigh
 
 int ControlFontHeight(int pointSize, double dpi) { return -static_cast<int>(Height(pointSize, dpi) + 1.5); }
 
-BaseUnits BaseUnitsFor(int extent52, int height) { return BaseUnits {(extent52 / 26 + 1) / 2, height}; }
+BaseUnits BaseUnitsFor(int extent52, int height) { return BaseUnits{(extent52 / 26 + 1) / 2, height}; }
 
 PixelRect ToPixels(BaseUnits units, int x, int y, int cx, int cy)
 {
-    return PixelRect {static_cast<int>(units.x * x * 0.25 + 0.5), static_cast<int>(units.y * y * 0.125 + 0.5),
-                      static_cast<int>(cx * units.x * 0.25 + 0.5),
-                      static_cast<int>(cy * units.y * 0.125 + 0.5)};
+    return PixelRect{static_cast<int>(units.x * x * 0.25 + 0.5), static_cast<int>(units.y * y * 0.125 + 0.5),
+                     static_cast<int>(cx * units.x * 0.25 + 0.5), static_cast<int>(cy * units.y * 0.125 + 0.5)};
 }
 
 }  // namespace DlgLayoutMath

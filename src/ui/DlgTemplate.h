@@ -37,12 +37,12 @@ struct DlgTemplateFont {
 };
 
 struct DlgItemTemplate {
-    int id = 0;  // control id; -1 for statics nobody addresses
-    const char* className = "";  // "Button", "Edit", "ComboBox", "Static"
+    int id = 0;                        // control id; -1 for statics nobody addresses
+    const char* className = "";        // "Button", "Edit", "ComboBox", "Static"
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     uint32_t style = 0;
     const char* text = "";  // the template's own text
-    int textId = 0;  // string-table id the set-up loads into it, 0 for none
+    int textId = 0;         // string-table id the set-up loads into it, 0 for none
 };
 
 struct DlgTemplate {

@@ -18,8 +18,7 @@ void FillGradientRect(QPainter& painter, const QRect& rect, uint32_t top, uint32
             const int v = lo + (hi - lo) * (k * s) / h;
             c |= uint32_t(std::clamp(v, 0, 255)) << shift;
         }
-        if (y1 > y0)
-            painter.fillRect(QRect(rect.left(), rect.top() + y0, w, y1 - y0), velkor::gdi::ColorRefToRgb(c));
+        if (y1 > y0) painter.fillRect(QRect(rect.left(), rect.top() + y0, w, y1 - y0), velkor::gdi::ColorRefToRgb(c));
         if (t <= 0) break;
     }
 }

@@ -39,12 +39,12 @@ uint32_t FirmwareFile::BinChecksum(const std::string& path, int mode)
     if (!file) return 0;
     uint64_t length = 0;
     if (!FileLength(file.get(), &length) || length < kMinLength || length > kMaxLength) return 0;
-    std::vector<uint8_t> buffer((length + 1) & ~uint64_t {1}, 0);
+    std::vector<uint8_t> buffer((length + 1) & ~uint64_t{1}, 0);
     if (mode == 0) {
         if (!ReadAll(file.get(), buffer.data(), length)) return 0;
     } else {
-        if (fseeko(file.get(), static_cast<off_t>(kCheckedStart), SEEK_SET) != 0
-            || !ReadAll(file.get(), buffer.data(), kCheckedLength))
+        if (fseeko(file.get(), static_cast<off_t>(kCheckedStart), SEEK_SET) != 0 ||
+            !ReadAll(file.get(), buffer.data(), kCheckedLength))
             return 0;
     }
     return WordSum(buffer.data(), buffer.size());
@@ -56,6 +56,6 @@ bool FirmwareFile::ReadPadded(const std::string& path, std::vector<uint8_t>* byt
     if (!file) return false;
     uint64_t length = 0;
     if (!FileLength(file.get(), &length) || length > kMaxLength) return false;
-    bytes->assign((length + 511) & ~uint64_t {511}, 0);
+    bytes->assign((length + 511) & ~uint64_t{511}, 0);
     return ReadAll(file.get(), bytes->data(), length);
 }

@@ -89,14 +89,13 @@ struct MovedControl {
     int id, x, y;
 };
 constexpr MovedControl kMovedAtOpening[] = {
-    {kMapOptionsGroup, 10, 160}, {kMapList, 15, 180},        {kMapApply, 45, 210},
-    {kSpeedGroup, 170, 160},     {kSpeedTest, 225, 195},     {kLanguageGroup, 350, 160},
-    {kLanguageList, 355, 180},   {kLanguageApply, 380, 210}, {kTimeZoneText, 490, 180},
-    {kAbout, 540, 210},
+    {kMapOptionsGroup, 10, 160}, {kMapList, 15, 180},        {kMapApply, 45, 210},      {kSpeedGroup, 170, 160},
+    {kSpeedTest, 225, 195},      {kLanguageGroup, 350, 160}, {kLanguageList, 355, 180}, {kLanguageApply, 380, 210},
+    {kTimeZoneText, 490, 180},   {kAbout, 540, 210},
 };
 
-constexpr int kFormatLocked[]
-    = {kFormatCard, kRemoveFormat, kBackupSelect, kFwUpload, kPasswordSetting, kDeviceSetting};
+constexpr int kFormatLocked[] = {kFormatCard, kRemoveFormat,    kBackupSelect,
+                                 kFwUpload,   kPasswordSetting, kDeviceSetting};
 
 // A text with "%c" gets the drive letter (nothing for an empty drive).
 std::string WithDriveLetter(const std::string& text, const std::string& drive)
@@ -110,9 +109,8 @@ std::string WithDriveLetter(const std::string& text, const std::string& drive)
 }  // namespace
 
 FormatDlgLogic::FormatDlgLogic(const Services& services)
-    : m_view(services.view), m_engine(services.engine), m_owner(services.owner),
-      m_messages(services.messages), m_chooser(services.chooser), m_settings(services.settings),
-      m_drives(services.drives), m_handOff(services.handOff)
+    : m_view(services.view), m_engine(services.engine), m_owner(services.owner), m_messages(services.messages),
+      m_chooser(services.chooser), m_settings(services.settings), m_drives(services.drives), m_handOff(services.handOff)
 {
     m_handOff.SetMessageHandler([this](uint32_t message, uintptr_t wParam) { OnMessage(message, wParam); });
 }
@@ -266,8 +264,7 @@ void FormatDlgLogic::FillDriveCombo()
     int selected = -1;
     for (const DriveLister::Drive& drive : drives) {
         // RAM disks are not offered here.
-        if (drive.kind != DriveLister::Kind::Removable || drive.root.empty() || drive.root[0] == 'A')
-            continue;
+        if (drive.kind != DriveLister::Kind::Removable || drive.root.empty() || drive.root[0] == 'A') continue;
         items.push_back(drive.root);
         if (!paths.empty() && drive.root == paths.front()) selected = static_cast<int>(items.size()) - 1;
     }
@@ -349,9 +346,9 @@ void FormatDlgLogic::FormatCardThread()
 {
     const std::vector<uint8_t> image = m_imageSource ? m_imageSource() : CardImage::Build();
     int error = -1;
-    const bool formatted = !image.empty()
-        && m_engine.FormatCard(m_selectedDrive, image.data(), static_cast<uint32_t>(image.size()),
-                               &FormatDlgLogic::ProgressCallback, this, &error);
+    const bool formatted =
+        !image.empty() && m_engine.FormatCard(m_selectedDrive, image.data(), static_cast<uint32_t>(image.size()),
+                                              &FormatDlgLogic::ProgressCallback, this, &error);
     if (formatted) {
         WorkerShow(306, LoadUiString(306), Icon::Information);
     } else {
@@ -386,8 +383,8 @@ void FormatDlgLogic::OnSpeedTest()
 void FormatDlgLogic::SpeedTestThread()
 {
     int readRate = 0, writeRate = 0;
-    const int result = m_engine.TestCardSpeed(m_selectedDrive, &FormatDlgLogic::ProgressCallback, this,
-                                              &readRate, &writeRate);
+    const int result =
+        m_engine.TestCardSpeed(m_selectedDrive, &FormatDlgLogic::ProgressCallback, this, &readRate, &writeRate);
     if (result == 0)
         WorkerShow(132, CDiskSystem::FormatSpeedText(readRate, writeRate), Icon::Information);
     else if (result == -1)
@@ -434,8 +431,8 @@ void FormatDlgLogic::UploadFirmware(const char* filter, int slot)
         OnClose();
         return;
     }
-    const int result = m_engine.UploadFirmware(drive, image.data(), static_cast<uint32_t>(image.size()),
-                                               headerValue, checkValue, slot);
+    const int result = m_engine.UploadFirmware(drive, image.data(), static_cast<uint32_t>(image.size()), headerValue,
+                                               checkValue, slot);
     image.clear();
     image.shrink_to_fit();
     switch (result) {
@@ -531,10 +528,10 @@ void FormatDlgLogic::OnDeviceSetting()
     if (m_workerCell) return;
     const std::string drive = m_view->ControlText(kDriveList);
     if (!SaveMapEnable()) return;
-    const int result = m_engine.WriteDeviceSetting(
-        drive, m_view->ListSelection(kResolution), m_view->ListSelection(kFrameRate),
-        m_view->ListSelection(kTvOut), m_view->ListSelection(kMicrophone), m_view->SliderPos(kSliderX),
-        m_view->SliderPos(kSliderY), m_view->SliderPos(kSliderZ));
+    const int result = m_engine.WriteDeviceSetting(drive, m_view->ListSelection(kResolution),
+                                                   m_view->ListSelection(kFrameRate), m_view->ListSelection(kTvOut),
+                                                   m_view->ListSelection(kMicrophone), m_view->SliderPos(kSliderX),
+                                                   m_view->SliderPos(kSliderY), m_view->SliderPos(kSliderZ));
     if (result == 0)
         Show(309, Icon::Information);
     else

@@ -103,10 +103,7 @@ public:
     const std::vector<LanguageRow>& LanguageRows() const { return m_languageRows; }
 
     // The card image that Format Card writes (default: CardImage::Build()).
-    void SetCardImageSource(std::function<std::vector<uint8_t>()> source)
-    {
-        m_imageSource = std::move(source);
-    }
+    void SetCardImageSource(std::function<std::vector<uint8_t>()> source) { m_imageSource = std::move(source); }
 
 private:
     using WorkerBody = void (FormatDlgLogic::*)();
@@ -142,9 +139,9 @@ private:
     uintptr_t m_workerId = 0;
     // Holds the ToolBox's address while a worker runs.
     std::unique_ptr<FormatDlgLogic*> m_workerCell;
-    std::atomic<int> m_lastProgress {-1};
+    std::atomic<int> m_lastProgress{-1};
     std::string m_selectedDrive;
-    std::atomic<int> m_cardRewritten {0};
+    std::atomic<int> m_cardRewritten{0};
     bool m_emptyPassword = false;
     bool m_opened = false;
     std::vector<LanguageRow> m_languageRows;

@@ -4,7 +4,7 @@
 
 using namespace FormatDlgId;
 
-const std::array<const char*, 25> kTimeZoneRows {
+const std::array<const char*, 25> kTimeZoneRows{
     "(GMT-12) International Date Line West",
     "(GMT-11) American Samoa Time",
     "(GMT-10) Hawaii Standard Time",
@@ -32,7 +32,7 @@ const std::array<const char*, 25> kTimeZoneRows {
     "(GMT+12) Wellington Standard Time",
 };
 
-const std::array<FormatDlgText, 41> kFormatDlgTexts {{
+const std::array<FormatDlgText, 41> kFormatDlgTexts{{
     {0, 431},
     {kFormatGroup, 432},
     {kFormatCard, 433},

@@ -89,7 +89,7 @@ constexpr DlgItemTemplate kItems[] = {
 
 }  // namespace
 
-const DlgTemplate kFormatDlgTemplate {
+const DlgTemplate kFormatDlgTemplate{
     kFormatDlgTemplateId,
     "ToolBox",
     kPopup | kCaption | kSysMenu | kModalFrame | kSetFont,
@@ -98,6 +98,6 @@ const DlgTemplate kFormatDlgTemplate {
     0,
     470,
     458,
-    DlgTemplateFont {8, 400, false, "Microsoft Sans Serif"},
+    DlgTemplateFont{8, 400, false, "Microsoft Sans Serif"},
     kItems,
 };

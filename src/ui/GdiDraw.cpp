@@ -22,14 +22,15 @@ bool ClipCopy(const QImage& dst, QPoint& at, const QImage& src, QRect& srcRect)
     return true;
 }
 
-template <typename Op> void Blit(QImage& dst, QPoint at, const QImage& srcIn, QRect srcRect, Op op)
+template <typename Op>
+void Blit(QImage& dst, QPoint at, const QImage& srcIn, QRect srcRect, Op op)
 {
     if (dst.format() != QImage::Format_RGB32 && dst.format() != QImage::Format_ARGB32) {
         dst = dst.convertToFormat(QImage::Format_RGB32);
     }
     const QImage src = srcIn.format() == QImage::Format_RGB32 || srcIn.format() == QImage::Format_ARGB32
-        ? srcIn
-        : srcIn.convertToFormat(QImage::Format_RGB32);
+                           ? srcIn
+                           : srcIn.convertToFormat(QImage::Format_RGB32);
     if (!ClipCopy(dst, at, src, srcRect)) return;
     for (int y = 0; y < srcRect.height(); ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(srcRect.y() + y)) + srcRect.x();
@@ -128,8 +129,7 @@ QImage BuildColorKeyMask(const QImage& pictureIn, QRgb key)
     for (int y = 0; y < picture.height(); ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         QRgb* d = reinterpret_cast<QRgb*>(mask.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            d[x] = (s[x] & 0x00FFFFFFu) == k ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int x = 0; x < picture.width(); ++x) d[x] = (s[x] & 0x00FFFFFFu) == k ? 0xFFFFFFFFu : 0xFF000000u;
     }
     return mask;
 }

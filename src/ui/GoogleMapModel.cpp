@@ -26,8 +26,8 @@ bool Disagrees(const _GpsValEntry* n, const _GpsValEntry& p)
     if (!n) return false;
     const int64_t frames = static_cast<int64_t>(n->index) - static_cast<int64_t>(p.index);
     if (std::llabs(frames) >= GoogleMapModel::kNeighbourFrames) return false;
-    return std::fabs(n->lat - p.lat) > GoogleMapModel::kJumpDegrees
-        || std::fabs(n->lng - p.lng) > GoogleMapModel::kJumpDegrees;
+    return std::fabs(n->lat - p.lat) > GoogleMapModel::kJumpDegrees ||
+           std::fabs(n->lng - p.lng) > GoogleMapModel::kJumpDegrees;
 }
 
 void AppendKey(std::string* out, const char* key)
@@ -52,8 +52,7 @@ void AppendField(std::string* out, const char* key, double value)
 
 }  // namespace
 
-GoogleMapModel::GoogleMapModel(int mapKind, MapRecords* records, GpsTrackReader* reader, int showInfo,
-                               int language)
+GoogleMapModel::GoogleMapModel(int mapKind, MapRecords* records, GpsTrackReader* reader, int showInfo, int language)
     : m_mapKind(mapKind), m_records(records), m_reader(reader)
 {
     m_values.map_showInfo = showInfo;
@@ -168,14 +167,13 @@ void GoogleMapModel::FilterTrack(GpsTrack* track)
 {
     // Renumbering: each file's frames follow those of the files before it;
     // a file without usable fixes stores frame count 0 and adds nothing.
-    track->filtered.assign(track->raw.size(), GpsTrackSegment {});
+    track->filtered.assign(track->raw.size(), GpsTrackSegment{});
     uint64_t offset = 0;
     for (size_t s = 0; s < track->raw.size(); ++s) {
         GpsTrackSegment& f = track->filtered[s];
         f = track->raw[s];
         for (_GpsValEntry& p : f.points)
-            p.index = static_cast<uint32_t>(
-                std::min<uint64_t>(p.index + offset, std::numeric_limits<uint32_t>::max()));
+            p.index = static_cast<uint32_t>(std::min<uint64_t>(p.index + offset, std::numeric_limits<uint32_t>::max()));
         offset += f.frameCount;
     }
     // Jump removal, in place: the kept points are compacted to the front, so
@@ -189,8 +187,7 @@ void GoogleMapModel::FilterTrack(GpsTrack* track)
             bool remove = false;
             if (s != 0 || r != 0) {
                 const _GpsValEntry* prev = keep > 0 ? &pts[keep - 1] : PrevTrackPoint(*track, s, 0);
-                const _GpsValEntry* next
-                    = r + 1 < pts.size() ? &pts[r + 1] : NextTrackPoint(*track, s, pts.size() - 1);
+                const _GpsValEntry* next = r + 1 < pts.size() ? &pts[r + 1] : NextTrackPoint(*track, s, pts.size() - 1);
                 remove = p.valid == 0 || (Disagrees(prev, p) && Disagrees(next, p));
             }
             if (!remove) pts[keep++] = p;
@@ -225,8 +222,7 @@ std::vector<double> GoogleMapModel::JS2C_GetGPSData()
     for (int i = 0; i < count; ++i) {
         fixes.clear();
         if (m_reader && m_reader->ReadGpsTrack(&fixes, first + i, 1))
-            track.raw[i]
-                = MakeRawSegment(fixes, static_cast<uint16_t>(i), m_records->RecordFrames(first + i));
+            track.raw[i] = MakeRawSegment(fixes, static_cast<uint16_t>(i), m_records->RecordFrames(first + i));
     }
     FilterTrack(&track);
 
@@ -238,8 +234,7 @@ std::vector<double> GoogleMapModel::JS2C_GetGPSData()
             result.push_back(static_cast<double>(p.index));
         }
     if (m_values.m_recMidindx > 0)
-        result.push_back(
-            static_cast<double>(CountPointsBefore(track, static_cast<size_t>(m_values.m_recMidindx - 1))));
+        result.push_back(static_cast<double>(CountPointsBefore(track, static_cast<size_t>(m_values.m_recMidindx - 1))));
     m_values.map_jpg_num = GroupFramesBefore(m_values.m_recMidindx - 1);
     return result;
 }
@@ -259,7 +254,7 @@ std::string GoogleMapModel::StateJson(const std::vector<double>* track)
     std::string out;
     out.reserve(512 + (track ? track->size() * 12 : 0));
     out += "{\"values\":{";
-    AppendField(&out, "map_valid", int64_t {v.map_valid});
+    AppendField(&out, "map_valid", int64_t{v.map_valid});
     AppendField(&out, "map_x", v.map_x);
     AppendField(&out, "map_y", v.map_y);
     AppendField(&out, "map_direction", v.map_direction);
@@ -268,14 +263,14 @@ std::string GoogleMapModel::StateJson(const std::vector<double>* track)
     MapJson::AppendString(&out, v.map_status);
     out.push_back(',');
     AppendField(&out, "map_speed", v.map_speed);
-    AppendField(&out, "map_showInfo", int64_t {v.map_showInfo});
-    AppendField(&out, "m_language", int64_t {v.m_language});
-    AppendField(&out, "m_map_number", int64_t {v.m_map_number});
+    AppendField(&out, "map_showInfo", int64_t{v.map_showInfo});
+    AppendField(&out, "m_language", int64_t{v.m_language});
+    AppendField(&out, "m_map_number", int64_t{v.m_map_number});
     AppendField(&out, "start_lat", v.start_lat);
     AppendField(&out, "start_lng", v.start_lng);
-    AppendField(&out, "flag_draw", int64_t {v.flag_draw});
+    AppendField(&out, "flag_draw", int64_t{v.flag_draw});
     AppendKey(&out, "m_recMidindx");
-    MapJson::AppendNumber(&out, int64_t {v.m_recMidindx});
+    MapJson::AppendNumber(&out, int64_t{v.m_recMidindx});
     out += "},";
     AppendKey(&out, "jpgNum");
     MapJson::AppendString(&out, JS2C_GetJpgNum());

@@ -10,7 +10,7 @@
 #include "ui/GpsTrackSegment.h"
 
 struct GpsTrack {
-    explicit GpsTrack(size_t count = 0) : segmentCount(count), raw(count), filtered(count) { }
+    explicit GpsTrack(size_t count = 0) : segmentCount(count), raw(count), filtered(count) {}
 
     size_t segmentCount = 0;
     std::vector<GpsTrackSegment> raw;

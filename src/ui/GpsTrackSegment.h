@@ -10,6 +10,6 @@
 
 struct GpsTrackSegment {
     std::vector<_GpsValEntry> points;
-    uint16_t fileIndex = 0;  // the file's index within its group
+    uint16_t fileIndex = 0;   // the file's index within its group
     uint32_t frameCount = 0;  // the file's frame count; 0 for a file without usable fixes
 };

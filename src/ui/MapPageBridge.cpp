@@ -6,7 +6,7 @@
 #include "engine/DebugPrint.h"
 #include "ui/MapPageScheme.h"
 
-MapPageBridge::MapPageBridge(QWebEnginePage* page, QObject* parent) : QObject(parent), m_page(page) { }
+MapPageBridge::MapPageBridge(QWebEnginePage* page, QObject* parent) : QObject(parent), m_page(page) {}
 
 bool MapPageBridge::PageIsOurs() const { return m_page && MapPageScheme::IsMapPageUrl(m_page->url()); }
 

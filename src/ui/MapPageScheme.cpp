@@ -19,8 +19,8 @@ void MapPageScheme::Register()
 
 QUrl MapPageScheme::PageUrl(int mapKind)
 {
-    return QUrl(Name() + QStringLiteral("://") + PagesHost()
-                + (mapKind == 0 ? QStringLiteral("/map167.html") : QStringLiteral("/map243.html")));
+    return QUrl(Name() + QStringLiteral("://") + PagesHost() +
+                (mapKind == 0 ? QStringLiteral("/map167.html") : QStringLiteral("/map243.html")));
 }
 
 bool MapPageScheme::IsMapPageUrl(const QUrl& url)

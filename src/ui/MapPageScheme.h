@@ -11,7 +11,7 @@
 
 class MapPageScheme {
 public:
-    static QString Name();  // "velkor-map"
+    static QString Name();       // "velkor-map"
     static QString PagesHost();  // "pages"
     // Registers the scheme (secure, CORS-enabled, not local, so its pages may
     // load the online map services); call once before QApplication.

@@ -32,10 +32,7 @@ QString MapPageSettings::DefaultGoogleApiUrl()
     return QStringLiteral("https://maps.googleapis.com/maps/api/js?v=3&callback=velkorMapApiReady");
 }
 
-QString MapPageSettings::DefaultBaiduApiUrl()
-{
-    return QStringLiteral("https://api.map.baidu.com/api?v=1.3&s=1");
-}
+QString MapPageSettings::DefaultBaiduApiUrl() { return QStringLiteral("https://api.map.baidu.com/api?v=1.3&s=1"); }
 
 QString MapPageSettings::DefaultBaiduConverterUrl()
 {
@@ -71,7 +68,4 @@ QUrl MapPageSettings::ApiScriptUrl(int mapKind) const
     return WithKey(Checked(baiduApiUrl, DefaultBaiduApiUrl()), "ak", baiduApiKey);
 }
 
-QUrl MapPageSettings::ConverterScriptUrl() const
-{
-    return Checked(baiduConverterUrl, DefaultBaiduConverterUrl());
-}
+QUrl MapPageSettings::ConverterScriptUrl() const { return Checked(baiduConverterUrl, DefaultBaiduConverterUrl()); }

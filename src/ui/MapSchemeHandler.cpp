@@ -22,17 +22,11 @@ QByteArray ContentType(const QString& path)
 
 }  // namespace
 
-MapSchemeHandler::MapSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent)
-{
-    InitMapPageResources();
-}
+MapSchemeHandler::MapSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) { InitMapPageResources(); }
 
 void MapSchemeHandler::ServeHost(const QString& host, const QString& folder) { m_hosts.insert(host, folder); }
 
-void MapSchemeHandler::SetPlaceholder(const QString& name, const QString& text)
-{
-    m_placeholders.insert(name, text);
-}
+void MapSchemeHandler::SetPlaceholder(const QString& name, const QString& text) { m_placeholders.insert(name, text); }
 
 bool MapSchemeHandler::Lookup(const QString& host, const QString& path, QByteArray* bytes,
                               QByteArray* contentType) const

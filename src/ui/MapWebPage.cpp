@@ -35,8 +35,8 @@ bool MapWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool i
     return true;
 }
 
-void MapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
-                                          int line, const QString& source)
+void MapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                          const QString& source)
 {
     DebugPrint("map page %s:%d: %s\n", source.toUtf8().constData(), line, message.toUtf8().constData());
     Q_EMIT consoleMessage(static_cast<int>(level), message, line, source);

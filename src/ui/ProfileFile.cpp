@@ -20,7 +20,7 @@ struct Line {
     size_t begin = 0;
     size_t end = 0;
     LineKind kind = LineKind::Other;
-    std::string_view name;  // section or key name, trimmed
+    std::string_view name;   // section or key name, trimmed
     std::string_view value;  // entry value, trimmed
 };
 
@@ -85,8 +85,7 @@ size_t ContentStart(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF
 long FindSection(const std::vector<Line>& lines, std::string_view section)
 {
     for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == LineKind::Section && SameName(lines[i].name, section))
-            return static_cast<long>(i);
+        if (lines[i].kind == LineKind::Section && SameName(lines[i].name, section)) return static_cast<long>(i);
     return -1;
 }
 
@@ -164,7 +163,7 @@ void MakeFolders(const std::string& folder)
 
 }  // namespace
 
-ProfileFile::ProfileFile(std::string path) : m_path(std::move(path)) { }
+ProfileFile::ProfileFile(std::string path) : m_path(std::move(path)) {}
 
 std::string ProfileFile::LocatePath(const std::string& executableFolder, const std::string& configHome)
 {
@@ -180,8 +179,8 @@ std::string ProfileFile::DefaultPath()
     return path;
 }
 
-std::string ProfileFile::GetString(std::string_view section, std::string_view key,
-                                   std::string_view defaultValue, size_t bufferSize) const
+std::string ProfileFile::GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                   size_t bufferSize) const
 {
     const size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
     std::string bytes;
@@ -222,7 +221,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key, st
     const bool existed = ReadFileBytes(m_path, &old, &missing);
     if (!existed && !missing) return false;  // there but unreadable: never replace it blindly
     unsigned mode = 0666;
-    struct stat st { };
+    struct stat st {};
     if (existed && stat(m_path.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
     const std::vector<Line> lines = SplitLines(old, ContentStart(old));
@@ -272,7 +271,7 @@ bool ProfileFile::ReadFileBytes(const std::string& path, std::string* bytes, boo
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     *missing = fd < 0 && errno == ENOENT;
     if (fd < 0) return false;
-    struct stat st { };
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return false;

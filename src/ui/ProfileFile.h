@@ -57,7 +57,7 @@ public:
 
     // The hidden mark that some writers give the file afterwards; files are
     // not hidden by attribute here, so it does nothing.
-    void MarkHidden() const { }
+    void MarkHidden() const {}
 
 protected:
     // The file layer. ReadFileBytes: false when the file cannot be read,

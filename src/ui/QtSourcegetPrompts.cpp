@@ -13,18 +13,16 @@ void QtSourcegetPrompts::ShowMessage(QWidget* parent, const QString& text, Icon 
 
 bool QtSourcegetPrompts::ChooseFile(QWidget* parent, QString* path)
 {
-    const QString chosen
-        = QFileDialog::getOpenFileName(parent, QString(), QString(), QLatin1String(kAviFilter));
+    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), QString(), QLatin1String(kAviFilter));
     if (chosen.isEmpty()) return false;
     *path = chosen;
     return true;
 }
 
-bool QtSourcegetPrompts::ChooseFolder(QWidget* parent, const QString& title, const QString& start,
-                                      QString* path)
+bool QtSourcegetPrompts::ChooseFolder(QWidget* parent, const QString& title, const QString& start, QString* path)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        parent, title, start, QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
     if (chosen.isEmpty()) return false;
     *path = chosen;
     return true;

@@ -2,8 +2,8 @@
 
 #include <QFileDialog>
 
-bool QtToolBoxChooser::OpenFile(const std::string& title, const std::string& filter,
-                                const std::string& defaultSuffix, std::string* path)
+bool QtToolBoxChooser::OpenFile(const std::string& title, const std::string& filter, const std::string& defaultSuffix,
+                                std::string* path)
 {
     QFileDialog dialog(nullptr, QString::fromStdString(title));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -17,8 +17,8 @@ bool QtToolBoxChooser::OpenFile(const std::string& title, const std::string& fil
 
 bool QtToolBoxChooser::ChooseFolder(const std::string& title, const std::string& start, std::string* path)
 {
-    const QString folder = QFileDialog::getExistingDirectory(m_parent, QString::fromStdString(title),
-                                                             QString::fromStdString(start));
+    const QString folder =
+        QFileDialog::getExistingDirectory(m_parent, QString::fromStdString(title), QString::fromStdString(start));
     if (folder.isEmpty()) return false;
     *path = folder.toStdString();
     return true;

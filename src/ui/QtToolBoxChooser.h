@@ -11,7 +11,7 @@
 
 class QtToolBoxChooser : public ToolBoxChooser {
 public:
-    explicit QtToolBoxChooser(QWidget* parent) : m_parent(parent) { }
+    explicit QtToolBoxChooser(QWidget* parent) : m_parent(parent) {}
     bool OpenFile(const std::string& title, const std::string& filter, const std::string& defaultSuffix,
                   std::string* path) override;
     bool ChooseFolder(const std::string& title, const std::string& start, std::string* path) override;

@@ -9,8 +9,7 @@ namespace {
 class ToolBoxMessageEvent : public QEvent {
 public:
     ToolBoxMessageEvent(uint32_t message, uintptr_t wParam)
-        : QEvent(static_cast<QEvent::Type>(QtToolBoxHandOff::MessageEventType())), m_message(message),
-          m_wParam(wParam)
+        : QEvent(static_cast<QEvent::Type>(QtToolBoxHandOff::MessageEventType())), m_message(message), m_wParam(wParam)
     {
     }
     uint32_t m_message;
@@ -19,7 +18,7 @@ public:
 
 }  // namespace
 
-QtToolBoxHandOff::QtToolBoxHandOff(QObject* parent) : QObject(parent) { }
+QtToolBoxHandOff::QtToolBoxHandOff(QObject* parent) : QObject(parent) {}
 
 int QtToolBoxHandOff::MessageEventType()
 {

@@ -7,9 +7,8 @@ ToolBoxMessages::Answer QtToolBoxMessages::Show(int, const std::string& text, Ic
     QMessageBox box(m_parent);
     box.setWindowTitle(m_parent ? m_parent->windowTitle() : QString());
     box.setText(QString::fromStdString(text));
-    box.setIcon(icon == Icon::Information
-                    ? QMessageBox::Information
-                    : (icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Critical));
+    box.setIcon(icon == Icon::Information ? QMessageBox::Information
+                                          : (icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Critical));
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);

@@ -10,7 +10,7 @@
 
 class QtToolBoxMessages : public ToolBoxMessages {
 public:
-    explicit QtToolBoxMessages(QWidget* parent) : m_parent(parent) { }
+    explicit QtToolBoxMessages(QWidget* parent) : m_parent(parent) {}
     Answer Show(int textId, const std::string& text, Icon icon, Buttons buttons) override;
 
 private:

@@ -7,7 +7,7 @@ std::vector<DriveLister::Drive> RawDriveLister::ListDrives()
     std::vector<Drive> drives;
     for (const velkor::RawVolumeInfo& volume : velkor::RawDevice::ListVolumes()) {
         if (volume.letter == 0) continue;
-        drives.push_back(Drive {std::string(1, volume.letter) + ":\\", Kind::Removable});
+        drives.push_back(Drive{std::string(1, volume.letter) + ":\\", Kind::Removable});
     }
     return drives;
 }

@@ -62,20 +62,16 @@ struct StripInfo {
 const std::map<unsigned, StripInfo>& Strips()
 {
     static const std::map<unsigned, StripInfo> strips = {
-        {149, {180, 24, Glyph::Stop}},     {151, {96, 24, Glyph::Exit}},
-        {152, {180, 24, Glyph::Pause}},    {153, {180, 24, Glyph::Play}},
-        {154, {180, 24, Glyph::Save}},     {155, {96, 24, Glyph::Minimise}},
-        {159, {180, 24, Glyph::Fast}},     {160, {180, 24, Glyph::Slow}},
-        {161, {180, 24, Glyph::ToolBox}},  {162, {180, 24, Glyph::Open}},
-        {177, {96, 16, Glyph::ViewLarge}}, {178, {96, 16, Glyph::ViewMedium}},
-        {179, {96, 16, Glyph::ViewSmall}}, {189, {180, 24, Glyph::Delete}},
-        {195, {96, 24, Glyph::Map}},       {196, {96, 24, Glyph::GSensor}},
-        {198, {96, 24, Glyph::Unlock}},    {202, {144, 16, Glyph::Kmh}},
-        {203, {144, 16, Glyph::Mph}},      {204, {96, 24, Glyph::Repair}},
-        {224, {100, 16, Glyph::Dock}},     {246, {96, 24, Glyph::Kml}},
-        {256, {96, 24, Glyph::Rotate}},    {257, {96, 24, Glyph::Repeat}},
-        {258, {96, 24, Glyph::RepeatOn}},  {273, {96, 24, Glyph::Colour}},
-        {274, {180, 24, Glyph::Reset}},    {1005, {180, 24, Glyph::Snapshot}},
+        {149, {180, 24, Glyph::Stop}},      {151, {96, 24, Glyph::Exit}},      {152, {180, 24, Glyph::Pause}},
+        {153, {180, 24, Glyph::Play}},      {154, {180, 24, Glyph::Save}},     {155, {96, 24, Glyph::Minimise}},
+        {159, {180, 24, Glyph::Fast}},      {160, {180, 24, Glyph::Slow}},     {161, {180, 24, Glyph::ToolBox}},
+        {162, {180, 24, Glyph::Open}},      {177, {96, 16, Glyph::ViewLarge}}, {178, {96, 16, Glyph::ViewMedium}},
+        {179, {96, 16, Glyph::ViewSmall}},  {189, {180, 24, Glyph::Delete}},   {195, {96, 24, Glyph::Map}},
+        {196, {96, 24, Glyph::GSensor}},    {198, {96, 24, Glyph::Unlock}},    {202, {144, 16, Glyph::Kmh}},
+        {203, {144, 16, Glyph::Mph}},       {204, {96, 24, Glyph::Repair}},    {224, {100, 16, Glyph::Dock}},
+        {246, {96, 24, Glyph::Kml}},        {256, {96, 24, Glyph::Rotate}},    {257, {96, 24, Glyph::Repeat}},
+        {258, {96, 24, Glyph::RepeatOn}},   {273, {96, 24, Glyph::Colour}},    {274, {180, 24, Glyph::Reset}},
+        {1005, {180, 24, Glyph::Snapshot}},
     };
     return strips;
 }
@@ -113,8 +109,7 @@ double StrokeTextWidth(const char* text)
 }
 
 // Draws `text` with its top-left at `origin`, `unit` pixels per grid step.
-void DrawStrokeText(QPainter& p, const char* text, QPointF origin, double unit, const QColor& color,
-                    double pen)
+void DrawStrokeText(QPainter& p, const char* text, QPointF origin, double unit, const QColor& color, double pen)
 {
     p.save();
     p.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -135,8 +130,8 @@ void DrawStrokeText(QPainter& p, const char* text, QPointF origin, double unit, 
 }
 
 // Centres a stroke text in `area`.
-void DrawStrokeTextCentred(QPainter& p, const char* text, const QRectF& area, double unit,
-                           const QColor& color, double pen)
+void DrawStrokeTextCentred(QPainter& p, const char* text, const QRectF& area, double unit, const QColor& color,
+                           double pen)
 {
     const double w = StrokeTextWidth(text) * unit;
     const double h = 6 * unit;
@@ -222,10 +217,9 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QCo
         path.lineTo(m.x() - s * 0.36, m.y() + s * 0.28);
         p.drawPath(path);
         p.setBrush(accent);
-        p.drawPolygon(QPolygonF() << QPointF(m.x() - s * 0.2, m.y() + 0.02 * s)
-                                  << QPointF(m.x() + s * 0.4, m.y() + 0.02 * s)
-                                  << QPointF(m.x() + s * 0.24, m.y() + s * 0.28)
-                                  << QPointF(m.x() - s * 0.36, m.y() + s * 0.28));
+        p.drawPolygon(
+            QPolygonF() << QPointF(m.x() - s * 0.2, m.y() + 0.02 * s) << QPointF(m.x() + s * 0.4, m.y() + 0.02 * s)
+                        << QPointF(m.x() + s * 0.24, m.y() + s * 0.28) << QPointF(m.x() - s * 0.36, m.y() + s * 0.28));
         break;
     }
     case Glyph::ViewLarge:
@@ -235,8 +229,7 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QCo
         const double w = a.width() * 0.62 * f, h = a.height() * 0.62 * f;
         p.setPen(QPen(c, 1.3));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(
-            QRectF(m.x() - a.width() * 0.31, m.y() - a.height() * 0.31, a.width() * 0.62, a.height() * 0.62));
+        p.drawRect(QRectF(m.x() - a.width() * 0.31, m.y() - a.height() * 0.31, a.width() * 0.62, a.height() * 0.62));
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawRect(QRectF(m.x() - a.width() * 0.31, m.y() + a.height() * 0.31 - h, w, h));
@@ -254,8 +247,7 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QCo
         p.drawPath(bin);
         p.setPen(QPen(QColor(0x1a, 0x1d, 0x24), std::max(1.0, s / 14)));
         for (int i = -1; i <= 1; ++i)
-            p.drawLine(QPointF(m.x() + i * s * 0.11, m.y() - s * 0.1),
-                       QPointF(m.x() + i * s * 0.09, m.y() + s * 0.28));
+            p.drawLine(QPointF(m.x() + i * s * 0.11, m.y() - s * 0.1), QPointF(m.x() + i * s * 0.09, m.y() + s * 0.28));
         break;
     }
     case Glyph::Map: {
@@ -358,8 +350,7 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QCo
             p.drawArc(ring, 0, 180 * 16);
             head(0, true);
             p.setPen(QPen(accent, 1.2, Qt::DashLine));
-            p.drawLine(QPointF(ring.left() - 1, m.y() + s * 0.16),
-                       QPointF(ring.right() + 1, m.y() + s * 0.16));
+            p.drawLine(QPointF(ring.left() - 1, m.y() + s * 0.16), QPointF(ring.right() + 1, m.y() + s * 0.16));
         } else if (g == Glyph::Reset) {
             p.drawArc(ring, 120 * 16, -300 * 16);
             head(180, true);
@@ -440,18 +431,16 @@ void PaintButtonFrame(QPainter& p, const QRect& frame, int state, Glyph glyph)
     p.drawRoundedRect(body, radius, radius);
     // A thin shine under the top edge (a shadow line when pressed).
     p.setPen(QPen(QColor::fromRgb(look.shine), 1));
-    p.drawLine(QPointF(body.left() + radius, body.top() + 1.5),
-               QPointF(body.right() - radius, body.top() + 1.5));
+    p.drawLine(QPointF(body.left() + radius, body.top() + 1.5), QPointF(body.right() - radius, body.top() + 1.5));
     const double side = std::min(frame.width(), frame.height()) - 6;
-    const QRectF area = glyph == Glyph::Kmh || glyph == Glyph::Mph || glyph == Glyph::Kml
-            || glyph == Glyph::GSensor || glyph == Glyph::ViewLarge || glyph == Glyph::ViewMedium
-            || glyph == Glyph::ViewSmall
-        ? QRectF(frame).adjusted(4, 3, -4, -3)
-        : QRectF(frame.center().x() + 0.5 - side / 2, frame.center().y() + 0.5 - side / 2, side, side);
+    const QRectF area =
+        glyph == Glyph::Kmh || glyph == Glyph::Mph || glyph == Glyph::Kml || glyph == Glyph::GSensor ||
+                glyph == Glyph::ViewLarge || glyph == Glyph::ViewMedium || glyph == Glyph::ViewSmall
+            ? QRectF(frame).adjusted(4, 3, -4, -3)
+            : QRectF(frame.center().x() + 0.5 - side / 2, frame.center().y() + 0.5 - side / 2, side, side);
     p.save();
     p.setClipRect(QRectF(frame).adjusted(1, 1, -1, -1));
-    DrawGlyph(p, glyph, area.translated(look.shift), QColor::fromRgb(look.glyph),
-              QColor::fromRgb(look.accent));
+    DrawGlyph(p, glyph, area.translated(look.shift), QColor::fromRgb(look.glyph), QColor::fromRgb(look.accent));
     p.restore();
 }
 
@@ -612,8 +601,7 @@ QImage FlattenKeyed(const QImage& argb, QRgb key, QRgb under)
                 continue;
             }
             auto mix = [a](int c, int u) { return (c * 255 + u * (255 - a)) / 255; };  // s is premultiplied
-            QRgb v = qRgb(std::min(255, mix(qRed(s[x]), qRed(under))),
-                          std::min(255, mix(qGreen(s[x]), qGreen(under))),
+            QRgb v = qRgb(std::min(255, mix(qRed(s[x]), qRed(under))), std::min(255, mix(qGreen(s[x]), qGreen(under))),
                           std::min(255, mix(qBlue(s[x]), qBlue(under))));
             if ((v & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) v ^= 0x00000100u;  // never the key by chance
             d[x] = v;

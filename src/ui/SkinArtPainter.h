@@ -44,7 +44,7 @@ QString SkinArtFileName(const SkinArtEntry& entry);
 
 // Key colours.
 constexpr QRgb kPixelKey = 0xFFFF00FFu;  // magenta, at pixel (0, 0) of the keyed pictures
-constexpr QRgb kRedKey = 0xFFFF0000u;  // pure red (0x0000FF as the windows write it)
+constexpr QRgb kRedKey = 0xFFFF0000u;    // pure red (0x0000FF as the windows write it)
 
 // The colour of the skin around the button rows (the bottom band of the
 // background), which the opaque corners of the button frames carry.

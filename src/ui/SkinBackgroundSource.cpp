@@ -20,8 +20,7 @@ void PaintParentBackground(const QWidget* child, QImage& buffer, QPoint offset)
         return;
     }
     const QWidget* colourFrom = parent ? parent : child;
-    painter.fillRect(buffer.rect(),
-                     colourFrom ? colourFrom->palette().color(QPalette::Window) : QColor(Qt::black));
+    painter.fillRect(buffer.rect(), colourFrom ? colourFrom->palette().color(QPalette::Window) : QColor(Qt::black));
 }
 
 }  // namespace velkor

@@ -22,7 +22,7 @@ void SourceDriveList::CollectDrives()
     for (const DriveLister::Drive& drive : drives) {
         if (drive.kind != DriveLister::Kind::Removable && drive.kind != DriveLister::Kind::RamDisk) continue;
         if (drive.root.empty() || drive.root[0] == 'A') continue;
-        m_allDrives.push_back(STRUCT_DRIVER {SourceDrive::kUsable, drive.root});
+        m_allDrives.push_back(STRUCT_DRIVER{SourceDrive::kUsable, drive.root});
     }
 }
 
@@ -43,8 +43,7 @@ int SourceDriveList::QueryStorageDeviceNumber(char letter, int* device, int* par
     return 1;
 }
 
-void SourceDriveList::AddCardSource(ZtEngine& engine, SourceState& owner, int* slot,
-                                    const std::string& address)
+void SourceDriveList::AddCardSource(ZtEngine& engine, SourceState& owner, int* slot, const std::string& address)
 {
     if (*slot < 0 || static_cast<size_t>(*slot) >= SourceState::kControlCount) return;
     ZTCtrl*& ctrl = owner.m_pCtrl[static_cast<size_t>(*slot)];

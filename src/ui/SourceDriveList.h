@@ -16,7 +16,7 @@
 
 class SourceDriveList {
 public:
-    explicit SourceDriveList(DriveLister& lister) : m_lister(lister) { }
+    explicit SourceDriveList(DriveLister& lister) : m_lister(lister) {}
 
     // CollectDrives then CopyDriveList; answers 1.
     int EnumerateDrives();

@@ -22,14 +22,14 @@ struct SourceState {
     // Entry 0: the card's drive root for 'C'. Each at most kSourcePathChars.
     std::vector<std::string> m_sourcePaths;
     std::vector<std::string> m_pathList;  // files or folders for 'L'
-    std::string m_strPassword;  // card password; never logged
+    std::string m_strPassword;            // card password; never logged
     std::string m_chosenFile;
     std::string m_chosenFolder;
     std::string m_strVolumePath;  // "\\.\D:" of the card
     bool m_needPassword = false;  // some card failed the empty-password check
     bool m_bFolderChosen = false;
     // Entry 0 serves every engine call.
-    std::array<ZTCtrl*, kControlCount> m_pCtrl {};
+    std::array<ZTCtrl*, kControlCount> m_pCtrl{};
     int m_nSourceCount = 0;
 
     // Appends a source path cut to kSourcePathChars characters.

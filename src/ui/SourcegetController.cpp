@@ -10,8 +10,8 @@ constexpr const char* kFolderKey = "Path";
 
 }  // namespace
 
-SourcegetController::SourcegetController(SourcegetView& view, SourceState& owner, ZtEngine& engine,
-                                         DriveLister& lister, ProfileFile& profile)
+SourcegetController::SourcegetController(SourcegetView& view, SourceState& owner, ZtEngine& engine, DriveLister& lister,
+                                         ProfileFile& profile)
     : m_view(view), m_owner(owner), m_engine(engine), m_profile(profile), m_drives(lister)
 {
 }

@@ -9,9 +9,8 @@ class ToolBoxChooser {
 public:
     virtual ~ToolBoxChooser() = default;
     // filter: Qt name filters ("BIN files(*.bin) (*.bin);;* (*)").
-    virtual bool OpenFile(const std::string& title, const std::string& filter,
-                          const std::string& defaultSuffix, std::string* path)
-        = 0;
+    virtual bool OpenFile(const std::string& title, const std::string& filter, const std::string& defaultSuffix,
+                          std::string* path) = 0;
     // The browser starts at start (may be empty) and may create folders.
     virtual bool ChooseFolder(const std::string& title, const std::string& start, std::string* path) = 0;
 };

@@ -15,22 +15,17 @@ public:
     virtual ~ToolBoxEngine() = default;
 
     virtual bool FormatCard(const std::string& drive, const uint8_t* image, uint32_t length,
-                            CardProgressCallback callback, void* user, int* error)
-        = 0;
+                            CardProgressCallback callback, void* user, int* error) = 0;
     virtual bool RemoveCardFormat(const std::string& drive, CardProgressCallback callback, void* user) = 0;
-    virtual int UploadFirmware(const std::string& drive, const uint8_t* image, uint32_t length,
-                               uint32_t headerValue, uint32_t checkValue, int slot)
-        = 0;
+    virtual int UploadFirmware(const std::string& drive, const uint8_t* image, uint32_t length, uint32_t headerValue,
+                               uint32_t checkValue, int slot) = 0;
     virtual int SetCardPassword(const std::string& drive, const std::string& oldPassword,
-                                const std::string& newPassword)
-        = 0;
+                                const std::string& newPassword) = 0;
     virtual int CheckCardPassword(const std::string& drive, const std::string& password) = 0;
     virtual int WriteDeviceSetting(const std::string& drive, int s1, int s2, int s3, int s4, int s5, int s6,
-                                   int s7)
-        = 0;
+                                   int s7) = 0;
     virtual int WriteTimeSetting(const std::string& drive, int hours) = 0;
     // 0 with the measured read and write rates (kB/sec), or -1.
-    virtual int TestCardSpeed(const std::string& drive, CardProgressCallback callback, void* user,
-                              int* readRate, int* writeRate)
-        = 0;
+    virtual int TestCardSpeed(const std::string& drive, CardProgressCallback callback, void* user, int* readRate,
+                              int* writeRate) = 0;
 };

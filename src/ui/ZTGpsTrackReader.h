@@ -9,7 +9,7 @@ class MediaPlayCtrl;
 
 class ZTGpsTrackReader : public GpsTrackReader {
 public:
-    explicit ZTGpsTrackReader(MediaPlayCtrl* player = nullptr) : m_player(player) { }
+    explicit ZTGpsTrackReader(MediaPlayCtrl* player = nullptr) : m_player(player) {}
     void SetPlayer(MediaPlayCtrl* player) { m_player = player; }
     bool ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int count) override;
 

@@ -19,9 +19,9 @@ public:
         m_write = static_cast<int>(lParam);
         m_seen = true;
     }
-    std::atomic<bool> m_seen {false};
-    std::atomic<int> m_read {0};
-    std::atomic<int> m_write {0};
+    std::atomic<bool> m_seen{false};
+    std::atomic<int> m_read{0};
+    std::atomic<int> m_write{0};
 };
 
 }  // namespace
@@ -56,8 +56,8 @@ int ZTToolBoxEngine::CheckCardPassword(const std::string& drive, const std::stri
     return ZT_CheckCardPassword(Ctrl(), drive.c_str(), password.c_str());
 }
 
-int ZTToolBoxEngine::WriteDeviceSetting(const std::string& drive, int s1, int s2, int s3, int s4, int s5,
-                                        int s6, int s7)
+int ZTToolBoxEngine::WriteDeviceSetting(const std::string& drive, int s1, int s2, int s3, int s4, int s5, int s6,
+                                        int s7)
 {
     return ZT_WriteDeviceSetting(Ctrl(), drive.c_str(), s1, s2, s3, s4, s5, s6, s7);
 }
@@ -67,8 +67,8 @@ int ZTToolBoxEngine::WriteTimeSetting(const std::string& drive, int hours)
     return ZT_WriteTimeSetting(Ctrl(), drive.c_str(), hours);
 }
 
-int ZTToolBoxEngine::TestCardSpeed(const std::string& drive, CardProgressCallback callback, void* user,
-                                   int* readRate, int* writeRate)
+int ZTToolBoxEngine::TestCardSpeed(const std::string& drive, CardProgressCallback callback, void* user, int* readRate,
+                                   int* writeRate)
 {
     ZTCtrl* ctrl = Ctrl();
     if (!ctrl) return -1;

@@ -12,7 +12,7 @@ using layout_test::FakeMainWindow;
 
 namespace {
 
-LayoutRect R(int32_t l, int32_t t, int32_t r, int32_t b) { return LayoutRect {l, t, r, b}; }
+LayoutRect R(int32_t l, int32_t t, int32_t r, int32_t b) { return LayoutRect{l, t, r, b}; }
 LayoutRect XYWH(int32_t x, int32_t y, int32_t w, int32_t h) { return LayoutRect::FromXYWH(x, y, w, h); }
 
 struct Placed {
@@ -20,7 +20,7 @@ struct Placed {
     int32_t y;
 };
 
-Placed At(const layout_test::FakeState& s) { return Placed {s.rect.left, s.rect.top}; }
+Placed At(const layout_test::FakeState& s) { return Placed{s.rect.left, s.rect.top}; }
 
 }  // namespace
 
@@ -124,8 +124,7 @@ TEST(CObjLayoutTest, DefaultLayoutAfterSetUpPasses)
         EXPECT_EQ(At(w.Button(group2[k]).s).x, 298 + 45 * k);
         EXPECT_EQ(At(w.Button(group2[k]).s).y, 593);
     }
-    const int group3[]
-        = {LayoutId::kOpen, LayoutId::kSnapshot, LayoutId::kSave, LayoutId::kDelete, LayoutId::kToolBox};
+    const int group3[] = {LayoutId::kOpen, LayoutId::kSnapshot, LayoutId::kSave, LayoutId::kDelete, LayoutId::kToolBox};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(At(w.Button(group3[k]).s).x, 16 + 45 * k);
         EXPECT_EQ(At(w.Button(group3[k]).s).y, 593);
@@ -147,7 +146,7 @@ TEST(CObjLayoutTest, DefaultLayoutAfterSetUpPasses)
     EXPECT_EQ(w.volume.s.rect, XYWH(560, 600, 100, 13));
     EXPECT_FALSE(w.link.s.shown);
     // Columns of a 640-wide list.
-    EXPECT_EQ(w.list.columns, (std::array<int, 5> {101, 101, 181, 121, 131}));
+    EXPECT_EQ(w.list.columns, (std::array<int, 5>{101, 101, 181, 121, 131}));
     // The bottom row's buttons move with the body: T = 625 - 752.
     EXPECT_EQ(l.Buttons().Rect().top, -127);
 }
@@ -214,7 +213,7 @@ TEST(CObjLayoutTest, MediumAndLargeModes)
     EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 1148, 745));
     EXPECT_EQ(l.Grid().Rect(), XYWH(856, 38, 280, 651));
     EXPECT_EQ(l.List().Rect(), XYWH(8, 529, 848, 160));
-    EXPECT_EQ(w.list.columns, (std::array<int, 5> {143, 143, 223, 163, 173}));
+    EXPECT_EQ(w.list.columns, (std::array<int, 5>{143, 143, 223, 163, 173}));
     EXPECT_EQ(w.position.channel, 342u);
     EXPECT_EQ(w.Button(LayoutId::kExit).s.rect.left, 1148 - 50);
 
@@ -386,9 +385,9 @@ TEST(CObjLayoutTest, ColumnWidthsByListWidth)
         w.SetUp();
         w.layout.View().SetRect(XYWH(8, 38, c.width, 300));
         w.layout.List().CalcRect();
-        std::array<int32_t, 5> got {};
-        std::copy(std::begin(w.layout.ColumnWidths().m_nCurrent),
-                  std::end(w.layout.ColumnWidths().m_nCurrent), got.begin());
+        std::array<int32_t, 5> got{};
+        std::copy(std::begin(w.layout.ColumnWidths().m_nCurrent), std::end(w.layout.ColumnWidths().m_nCurrent),
+                  got.begin());
         EXPECT_EQ(got, c.columns) << c.width;
     }
 }
@@ -398,8 +397,7 @@ TEST(CObjLayoutTest, ButtonsBitmapsDockButtonsAndRepeat)
     FakeMainWindow w({1280, 1024});
     velkor::TraceCapture trace;
     w.SetUp();
-    for (const LayoutButtonSkin& skin : kLayoutButtonSkins)
-        EXPECT_EQ(w.Button(skin.id).skin, skin.bitmap) << skin.id;
+    for (const LayoutButtonSkin& skin : kLayoutButtonSkins) EXPECT_EQ(w.Button(skin.id).skin, skin.bitmap) << skin.id;
     EXPECT_EQ(w.layout.GSensorDockButton().Rect(), R(0, 0, 25, 20));
     EXPECT_EQ(w.layout.MapDockButton().Rect(), R(0, 0, 25, 20));
     for (int id : {LayoutId::kSpeedKmh, LayoutId::kSpeedMph, LayoutId::kDockMap, LayoutId::kDockGSensor})
@@ -423,8 +421,7 @@ TEST(CObjLayoutTest, ButtonsBitmapsDockButtonsAndRepeat)
     w.m_p_ui_set->m_bMapEnable = 0;
     w.m_p_ui_set->m_bGsensorEnable = 0;
     w.layout.Relayout(true);
-    for (int id : {LayoutId::kMap, LayoutId::kKml, LayoutId::kGSensor})
-        EXPECT_FALSE(w.Button(id).s.shown) << id;
+    for (int id : {LayoutId::kMap, LayoutId::kKml, LayoutId::kGSensor}) EXPECT_FALSE(w.Button(id).s.shown) << id;
 }
 
 TEST(CObjLayoutTest, BuildColoursTitleAndProgress)
@@ -445,8 +442,7 @@ TEST(CObjLayoutTest, BuildColoursTitleAndProgress)
     EXPECT_EQ(w.textColor, 0x000000u);
     EXPECT_EQ(w.list.text, 0x000000u);
     EXPECT_EQ(w.list.bk, 0xFFFFFFu);
-    EXPECT_EQ(w.list.colors,
-              (std::array<uint32_t, 7> {1, 0xFFFFFF, 0x808080, 0x000000, 0xCCFFFF, 0x000000, 0xCCCCFF}));
+    EXPECT_EQ(w.list.colors, (std::array<uint32_t, 7>{1, 0xFFFFFF, 0x808080, 0x000000, 0xCCFFFF, 0x000000, 0xCCCCFF}));
     EXPECT_EQ(w.self.s.locks, 0);
 }
 
@@ -463,10 +459,10 @@ TEST(CObjLayoutTest, ToolTipsFollowTheLanguage)
 
     SetUiLangId(1041);
     w.layout.UpdateToolTips();
-    const std::pair<int, int> relabelled[]
-        = {{1002, 107},   {1001, 109}, {32786, 106}, {1004, 110},   {1003, 111},   {1096, 112},
-           {1095, 113},   {1014, 114}, {1112, 349},  {1113, 32791}, {1127, 159},   {1115, 32793},
-           {1114, 32792}, {1126, 150}, {1121, 450},  {1116, 32796}, {1117, 32795}, {1118, 32794}};
+    const std::pair<int, int> relabelled[] = {{1002, 107},   {1001, 109},   {32786, 106},  {1004, 110}, {1003, 111},
+                                              {1096, 112},   {1095, 113},   {1014, 114},   {1112, 349}, {1113, 32791},
+                                              {1127, 159},   {1115, 32793}, {1114, 32792}, {1126, 150}, {1121, 450},
+                                              {1116, 32796}, {1117, 32795}, {1118, 32794}};
     for (const auto& [id, text] : relabelled) {
         EXPECT_EQ(w.Button(id).s.toolTip, LoadUiString(text)) << id;
         EXPECT_FALSE(w.Button(id).s.toolTip.empty()) << id;

@@ -62,21 +62,21 @@ TEST(EngineReportPumpTest, DeliversInOrderAndTheDrainDropsPlayNext)
     sink.PostNotify(WM_PLAY_NEXT, 0, 1);
     sink.PostNotify(WM_GSENSOR_DATA, 0, reinterpret_cast<intptr_t>(new GSensorSampleArray(3)));
     QCoreApplication::sendPostedEvents(&receiver);
-    EXPECT_EQ(seen, (std::vector<std::string> {"8038:0", "8027:1", "8035:1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"8038:0", "8027:1", "8035:1"}));
 
     seen.clear();
     sink.PostNotify(WM_PLAY_NEXT, 0, 2);
-    sink.PostNotify(WM_GSENSOR_HEADER, 0, reinterpret_cast<intptr_t>(new GSensorHeader {}));
+    sink.PostNotify(WM_GSENSOR_HEADER, 0, reinterpret_cast<intptr_t>(new GSensorHeader{}));
     sink.PostNotify(WM_POSITION_REDRAW, 0, 0);
     pump.Drain();
-    EXPECT_EQ(seen, (std::vector<std::string> {"8036:1", "8039:0"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"8036:1", "8039:0"}));
     // Nothing of it is left waiting.
     seen.clear();
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_TRUE(seen.empty());
 
     // Reports still waiting when the window goes are freed with it.
-    sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry {}));
+    sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
     sink.PostNotify(WM_GSENSOR_DATA, 0, reinterpret_cast<intptr_t>(new GSensorSampleArray(2)));
 }
 
@@ -90,21 +90,21 @@ TEST(EngineReportPumpTest, SourceLostDropsAWaitingPlayNextAndHandlesAWaitingGpsS
     RecordingController ctl(view, engine, services, settings);
 
     ReportReceiver receiver;
-    EngineReportPump pump(
-        &receiver, [&](uint32_t message, uintptr_t w, intptr_t l) { ctl.OnEngineMessage(message, w, l); });
+    EngineReportPump pump(&receiver,
+                          [&](uint32_t message, uintptr_t w, intptr_t l) { ctl.OnEngineMessage(message, w, l); });
     receiver.pump = &pump;
     view.onDrain = [&] { pump.Drain(); };
     EngineNotifySink sink(&receiver);
     ctl.m_source.m_chSourceKind = 'C';
 
     sink.PostNotify(WM_PLAY_NEXT, 0, 4);
-    sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry {}));
+    sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
     sink.PostNotify(WM_SOURCE_LOST, 0, 0);
     // The loss comes first here, as the card monitor reports it directly.
     ctl.OnEngineMessage(WM_SOURCE_LOST, 0, 0);
-    EXPECT_EQ(ctl.handled, (std::vector<std::string> {"Gps 1"}));
+    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps 1"}));
     // The second loss, delivered by the drain inside the first, did nothing.
     EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "StopSource"), 1);
     QCoreApplication::sendPostedEvents(&receiver);
-    EXPECT_EQ(ctl.handled, (std::vector<std::string> {"Gps 1"}));
+    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps 1"}));
 }

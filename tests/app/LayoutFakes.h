@@ -34,11 +34,12 @@ struct FakeState {
     {
         if (topLevel || !parentState) return rect;
         const LayoutRect p = parentState->Screen();
-        return LayoutRect {rect.left + p.left, rect.top + p.top, rect.right + p.left, rect.bottom + p.top};
+        return LayoutRect{rect.left + p.left, rect.top + p.top, rect.right + p.left, rect.bottom + p.top};
     }
 };
 
-template <class Base> class FakeWindowOf : public Base {
+template <class Base>
+class FakeWindowOf : public Base {
 public:
     FakeState s;
 
@@ -63,12 +64,13 @@ public:
     void LockUpdates(bool lock) override { s.locks = lock ? s.locks + 1 : 0; }
     void SetTitle(const std::string& title) override { s.title = title; }
     void SetToolTip(const std::string& text) override { s.toolTip = text; }
-    void Invalidate(const LayoutRect*, bool) override { }
+    void Invalidate(const LayoutRect*, bool) override {}
 };
 
 inline FakeState* StateOf(LayoutWindow* w);
 
-template <class Base> void FakeWindowOf<Base>::MakeChild(LayoutWindow* parent)
+template <class Base>
+void FakeWindowOf<Base>::MakeChild(LayoutWindow* parent)
 {
     s.parent = parent;
     s.parentState = StateOf(parent);
@@ -123,8 +125,8 @@ public:
 class FakeList : public FakeWindowOf<LayoutList> {
 public:
     uint32_t text = 1, bk = 1;
-    std::array<uint32_t, 7> colors {1, 1, 1, 1, 1, 1, 1};
-    std::array<int, 5> columns {};
+    std::array<uint32_t, 7> colors{1, 1, 1, 1, 1, 1, 1};
+    std::array<int, 5> columns{};
     void SetTextColor(uint32_t c) override { text = c; }
     void SetBkColor(uint32_t c) override { bk = c; }
     void SetColor(int i, uint32_t c) override { colors.at(i) = c; }
@@ -142,8 +144,8 @@ public:
 // 45 x 24 pictures, bitmap 224 100 wide.
 inline LayoutSize FakeBitmapSize(unsigned id)
 {
-    if (id == 224) return LayoutSize {100, 20};
-    return LayoutSize {180, 24};
+    if (id == 224) return LayoutSize{100, 20};
+    return LayoutSize{180, 24};
 }
 
 class FakeMainWindow : public LayoutOwner {

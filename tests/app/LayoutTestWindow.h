@@ -159,9 +159,9 @@ public:
     LayoutWindow* LayoutGSensorWindow() override { return panel ? m_panel.get() : nullptr; }
     LayoutSize LayoutScreenSize() override { return QtLayoutGeometry::PrimaryScreenSize(); }
     LayoutSize LayoutBitmapSize(unsigned id) override { return QtLayoutGeometry::SkinBitmapSize(id); }
-    void LayoutSetTextColor(uint32_t) override { }
+    void LayoutSetTextColor(uint32_t) override {}
     void RefillGrid() override { grid->SetRowCount((grid->height() - 23) / 24 + 1); }
-    void UpdatePlayButton() override { }
+    void UpdatePlayButton() override {}
 
 private:
     QtLayoutWindow m_self;

@@ -28,8 +28,8 @@ inline bool UseOffscreenScreen(int width, int height)
     const char* tmp = std::getenv("VELKOR_TEST_TMP");
     std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path().string();
     std::filesystem::create_directories(dir);
-    const std::filesystem::path file
-        = dir / ("screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json");
+    const std::filesystem::path file =
+        dir / ("screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json");
     std::ofstream(file) << "{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":" << width
                         << ",\"height\":" << height << ",\"logicalDpi\":96}]}\n";
     const std::string value = "offscreen:configfile=" + file.string();

@@ -10,7 +10,7 @@ const bool g_screen = layout_test::UseOffscreenScreen(1024, 768);
 TEST(LayoutWindowSmallScreenTest, ScreenFromTheConfigFile)
 {
     ASSERT_TRUE(g_screen);
-    EXPECT_EQ(QtLayoutGeometry::PrimaryScreenSize(), (LayoutSize {1024, 768}));
+    EXPECT_EQ(QtLayoutGeometry::PrimaryScreenSize(), (LayoutSize{1024, 768}));
 }
 
 TEST(LayoutWindowSmallScreenTest, PanelBesideTheView)

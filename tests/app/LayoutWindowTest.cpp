@@ -10,7 +10,7 @@ const bool g_screen = layout_test::UseOffscreenScreen(1280, 1024);
 TEST(LayoutWindowTest, ScreenFromTheConfigFile)
 {
     ASSERT_TRUE(g_screen);
-    EXPECT_EQ(QtLayoutGeometry::PrimaryScreenSize(), (LayoutSize {1280, 1024}));
+    EXPECT_EQ(QtLayoutGeometry::PrimaryScreenSize(), (LayoutSize{1280, 1024}));
     EXPECT_EQ(QtLayoutGeometry::SkinBitmapSize(224).width / 4, 25);
 }
 

@@ -33,9 +33,7 @@ std::string ReadFile(const fs::path& path)
 // The settings store, logging each file write into a call log.
 class LoggingProfile : public ProfileFile {
 public:
-    LoggingProfile(std::string path, std::vector<std::string>* log) : ProfileFile(std::move(path)), m_log(log)
-    {
-    }
+    LoggingProfile(std::string path, std::vector<std::string>* log) : ProfileFile(std::move(path)), m_log(log) {}
 
 protected:
     bool WriteFileBytes(const std::string& path, const std::string& bytes, unsigned mode) override
@@ -53,9 +51,8 @@ protected:
     void SetUp() override
     {
         SetUiLangId(1033);
-        m_dir = fs::temp_directory_path()
-            / ("main-ctl-" + std::to_string(::getpid()) + "-"
-               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() / ("main-ctl-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_settings = std::make_unique<LoggingProfile>((m_dir / "Default_Folder.ini").string(), &engine.calls);
@@ -159,8 +156,8 @@ TEST_F(MainControllerTest, StartKeysAreReadAndWrittenBack)
 {
     const fs::path gone = m_dir / "gone";
     fs::create_directories(gone);
-    WriteIni("[GoogleMap]\nEnable=yes\nSelect=2\nShowInfo=3\n[GSensor]\nEnable=\n[FolderPath]\nPath="
-             + gone.string() + "/\n");
+    WriteIni("[GoogleMap]\nEnable=yes\nSelect=2\nShowInfo=3\n[GSensor]\nEnable=\n[FolderPath]\nPath=" + gone.string() +
+             "/\n");
     fs::remove(gone);
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
@@ -186,8 +183,7 @@ TEST_F(MainControllerTest, StartKeysAreReadAndWrittenBack)
 
 TEST_F(MainControllerTest, MapKeysOneAndEmpty)
 {
-    WriteIni("[GoogleMap]\nEnable=1\nSelect=1\n[GSensor]\nEnable=0\n[FolderPath]\nPath=" + m_dir.string()
-             + "/\n");
+    WriteIni("[GoogleMap]\nEnable=1\nSelect=1\n[GSensor]\nEnable=0\n[FolderPath]\nPath=" + m_dir.string() + "/\n");
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
     EXPECT_TRUE(c.m_bMapWindowWanted);
@@ -236,7 +232,7 @@ TEST_F(MainControllerTest, AutomaticOpeningTakesTheFirstDriveThatPasses)
     services.passingRoots = {"E:\\"};
     Make();
     ASSERT_TRUE(ctl->OnInitDialog());
-    EXPECT_EQ(services.checked, (std::vector<std::string> {"D:\\", "E:\\"}));
+    EXPECT_EQ(services.checked, (std::vector<std::string>{"D:\\", "E:\\"}));
     EXPECT_TRUE(Called("OpenSource 0 vix5://5"));
     EXPECT_TRUE(Called("OpenDrive E:\\"));
     EXPECT_EQ(ctl->m_source.m_strVolumePath, "\\\\.\\E:");
@@ -247,7 +243,7 @@ TEST_F(MainControllerTest, AutomaticOpeningTakesTheFirstDriveThatPasses)
     engine = FakeMainEngine();
     Make();
     ASSERT_TRUE(ctl->OnInitDialog());
-    EXPECT_EQ(services.checked, (std::vector<std::string> {"D:\\"}));
+    EXPECT_EQ(services.checked, (std::vector<std::string>{"D:\\"}));
     EXPECT_TRUE(Called("OpenSource 0 vix5://3"));
 
     // The device number query fails: nothing opened.
@@ -281,10 +277,9 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     engine.calls.clear();
     ctl->OnDestroy();
     ctl->WriteBackSettings();
-    EXPECT_EQ(engine.calls,
-              (std::vector<std::string> {"Stop", "Close", "ReleaseMediaPlayCtrl", "StopSource", "Sleep 500",
-                                         "DestroyCtrl 0", "SettingsWrite", "SettingsWrite", "SettingsWrite",
-                                         "SettingsWrite"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Stop", "Close", "ReleaseMediaPlayCtrl", "StopSource",
+                                                      "Sleep 500", "DestroyCtrl 0", "SettingsWrite", "SettingsWrite",
+                                                      "SettingsWrite", "SettingsWrite"}));
     // The settings are written in the order Enable, Select, Enable, LanguageID.
     const std::string ini = Ini();
     const size_t map = ini.find("[GoogleMap]");
@@ -317,10 +312,9 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
     engine.loadCount = 2;
     ctl->OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"),
-              (std::vector<std::string> {
-                  "SetSourceType 2", "OpenDrive D:\\", "Close", "LoadFileList",
-                  "WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now)),
-                  "SetVolumePath \\\\.\\D:", "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
+              (std::vector<std::string>{"SetSourceType 2", "OpenDrive D:\\", "Close", "LoadFileList",
+                                        "WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now)),
+                                        "SetVolumePath \\\\.\\D:", "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
     EXPECT_EQ(ctl->m_bPaused, 1);
     EXPECT_EQ(ctl->m_nControlState, 3);
     EXPECT_EQ(ctl->m_strStatus, "Working");
@@ -335,8 +329,8 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
     };
     ctl->OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"),
-              (std::vector<std::string> {"SetSourceType 1", "LoadFile /v/a.avi",
-                                         "SetVolumePath \\\\.\\D:", "SetSpeed 4", "GetFirstFileInfo"}));
+              (std::vector<std::string>{"SetSourceType 1", "LoadFile /v/a.avi", "SetVolumePath \\\\.\\D:", "SetSpeed 4",
+                                        "GetFirstFileInfo"}));
     EXPECT_EQ(ctl->m_bPaused, 1);
 
     engine.calls.clear();
@@ -347,9 +341,8 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
     ctl->m_nControlState = 0;
     ctl->OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"),
-              (std::vector<std::string> {"SetSourceType 1", "LoadFileListFromPaths 1",
-                                         "SetVolumePath \\\\.\\D:", "SetSpeed 4", "GetFirstFileInfo",
-                                         "PlayIndex 0"}));
+              (std::vector<std::string>{"SetSourceType 1", "LoadFileListFromPaths 1",
+                                        "SetVolumePath \\\\.\\D:", "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
     EXPECT_EQ(ctl->m_nControlState, 10);
 }
 
@@ -390,8 +383,7 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
             const bool shows = !automatic || k.automaticShows;
             ASSERT_EQ(view.boxes.size(), shows ? 1u : 0u);
             if (shows) {
-                const std::string expected
-                    = k.textId == MainText::CheckDisk ? text314 : LoadUiString(k.textId);
+                const std::string expected = k.textId == MainText::CheckDisk ? text314 : LoadUiString(k.textId);
                 EXPECT_EQ(view.boxes[0].text, expected);
                 EXPECT_EQ(view.boxes[0].caption, k.withCaption ? warning : title);
                 EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Exclamation);
@@ -430,11 +422,10 @@ TEST_F(MainControllerTest, TwoFilesDroppedOnAPlayingCard)
     ctl->OnDropFiles({"/v/a.avi", "/v/b.avi"});
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "SourceDialog"), 0);
     EXPECT_EQ(ctl->m_source.m_chSourceKind, 'L');
-    EXPECT_EQ(engine.loadedPaths, (std::vector<std::string> {"/v/a.avi", "/v/b.avi"}));
+    EXPECT_EQ(engine.loadedPaths, (std::vector<std::string>{"/v/a.avi", "/v/b.avi"}));
     const std::vector<std::string> head(engine.calls.begin(), engine.calls.begin() + 6);
-    EXPECT_EQ(head,
-              (std::vector<std::string> {"SetRotate180 0", "SetPlayRange -1 -1", "Stop", "Close", "CloseDisk",
-                                         "StopSource"}));
+    EXPECT_EQ(head, (std::vector<std::string>{"SetRotate180 0", "SetPlayRange -1 -1", "Stop", "Close", "CloseDisk",
+                                              "StopSource"}));
     EXPECT_EQ(ctl->m_nControlState, 10);
     EXPECT_TRUE(Called("PlayIndex 0"));
     EXPECT_EQ(ctl->m_bPaused, 1);
@@ -471,7 +462,7 @@ TEST_F(MainControllerTest, TimeZoneHoursFromPosixZones)
 TEST_F(MainControllerTest, PositionReports)
 {
     CardListed();
-    for (auto [count, max] : {std::pair {0, 0}, {1, 0}, {1800, 1799}}) {
+    for (auto [count, max] : {std::pair{0, 0}, {1, 0}, {1800, 1799}}) {
         ctl->OnEngineMessage(WM_POSITION_RANGE, 0, count);
         EXPECT_EQ(view.sliderMax, max) << count;
     }
@@ -550,7 +541,7 @@ TEST_F(MainControllerTest, SpeedsAndPause)
     ctl->m_nSpeedIndex = 7;
     ctl->OnPause();
     EXPECT_EQ(ctl->m_nSpeedIndex, 4);
-    EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string> {"Pause", "SetSpeed 4", "RedrawVideo"}));
+    EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string>{"Pause", "SetSpeed 4", "RedrawVideo"}));
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Play);
     EXPECT_EQ(view.tooltips[MainCtl::PausePlay], LoadUiString(MainText::Play));
     engine.calls.clear();
@@ -560,7 +551,7 @@ TEST_F(MainControllerTest, SpeedsAndPause)
     EXPECT_EQ(ctl->m_nSpeedIndex, 4);
 
     ctl->OnPause();
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"Play"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Pause);
     EXPECT_EQ(view.tooltips[MainCtl::PausePlay], LoadUiString(MainText::Pause));
 }
@@ -653,10 +644,10 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
     Playing();
     ctl->OnSliderDragStart(MainCtl::PositionSlider, 10);
     ctl->OnSliderDragStart(MainCtl::PositionSlider, 20);
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"Pause", "Seek 10", "Seek 20"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Pause", "Seek 10", "Seek 20"}));
     EXPECT_EQ(ctl->m_bSliderDrag, 1);
     ctl->OnSliderRelease(MainCtl::PositionSlider, 25);
-    EXPECT_EQ(CallsFrom("Seek 25"), (std::vector<std::string> {"Seek 25", "Play"}));
+    EXPECT_EQ(CallsFrom("Seek 25"), (std::vector<std::string>{"Seek 25", "Play"}));
     EXPECT_EQ(ctl->m_bSliderDrag, 0);
     EXPECT_EQ(ctl->m_bPaused, 0);
 
@@ -664,7 +655,7 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
     CardListed();
     ctl->OnSliderDragStart(MainCtl::PositionSlider, 5);
     ctl->OnSliderRelease(MainCtl::PositionSlider, 6);
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"Seek 5", "Seek 6"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Seek 5", "Seek 6"}));
     EXPECT_EQ(ctl->m_bPaused, 1);
 
     // The volume: nothing while nothing is listed on a card; a file takes it.
@@ -675,7 +666,7 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
     EXPECT_TRUE(engine.calls.empty());
     ctl->m_source.m_chSourceKind = 'F';
     ctl->OnSliderRelease(MainCtl::VolumeSlider, 3);
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"SetVolume 3"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetVolume 3"}));
 }
 
 TEST_F(MainControllerTest, ViewSizeChanges)
@@ -689,7 +680,7 @@ TEST_F(MainControllerTest, ViewSizeChanges)
     ctl->m_nSpeedIndex = 6;
     view.log.clear();
     ctl->OnSkinButton(MainCtl::LargeView);
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"Pause", "Play"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Pause", "Play"}));
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Relayout"), 1);
     EXPECT_EQ(ctl->m_nLayoutMode, 0);
     EXPECT_EQ(ctl->m_nPrevLayoutMode, 2);
@@ -704,14 +695,14 @@ TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)
     Playing();
     ctl->m_bJobRunning = 1;
     ctl->OnStop();
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"StopSource"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource"}));
     EXPECT_EQ(ctl->m_bJobRunning, 0);
     EXPECT_EQ(ctl->m_bPaused, 0);
 
     engine.calls.clear();
     ctl->m_nSpeedIndex = 6;
     ctl->OnStop();
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"SetSpeed 4", "Stop"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop"}));
     EXPECT_EQ(ctl->m_bPaused, 1);
 }
 
@@ -743,10 +734,9 @@ TEST_F(MainControllerTest, ColourWindowToolBoxAndUnits)
 
     view.toolBoxRewrote = true;
     ctl->OnCommand(MainCtl::ToolBox);
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"StopSource"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource"}));
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::Open));
-    for (int id :
-         {MainCtl::PausePlay, MainCtl::Stop, MainCtl::Snapshot, MainCtl::Save, MainCtl::Slow, MainCtl::Fast})
+    for (int id : {MainCtl::PausePlay, MainCtl::Stop, MainCtl::Snapshot, MainCtl::Save, MainCtl::Slow, MainCtl::Fast})
         EXPECT_FALSE(view.IsControlEnabled(id)) << id;
 
     ctl->OnSkinButton(MainCtl::SpeedKmh);

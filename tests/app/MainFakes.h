@@ -80,12 +80,9 @@ public:
     }
     int SliderValueToPixel(int, int) const override { return thumbPixel; }
     int SliderPos(int) const override { return sliderPos; }
-    void RepaintWindow(bool erase) override
-    {
-        log.push_back(erase ? "RepaintWindow erase" : "RepaintWindow");
-    }
-    void RepaintDisplay(bool) override { }
-    void UpdateWindow() override { }
+    void RepaintWindow(bool erase) override { log.push_back(erase ? "RepaintWindow erase" : "RepaintWindow"); }
+    void RepaintDisplay(bool) override {}
+    void UpdateWindow() override {}
     void SetWindowEnabled(bool enable) override { log.push_back(enable ? "window on" : "window off"); }
     void Minimize() override { log.push_back("Minimize"); }
     void LeaveFullScreen() override { log.push_back("LeaveFullScreen"); }
@@ -120,8 +117,8 @@ public:
     void ShowAbout() override { log.push_back("About"); }
     void OpenColorAdjust(int x, int y, int w, int h) override
     {
-        log.push_back("OpenColorAdjust " + std::to_string(x) + " " + std::to_string(y) + " "
-                      + std::to_string(w) + " " + std::to_string(h));
+        log.push_back("OpenColorAdjust " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+                      std::to_string(h));
     }
     void CloseColorAdjust() override { log.push_back("CloseColorAdjust"); }
     void DrainEngineReports() override
@@ -135,12 +132,12 @@ public:
     bool HasMapWindow() const override { return mapWindow; }
     bool HasGSensorWindow() const override { return gsensorWindow; }
     void MapCallScript(const std::string& f) override { log.push_back("MapScript " + f); }
-    void MapStatusReady() override { }
-    void MapStatusPause() override { }
-    void MapStatusStop() override { }
-    void MapHideAndShow() override { }
-    void MapNoSignal() override { }
-    void ClearGpsLabels() override { }
+    void MapStatusReady() override {}
+    void MapStatusPause() override {}
+    void MapStatusStop() override {}
+    void MapHideAndShow() override {}
+    void MapNoSignal() override {}
+    void ClearGpsLabels() override {}
     void GSensorShowCurrentSample(double x, int position) override
     {
         log.push_back("GSensorCursor " + std::to_string(x) + " " + std::to_string(position));
@@ -275,8 +272,8 @@ public:
     void RedrawVideo() override { Log("RedrawVideo"); }
     int RequestSnapshot(int mode, int v1, int v2, const char* path) override
     {
-        Log("RequestSnapshot " + std::to_string(mode) + " " + std::to_string(v1) + " " + std::to_string(v2)
-            + " " + Str(path));
+        Log("RequestSnapshot " + std::to_string(mode) + " " + std::to_string(v1) + " " + std::to_string(v2) + " " +
+            Str(path));
         return 1;
     }
     int WriteTimeSetting(ZTCtrl*, const char* drive, int hours) override
@@ -286,7 +283,7 @@ public:
     }
 
 private:
-    std::array<char, 64> m_tokens {};
+    std::array<char, 64> m_tokens{};
     char m_player = 0;
     int m_created = 0;
 };
@@ -325,10 +322,7 @@ public:
         if (callLog) callLog->push_back("Sleep " + std::to_string(ms));
     }
     bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-    bool IsFolder(const std::string& path) override
-    {
-        return !path.empty() && std::filesystem::is_directory(path);
-    }
+    bool IsFolder(const std::string& path) override { return !path.empty() && std::filesystem::is_directory(path); }
     uint16_t UserDefaultLangId() override { return userLang; }
     bool CheckCardPassword(const std::string& root, const std::string&) override
     {

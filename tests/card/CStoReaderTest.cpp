@@ -31,7 +31,8 @@ std::vector<uint8_t> Sector(uint8_t fill) { return std::vector<uint8_t>(512, fil
 // so a read shows where the position was.
 class CStoReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_fake.AddDisk(0, kSize);
         for (uint64_t s = 0; s < kSize / 512; ++s) {
             auto bytes = Sector(static_cast<uint8_t>(s));
@@ -43,13 +44,14 @@ protected:
     ScopedRawDiskBackend m_scoped{m_fake};
 };
 
-TEST_F(CStoReaderTest, PositioningIsCheckedAgainstTheDeviceSize) {
+TEST_F(CStoReaderTest, PositioningIsCheckedAgainstTheDeviceSize)
+{
     struct Case {
         const char* name;
         uint64_t address;
         bool ok;
-        uint64_t position;   // where the next read comes from
-        const char* trace;   // expected trace, or nullptr for none
+        uint64_t position;  // where the next read comes from
+        const char* trace;  // expected trace, or nullptr for none
     } cases[] = {
         {"start", 0, true, 0, nullptr},
         {"sector 3", 1536, true, 1536, nullptr},
@@ -88,7 +90,8 @@ TEST_F(CStoReaderTest, PositioningIsCheckedAgainstTheDeviceSize) {
     }
 }
 
-TEST_F(CStoReaderTest, LargeStrayAddressTracesAllItsDigits) {
+TEST_F(CStoReaderTest, LargeStrayAddressTracesAllItsDigits)
+{
     m_fake.AddDisk(1, 0x200000000ull);
     CStoReader reader;
     ASSERT_TRUE(reader.OpenPhysicalDrive(1, kRW));
@@ -99,7 +102,8 @@ TEST_F(CStoReaderTest, LargeStrayAddressTracesAllItsDigits) {
     EXPECT_TRUE(traces.Contains("repair address = 123456600\n"));
 }
 
-TEST_F(CStoReaderTest, TransfersAreExactAndFailuresAreReported) {
+TEST_F(CStoReaderTest, TransfersAreExactAndFailuresAreReported)
+{
     CStoReader reader;
     ASSERT_TRUE(reader.OpenPhysicalDrive(0, kRW));
     std::vector<uint8_t> buf(1024);
@@ -142,7 +146,8 @@ TEST_F(CStoReaderTest, TransfersAreExactAndFailuresAreReported) {
     EXPECT_FALSE(reader.SetDevicePointer64(0, FILE_BEGIN));
 }
 
-TEST_F(CStoReaderTest, ClosedReaderFails) {
+TEST_F(CStoReaderTest, ClosedReaderFails)
+{
     CStoReader reader;
     std::vector<uint8_t> buf(512);
     TraceCapture traces;
@@ -155,7 +160,8 @@ TEST_F(CStoReaderTest, ClosedReaderFails) {
     EXPECT_EQ(m_fake.Calls().size(), 0u);
 }
 
-TEST_F(CStoReaderTest, OpenCloseAndAccessDenied) {
+TEST_F(CStoReaderTest, OpenCloseAndAccessDenied)
+{
     {
         CStoReader reader;
         ASSERT_TRUE(reader.OpenPhysicalDrive(0, GENERIC_READ));
@@ -185,7 +191,8 @@ TEST_F(CStoReaderTest, OpenCloseAndAccessDenied) {
     EXPECT_FALSE(reader.LastOpenDenied());
 }
 
-size_t OpenFdCount() {
+size_t OpenFdCount()
+{
     size_t n = 0;
     if (DIR* d = opendir("/proc/self/fd")) {
         while (readdir(d)) ++n;
@@ -195,7 +202,8 @@ size_t OpenFdCount() {
 }
 
 // On a real image file: the destructor gives the descriptor back.
-TEST(CStoReaderImageTest, DestructorClosesTheDescriptor) {
+TEST(CStoReaderImageTest, DestructorClosesTheDescriptor)
+{
     const char* tmp = std::getenv("VELKOR_TEST_TMP");
     fs::path dir = fs::path(tmp ? tmp : "/tmp") / "storeader";
     fs::create_directories(dir);

@@ -24,18 +24,21 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool HaveTool(const char* name) {
+bool HaveTool(const char* name)
+{
     const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
 // Runs a shell command; its exit status, output in *output.
-int RunCommand(const std::string& command, std::string* output) {
+int RunCommand(const std::string& command, std::string* output)
+{
     output->clear();
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
@@ -47,21 +50,26 @@ int RunCommand(const std::string& command, std::string* output) {
 }
 
 // Scratch names carry the process id: tests run side by side.
-std::string Scratch(const std::string& name) {
+std::string Scratch(const std::string& name)
+{
     return CardImageBuilder::ScratchPath(std::to_string(::getpid()) + "-" + name);
 }
 
-std::string MakeSparseImage(const std::string& name, uint64_t bytes) {
+std::string MakeSparseImage(const std::string& name, uint64_t bytes)
+{
     const std::string path = Scratch(name);
     std::filesystem::remove(path);
-    { std::ofstream create(path, std::ios::binary); }
+    {
+        std::ofstream create(path, std::ios::binary);
+    }
     std::filesystem::resize_file(path, bytes);
     return path;
 }
 
 // Copies the first bytes of an image into a sparse file (all-zero blocks
 // are skipped).
-bool SparseCopy(const std::string& from, const std::string& to, uint64_t bytes) {
+bool SparseCopy(const std::string& from, const std::string& to, uint64_t bytes)
+{
     std::ifstream in(from, std::ios::binary);
     std::filesystem::remove(to);
     std::fstream out(to, std::ios::binary | std::ios::out | std::ios::trunc);
@@ -83,15 +91,19 @@ bool SparseCopy(const std::string& from, const std::string& to, uint64_t bytes) 
 
 class ImageScope {
 public:
-    explicit ImageScope(const std::string& path) {
+    explicit ImageScope(const std::string& path)
+    {
         const char* old = std::getenv("VELKOR_CARD_IMAGES");
         m_had = old != nullptr;
         if (m_had) m_old = old;
         setenv("VELKOR_CARD_IMAGES", path.c_str(), 1);
     }
-    ~ImageScope() {
-        if (m_had) setenv("VELKOR_CARD_IMAGES", m_old.c_str(), 1);
-        else unsetenv("VELKOR_CARD_IMAGES");
+    ~ImageScope()
+    {
+        if (m_had)
+            setenv("VELKOR_CARD_IMAGES", m_old.c_str(), 1);
+        else
+            unsetenv("VELKOR_CARD_IMAGES");
     }
 
 private:
@@ -103,7 +115,8 @@ private:
 // the remarks these volumes are known to draw: the two labels of the first
 // volume differ, "NO NAME" with zero bytes is no valid label, the free count
 // is left unset, and a small plain card has fewer clusters than FAT32 wants.
-std::vector<std::string> UnexpectedFsckLines(const std::string& report, const std::string& image) {
+std::vector<std::string> UnexpectedFsckLines(const std::string& report, const std::string& image)
+{
     static const char* kKnown[] = {
         "fsck.fat ",
         "Leaving filesystem unchanged.",
@@ -136,7 +149,8 @@ struct Progress {
     static void Callback(void* user, int percent) { static_cast<Progress*>(user)->values.push_back(percent); }
 };
 
-TEST(CardFormatImage, SmallestCardImageFormatsAndChecksOut) {
+TEST(CardFormatImage, SmallestCardImageFormatsAndChecksOut)
+{
     const uint64_t cardBytes = 0x400001ull * 512;
     const std::string path = MakeSparseImage("format-2g.img", cardBytes);
     ImageScope images(path);
@@ -189,7 +203,8 @@ TEST(CardFormatImage, SmallestCardImageFormatsAndChecksOut) {
     }
     EXPECT_EQ(tools.CheckPassword(drive.c_str(), ""), 0);
 
-    if (!HaveTool("fsck.fat") || !HaveTool("mdir") || !HaveTool("mtype")) GTEST_SKIP() << "dosfstools or mtools missing";
+    if (!HaveTool("fsck.fat") || !HaveTool("mdir") || !HaveTool("mtype"))
+        GTEST_SKIP() << "dosfstools or mtools missing";
     // The first volume, cut to the size its FAT describes.
     const std::string copy = Scratch("format-2g-first.img");
     ASSERT_TRUE(SparseCopy(path, copy, 245760ull * 512));
@@ -218,7 +233,8 @@ TEST(CardFormatImage, SmallestCardImageFormatsAndChecksOut) {
     std::filesystem::remove(path);
 }
 
-TEST(CardFormatImage, RemoveCardFormatPassesFsck) {
+TEST(CardFormatImage, RemoveCardFormatPassesFsck)
+{
     const std::string path = MakeSparseImage("remove-64m.img", 64ull << 20);
     ImageScope images(path);
     const char letter = CardImageBuilder::LetterOfImage(path);
@@ -242,15 +258,16 @@ TEST(CardFormatImage, RemoveCardFormatPassesFsck) {
 }
 
 // Refused cards: the image file is as it was (its bytes, blocks and time).
-TEST(CardFormatImage, RefusalsLeaveTheImageAsItWas) {
+TEST(CardFormatImage, RefusalsLeaveTheImageAsItWas)
+{
     const struct {
         uint64_t sectors;
         bool remove;
         int error;
     } cases[] = {
-        {0x400000, false, -8},   // 2 GiB
-        {0x8040001, false, 0},   // no geometry for the recorder's volume
-        {0x8000001, true, 0},    // no geometry for a plain volume
+        {0x400000, false, -8},  // 2 GiB
+        {0x8040001, false, 0},  // no geometry for the recorder's volume
+        {0x8000001, true, 0},   // no geometry for a plain volume
     };
     const uint64_t marks[] = {0, 512, 0x7800000, 0x8000000, 0x8040000};
     for (const auto& c : cases) {
@@ -298,7 +315,8 @@ TEST(CardFormatImage, RefusalsLeaveTheImageAsItWas) {
 }
 
 // One uncached-path run on a file: the rewritten data stays as it was.
-TEST(CardFormatImage, SpeedTestOnAnImageFile) {
+TEST(CardFormatImage, SpeedTestOnAnImageFile)
+{
     const uint64_t cardBytes = 0x400001ull * 512;
     const std::string path = MakeSparseImage("speed.img", cardBytes);
     const uint64_t p = cardBytes - 0x8000000 + 300 * 65536;

@@ -48,7 +48,8 @@ struct VolumeCall {
 };
 
 // In a folder of this process: tests of this file run side by side.
-std::string WriteProgramFile(const std::string& name, size_t size) {
+std::string WriteProgramFile(const std::string& name, size_t size)
+{
     const std::string folder = CardImageBuilder::ScratchPath("card-format-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + name;
@@ -61,27 +62,32 @@ std::string WriteProgramFile(const std::string& name, size_t size) {
 // A card of the given size as drive 0, volume D, with a small program.
 class CardFormat : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setenv("TZ", "EST5", 1);
         tzset();
         m_programPath = WriteProgramFile("VelkorPlayer", kProgramSize);
-        m_previousObserver = VolumeControl::SetObserver([this](VolumeControl::Operation op, const velkor::RawVolumeInfo&) {
-            m_volumeCalls.push_back({op, m_fake.Calls().size()});
-            return m_volumeAnswer;
-        });
+        m_previousObserver =
+            VolumeControl::SetObserver([this](VolumeControl::Operation op, const velkor::RawVolumeInfo&) {
+                m_volumeCalls.push_back({op, m_fake.Calls().size()});
+                return m_volumeAnswer;
+            });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         VolumeControl::SetObserver(m_previousObserver);
         std::error_code ec;
         std::filesystem::remove_all(std::filesystem::path(m_programPath).parent_path(), ec);
     }
 
-    void AddCard(uint64_t sectors) {
+    void AddCard(uint64_t sectors)
+    {
         m_fake.AddDisk(0, sectors * 512);
         m_fake.AddVolume('D', 0);
     }
 
-    bool Format(CDiskSystem& tools, int* error, Progress* progress = nullptr) {
+    bool Format(CDiskSystem& tools, int* error, Progress* progress = nullptr)
+    {
         tools.SetProgramPath(m_programPath);
         const std::vector<uint8_t> image = CardImage::Build();
         return tools.FormatCard("D:\\", image.data(), static_cast<uint32_t>(image.size()),
@@ -91,7 +97,8 @@ protected:
     std::vector<uint8_t> Data(uint64_t at, size_t n) const { return m_fake.GetData(0, at, n); }
     uint32_t U32At(uint64_t at) const { return LittleEndian::U32(Data(at, 4).data()); }
 
-    std::vector<std::pair<uint64_t, size_t>> WriteRanges() const {
+    std::vector<std::pair<uint64_t, size_t>> WriteRanges() const
+    {
         std::vector<std::pair<uint64_t, size_t>> out;
         for (const auto& c : m_fake.Writes()) out.emplace_back(c.position, c.size);
         return out;
@@ -108,37 +115,40 @@ protected:
 };
 
 // The writes of a format of the smallest card, in order.
-std::vector<std::pair<uint64_t, size_t>> ExpectedSmallestWrites() {
+std::vector<std::pair<uint64_t, size_t>> ExpectedSmallestWrites()
+{
     CDiskSystem::Fat32Plan p;
     EXPECT_TRUE(CDiskSystem::PlanFat32(kSmallest, 2, &p));
     std::vector<std::pair<uint64_t, size_t>> w;
-    w.emplace_back(0, 49152);                                          // card image
-    w.emplace_back(kVbr, p.reservedSectors * 512);                     // reserved region
-    for (uint32_t s = 0; s < p.fatSectors; s += 64)                    // FAT in 32 KiB runs
+    w.emplace_back(0, 49152);                        // card image
+    w.emplace_back(kVbr, p.reservedSectors * 512);   // reserved region
+    for (uint32_t s = 0; s < p.fatSectors; s += 64)  // FAT in 32 KiB runs
         w.emplace_back((0x40000ull + p.reservedSectors + s) * 512, std::min(64u, p.fatSectors - s) * 512);
     const uint64_t d = (0x40000ull + p.dataStartSector) * 512;
-    w.emplace_back(d, 32768);                                          // root cluster
-    w.emplace_back(kVbr, 512);                                         // boot sector completed
-    w.emplace_back(d, 512);                                            // directory of 14 entries
-    w.emplace_back(d + 8704, 512);                                     // information record
+    w.emplace_back(d, 32768);                                                  // root cluster
+    w.emplace_back(kVbr, 512);                                                 // boot sector completed
+    w.emplace_back(d, 512);                                                    // directory of 14 entries
+    w.emplace_back(d + 8704, 512);                                             // information record
     w.emplace_back((0x40000ull + p.reservedSectors) * 512, 14 * 16384 + 512);  // chains
     for (uint32_t n = 1; n <= 14; ++n) w.emplace_back(d + (3 + 4096ull * (n - 1) - 2) * 0x8000, 512);
-    w.emplace_back(d + 9216, 512);                                     // settings
+    w.emplace_back(d + 9216, 512);  // settings
     w.emplace_back(0x7800000, 512);
     w.emplace_back(0x7D00000, 512);
-    w.emplace_back(96 * 512, 3 * 16384);                               // program data, clusters 2-4
-    w.emplace_back(4 * 512, 512);                                      // FAT 1
-    w.emplace_back(34 * 512, 512);                                     // FAT 2
-    w.emplace_back(64 * 512, 512);                                     // root directory entries
+    w.emplace_back(96 * 512, 3 * 16384);  // program data, clusters 2-4
+    w.emplace_back(4 * 512, 512);         // FAT 1
+    w.emplace_back(34 * 512, 512);        // FAT 2
+    w.emplace_back(64 * 512, 512);        // root directory entries
     return w;
 }
 
-TEST_F(CardFormat, SmallestCardGetsTheWholeLayoutInOrder) {
+TEST_F(CardFormat, SmallestCardGetsTheWholeLayoutInOrder)
+{
     AddCard(kSmallest);
     // Patterns where the format must zero (first sectors) and must not touch.
     std::vector<uint8_t> pattern(1024, 0x5A);
     const uint64_t d = 0x8040000;
-    for (uint32_t n = 1; n <= 14; ++n) m_fake.PutData(0, d + (3 + 4096ull * (n - 1) - 2) * 0x8000, pattern.data(), 1024);
+    for (uint32_t n = 1; n <= 14; ++n)
+        m_fake.PutData(0, d + (3 + 4096ull * (n - 1) - 2) * 0x8000, pattern.data(), 1024);
     m_fake.PutData(0, 0x9000000, pattern.data(), 512);
     m_fake.PutData(0, 0x7800200, pattern.data(), 512);
 
@@ -219,7 +229,8 @@ TEST_F(CardFormat, SmallestCardGetsTheWholeLayoutInOrder) {
         const uint32_t want = (c - 2) % 4096 == 0 ? 0x0FFFFFFF : c + 1;
         ASSERT_EQ(LittleEndian::U32(fatBytes.data() + 4 * c), want) << c;
     }
-    for (size_t c = 3 + 14 * 4096; c < fatBytes.size() / 4; ++c) ASSERT_EQ(LittleEndian::U32(fatBytes.data() + 4 * c), 0u) << c;
+    for (size_t c = 3 + 14 * 4096; c < fatBytes.size() / 4; ++c)
+        ASSERT_EQ(LittleEndian::U32(fatBytes.data() + 4 * c), 0u) << c;
 
     // Directory, lock map, information record, settings sector.
     const std::vector<uint8_t> dir = Data(d, 8192);
@@ -281,10 +292,12 @@ TEST_F(CardFormat, SmallestCardGetsTheWholeLayoutInOrder) {
     std::ifstream in(m_programPath, std::ios::binary);
     const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(Data(96 * 512, kProgramSize), program);
-    EXPECT_EQ(Data(96 * 512 + kProgramSize, 3 * 16384 - kProgramSize), std::vector<uint8_t>(3 * 16384 - kProgramSize, 0));
+    EXPECT_EQ(Data(96 * 512 + kProgramSize, 3 * 16384 - kProgramSize),
+              std::vector<uint8_t>(3 * 16384 - kProgramSize, 0));
 }
 
-TEST_F(CardFormat, UnmountBeforeTheFirstWriteThenRereadAndEject) {
+TEST_F(CardFormat, UnmountBeforeTheFirstWriteThenRereadAndEject)
+{
     AddCard(kSmallest);
     CDiskSystem tools;
     int error = 0;
@@ -316,14 +329,15 @@ TEST_F(CardFormat, UnmountBeforeTheFirstWriteThenRereadAndEject) {
     EXPECT_EQ(m_volumeCalls[1].callIndex, m_fake.Calls().size());
 }
 
-TEST_F(CardFormat, RefusalsWriteNothing) {
+TEST_F(CardFormat, RefusalsWriteNothing)
+{
     const struct {
         uint64_t sectors;
         int error;
     } cases[] = {
-        {0x400000, -8},   // 2 GiB: too small
+        {0x400000, -8},  // 2 GiB: too small
         {0x300000, -8},
-        {0x8040001, 0},   // the recorder's volume has no geometry
+        {0x8040001, 0},  // the recorder's volume has no geometry
         {0x9000000, 0},
     };
     for (const auto& c : cases) {
@@ -365,7 +379,8 @@ TEST_F(CardFormat, RefusalsWriteNothing) {
     EXPECT_EQ(m_fake.WriteCount(), 0u);
 }
 
-TEST_F(CardFormat, FailureAtEachTransferEndsTheFormat) {
+TEST_F(CardFormat, FailureAtEachTransferEndsTheFormat)
+{
     AddCard(kSmallest);
     {
         CDiskSystem tools;
@@ -382,8 +397,10 @@ TEST_F(CardFormat, FailureAtEachTransferEndsTheFormat) {
             AddCard(kSmallest);
             m_fake.ClearCalls();
             m_volumeCalls.clear();
-            if (kind == 0) m_fake.FailWriteCall(static_cast<int>(n));
-            else m_fake.FailReadCall(static_cast<int>(n));
+            if (kind == 0)
+                m_fake.FailWriteCall(static_cast<int>(n));
+            else
+                m_fake.FailReadCall(static_cast<int>(n));
             CDiskSystem tools;
             Progress progress;
             int error = 99;
@@ -394,7 +411,8 @@ TEST_F(CardFormat, FailureAtEachTransferEndsTheFormat) {
             size_t failed = calls.size();
             for (size_t i = 0; i < calls.size(); ++i)
                 if ((calls[i].kind == FakeRawDiskBackend::CallKind::Read ||
-                     calls[i].kind == FakeRawDiskBackend::CallKind::Write) && !calls[i].ok) {
+                     calls[i].kind == FakeRawDiskBackend::CallKind::Write) &&
+                    !calls[i].ok) {
                     failed = i;
                     break;
                 }
@@ -416,7 +434,8 @@ TEST_F(CardFormat, FailureAtEachTransferEndsTheFormat) {
     m_fake.ClearFailures();
 }
 
-TEST_F(CardFormat, InterruptedFormatLeavesNoValidRecorderBootSector) {
+TEST_F(CardFormat, InterruptedFormatLeavesNoValidRecorderBootSector)
+{
     AddCard(kSmallest);
     m_fake.FailWriteCall(3);  // the first FAT run, after the reserved region
     CDiskSystem tools;
@@ -431,7 +450,8 @@ TEST_F(CardFormat, InterruptedFormatLeavesNoValidRecorderBootSector) {
     m_fake.ClearFailures();
 }
 
-TEST_F(CardFormat, LargeCardKeepsLockMapAndSettings) {
+TEST_F(CardFormat, LargeCardKeepsLockMapAndSettings)
+{
     const uint64_t sectors = 71303168;  // 34 GiB: 271 files would fit
     AddCard(sectors);
     std::vector<uint8_t> pattern(512, 0x77);
@@ -454,7 +474,8 @@ TEST_F(CardFormat, LargeCardKeepsLockMapAndSettings) {
     EXPECT_EQ(U32At(fat + 4 * (3 + 4096ull * 256)), 0u);
 }
 
-TEST_F(CardFormat, WholeMultipleClusterCountGetsOneFileLess) {
+TEST_F(CardFormat, WholeMultipleClusterCountGetsOneFileLess)
+{
     AddCard(33296384);
     CDiskSystem tools;
     int error = 0;
@@ -467,15 +488,16 @@ TEST_F(CardFormat, WholeMultipleClusterCountGetsOneFileLess) {
     EXPECT_LE(d + (3 + 4096ull * 124 - 2) * 0x8000 + 0x8000000, 33296384ull * 512);
 }
 
-TEST_F(CardFormat, RemoveCardFormatWritesPlainFat32) {
+TEST_F(CardFormat, RemoveCardFormatWritesPlainFat32)
+{
     AddCard(131072);  // 64 MiB
     m_fake.PutData(0, 0, std::vector<uint8_t>(512, 0x33).data(), 512);
     CDiskSystem tools;
     Progress progress;
     ASSERT_TRUE(tools.RemoveCardFormat("D:\\", &Progress::Callback, &progress));
     // B = 14 + 2 * 129 + 8 = 280 sectors; runs of 64, 64, 1 in each FAT.
-    const std::vector<int> want{64 * 100 / 280, 128 * 100 / 280, 129 * 100 / 280,
-                                193 * 100 / 280, 257 * 100 / 280, 258 * 100 / 280, 100, 100};
+    const std::vector<int> want{
+        64 * 100 / 280, 128 * 100 / 280, 129 * 100 / 280, 193 * 100 / 280, 257 * 100 / 280, 258 * 100 / 280, 100, 100};
     EXPECT_EQ(progress.values, want);
 
     const BootSector bs(Data(0, 512).data());
@@ -514,8 +536,10 @@ TEST_F(CardFormat, RemoveCardFormatWritesPlainFat32) {
         for (int n = 1; n <= (kind == 0 ? 9 : 1); ++n) {
             AddCard(131072);
             m_fake.ClearCalls();
-            if (kind == 0) m_fake.FailWriteCall(n);
-            else m_fake.FailReadCall(n);
+            if (kind == 0)
+                m_fake.FailWriteCall(n);
+            else
+                m_fake.FailReadCall(n);
             progress.values.clear();
             EXPECT_FALSE(tools.RemoveCardFormat("D:\\", &Progress::Callback, &progress)) << n;
             EXPECT_EQ(m_fake.WriteCount(), kind == 0 ? static_cast<size_t>(n) : 8u) << n;

@@ -19,7 +19,8 @@ namespace {
 
 // The layout checks every reader makes, on the image's bytes.
 void ExpectRecorderLayout(const BootSector& sector0, const BootSector& sector1, const BootSector& vbr,
-                          uint64_t cardBytes, int64_t expectedD) {
+                          uint64_t cardBytes, int64_t expectedD)
+{
     ASSERT_TRUE(sector0.HasSignature());
     const BootSector& first = CardLayout::FirstBootSectorIndex(sector0) == 0 ? sector0 : sector1;
     ASSERT_TRUE(first.HasSignature());
@@ -34,12 +35,14 @@ void ExpectRecorderLayout(const BootSector& sector0, const BootSector& sector1, 
 
 }  // namespace
 
-TEST(CardImageBuilderTest, LayoutVariantsPassTheLayoutTests) {
+TEST(CardImageBuilderTest, LayoutVariantsPassTheLayoutTests)
+{
     struct Case {
         const char* what;
         char firstType;
         bool inSector1;
-    } cases[] = {{"FAT16 first volume", '1', false}, {"FAT32 first volume", '3', false}, {"boot sector in sector 1", '1', true}};
+    } cases[] = {
+        {"FAT16 first volume", '1', false}, {"FAT32 first volume", '3', false}, {"boot sector in sector 1", '1', true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CardImageBuilder::Options o;
@@ -59,7 +62,8 @@ TEST(CardImageBuilderTest, LayoutVariantsPassTheLayoutTests) {
     }
 }
 
-TEST(CardImageBuilderTest, VolumeFieldsAsTheFormatComputesThem) {
+TEST(CardImageBuilderTest, VolumeFieldsAsTheFormatComputesThem)
+{
     // A 62333952-sector card whose recorder volume has 62070784 sectors.
     CardImageBuilder::Options o;
     o.cardBytes = 62333952ull * 512;
@@ -72,7 +76,8 @@ TEST(CardImageBuilderTest, VolumeFieldsAsTheFormatComputesThem) {
     EXPECT_EQ(b.RecorderBootSector().FATSz32(), 7578u);
 }
 
-TEST(CardImageBuilderTest, EntriesAndLockPairs) {
+TEST(CardImageBuilderTest, EntriesAndLockPairs)
+{
     CardImageBuilder b;
     EXPECT_EQ(b.AddRecordingFiles(2), 0);
     CardImageBuilder::Entry skipped;
@@ -103,7 +108,8 @@ TEST(CardImageBuilderTest, EntriesAndLockPairs) {
     EXPECT_EQ(LittleEndian::U32(tail.data()), 0x0FFFFFFFu);
 }
 
-TEST(CardImageBuilderTest, SavedSparseImageReadsBackThroughItsDriveLetter) {
+TEST(CardImageBuilderTest, SavedSparseImageReadsBackThroughItsDriveLetter)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(1);
     const uint8_t riff[4] = {'R', 'I', 'F', 'F'};
@@ -137,7 +143,8 @@ TEST(CardImageBuilderTest, SavedSparseImageReadsBackThroughItsDriveLetter) {
     ::unlink(path.c_str());
 }
 
-TEST(CardImageBuilderTest, LoadsIntoTheInMemoryBackend) {
+TEST(CardImageBuilderTest, LoadsIntoTheInMemoryBackend)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(3);
     velkor::FakeRawDiskBackend fake;

@@ -21,7 +21,8 @@
 
 namespace {
 
-BootSector SectorWithType(uint32_t offset, const char* type) {
+BootSector SectorWithType(uint32_t offset, const char* type)
+{
     BootSector s;
     if (type) s.SetTextAt(offset, type, 5);
     s.SetSignature();
@@ -29,7 +30,8 @@ BootSector SectorWithType(uint32_t offset, const char* type) {
 }
 
 // A recorder volume boot sector of type '3' with the given fields.
-BootSector Vbr(uint16_t bytsPerSec, uint16_t rsvd, uint8_t fats, uint32_t fatSz32, uint16_t fatSz16 = 0) {
+BootSector Vbr(uint16_t bytsPerSec, uint16_t rsvd, uint8_t fats, uint32_t fatSz32, uint16_t fatSz16 = 0)
+{
     BootSector s = SectorWithType(BootSector::kOffFilSysType32, "ZTFS ");
     s.SetBytsPerSec(bytsPerSec);
     s.SetSecPerClus(64);
@@ -42,7 +44,8 @@ BootSector Vbr(uint16_t bytsPerSec, uint16_t rsvd, uint8_t fats, uint32_t fatSz3
 
 }  // namespace
 
-TEST(CardLayoutTest, FirstBootSectorIsSectorOneWhenTotSec32IsZero) {
+TEST(CardLayoutTest, FirstBootSectorIsSectorOneWhenTotSec32IsZero)
+{
     BootSector s0;
     s0.SetSignature();
     EXPECT_EQ(CardLayout::FirstBootSectorIndex(s0), 1);
@@ -50,7 +53,8 @@ TEST(CardLayoutTest, FirstBootSectorIsSectorOneWhenTotSec32IsZero) {
     EXPECT_EQ(CardLayout::FirstBootSectorIndex(s0), 0);
 }
 
-TEST(CardLayoutTest, VolumeTypes) {
+TEST(CardLayoutTest, VolumeTypes)
+{
     struct Case {
         uint32_t offset;
         const char* text;
@@ -58,15 +62,11 @@ TEST(CardLayoutTest, VolumeTypes) {
         char recorder;  // recorder volume
         int tools;      // card tools' numbering
     } cases[] = {
-        {0x36, "FAT12", '1', '1', 1},
-        {0x36, "FAT16", '1', '1', 2},
-        {0x52, "FAT32", '3', '3', 3},
-        {0x52, "ZTFS ", '0', '3', 3},
-        {0x52, "ZTFAT", '0', '3', 3},
-        {0x52, "ZTFSX", '0', '0', 0},  // "ZTFS" needs the blank
-        {0x36, "FAT32", '0', '0', 0},  // FAT32 only counts at 0x52
-        {0x52, "FAT16", '0', '0', 0},
-        {0, nullptr, '0', '0', 0},
+        {0x36, "FAT12", '1', '1', 1}, {0x36, "FAT16", '1', '1', 2},
+        {0x52, "FAT32", '3', '3', 3}, {0x52, "ZTFS ", '0', '3', 3},
+        {0x52, "ZTFAT", '0', '3', 3}, {0x52, "ZTFSX", '0', '0', 0},  // "ZTFS" needs the blank
+        {0x36, "FAT32", '0', '0', 0},                                // FAT32 only counts at 0x52
+        {0x52, "FAT16", '0', '0', 0}, {0, nullptr, '0', '0', 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(none)");
@@ -80,7 +80,8 @@ TEST(CardLayoutTest, VolumeTypes) {
     }
 }
 
-TEST(CardLayoutTest, RecorderLabelPlaceFollowsTheType) {
+TEST(CardLayoutTest, RecorderLabelPlaceFollowsTheType)
+{
     BootSector at43 = SectorWithType(0x36, "FAT16");
     at43.SetTextAt(43, "ZTFSFATDISK", 11);
     BootSector at71 = SectorWithType(0x36, "FAT16");
@@ -93,7 +94,8 @@ TEST(CardLayoutTest, RecorderLabelPlaceFollowsTheType) {
     EXPECT_FALSE(CardLayout::HasRecorderLabel(at43, '0'));
 }
 
-TEST(CardLayoutTest, DataStart) {
+TEST(CardLayoutTest, DataStart)
+{
     const uint64_t big = 1ull << 40;
     struct Case {
         const char* what;
@@ -110,8 +112,7 @@ TEST(CardLayoutTest, DataStart) {
         {"FATSz32 above 0xFFFFF", Vbr(512, 38, 1, 0x100000), '3', big, 0},
         {"no data area", Vbr(512, 0, 0, 7578), '3', big, 0},
         // (65535 + 255 * 0xFFFFF) * 512 passes 2^31: no 32-bit wrap
-        {"large fields", Vbr(512, 0xFFFF, 255, 0xFFFFF), '3', big,
-         0x8000000 + (0xFFFFll + 255ll * 0xFFFFF) * 512},
+        {"large fields", Vbr(512, 0xFFFF, 255, 0xFFFFF), '3', big, 0x8000000 + (0xFFFFll + 255ll * 0xFFFFF) * 512},
         {"large fields beyond the card", Vbr(512, 0xFFFF, 255, 0xFFFFF), '3', 64ull << 30, 0},
         {"10 KiB fit exactly", Vbr(512, 38, 1, 7578), '3', 0x83B8000 + 10240, 0x83B8000},
         {"10 KiB do not fit", Vbr(512, 38, 1, 7578), '3', 0x83B8000 + 10239, 0},
@@ -120,11 +121,11 @@ TEST(CardLayoutTest, DataStart) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CardLayout::DataStart(c.vbr, c.type, c.deviceSize), c.expected);
     }
-    EXPECT_EQ(CardLayout::DataAreaOffset(Vbr(512, 0xFFFF, 255, 0xFFFFF), '3'),
-              (0xFFFFll + 255ll * 0xFFFFF) * 512);
+    EXPECT_EQ(CardLayout::DataAreaOffset(Vbr(512, 0xFFFF, 255, 0xFFFFF), '3'), (0xFFFFll + 255ll * 0xFFFFF) * 512);
 }
 
-TEST(CardLayoutTest, ClusterAddressUsesFixed32KiBClusters) {
+TEST(CardLayoutTest, ClusterAddressUsesFixed32KiBClusters)
+{
     const int64_t d = 0x83B8000;
     EXPECT_EQ(CardLayout::ClusterAddress(d, 2), d);
     EXPECT_EQ(CardLayout::ClusterAddress(d, 3), d + 0x8000);
@@ -135,7 +136,8 @@ TEST(CardLayoutTest, ClusterAddressUsesFixed32KiBClusters) {
     EXPECT_EQ(CardLayout::ClusterAddress(d, 0x10002), d + 0x10000ll * 0x8000);
 }
 
-TEST(CardLayoutTest, DirectoryEntryFields) {
+TEST(CardLayoutTest, DirectoryEntryFields)
+{
     uint8_t raw[32] = {};
     std::memcpy(raw, "PICT0007AVI", 11);
     raw[11] = 0x20;
@@ -159,11 +161,12 @@ TEST(CardLayoutTest, DirectoryEntryFields) {
     EXPECT_EQ(std::memcmp(w.bytes, raw, 32), 0);
 }
 
-TEST(CardLayoutTest, VolumeKeepsArchiveEntriesWithoutDirectoryOrReservedBits) {
+TEST(CardLayoutTest, VolumeKeepsArchiveEntriesWithoutDirectoryOrReservedBits)
+{
     struct Case {
         uint8_t attribute;
         bool kept;
-    } cases[] = {{0x20, true}, {0x21, true}, {0x00, false}, {0x01, false}, {0x30, false},
+    } cases[] = {{0x20, true},  {0x21, true},  {0x00, false}, {0x01, false}, {0x30, false},
                  {0x10, false}, {0xA0, false}, {0x80, false}, {0x28, true}};
     for (const auto& c : cases) {
         DirectoryEntry e;
@@ -172,7 +175,8 @@ TEST(CardLayoutTest, VolumeKeepsArchiveEntriesWithoutDirectoryOrReservedBits) {
     }
 }
 
-TEST(CardLayoutTest, DirFileEntryOverlaysTheLockMapPair) {
+TEST(CardLayoutTest, DirFileEntryOverlaysTheLockMapPair)
+{
     DirectoryEntry d;
     d.SetName("PICT0002");
     d.SetExtension("AVI");
@@ -195,7 +199,8 @@ TEST(CardLayoutTest, DirFileEntryOverlaysTheLockMapPair) {
     EXPECT_EQ(e.FileSize(), 0x08000000u);
 }
 
-TEST(CardLayoutTest, RecorderEntryFieldOffsets) {
+TEST(CardLayoutTest, RecorderEntryFieldOffsets)
+{
     RecorderEntry r;
     const uint8_t time[6] = {17, 3, 5, 14, 30, 0};
     r.SetResolutionCode(5);
@@ -208,7 +213,7 @@ TEST(CardLayoutTest, RecorderEntryFieldOffsets) {
     r.SetGroup(0x44);
     r.SetFirstClusterLow(0x0304);
     r.SetTotalFrames(0x11223344);
-    const uint8_t expected[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 9, 30, 17, 3,
+    const uint8_t expected[32] = {0, 0,  0,  0, 0,    0,    0,    0, 0,    0, 0,    5,    9,    30,   17,   3,
                                   5, 14, 30, 0, 0x02, 0x01, 0x08, 1, 0x44, 0, 0x04, 0x03, 0x44, 0x33, 0x22, 0x11};
     EXPECT_EQ(std::memcmp(r.bytes, expected, 32), 0);
     EXPECT_EQ(r.FirstCluster(), 0x01020304u);
@@ -216,7 +221,8 @@ TEST(CardLayoutTest, RecorderEntryFieldOffsets) {
     EXPECT_TRUE(r.IsLocked());
 }
 
-TEST(CardLayoutTest, LockFlagsAndLockMapPairs) {
+TEST(CardLayoutTest, LockFlagsAndLockMapPairs)
+{
     struct Case {
         uint8_t flags;
         bool locked;
@@ -238,16 +244,18 @@ TEST(CardLayoutTest, LockFlagsAndLockMapPairs) {
     EXPECT_EQ(map.bytes[6], 0x12);
 }
 
-TEST(CardLayoutTest, ResolutionCodes) {
+TEST(CardLayoutTest, ResolutionCodes)
+{
     struct Case {
         uint32_t w, h;
         uint8_t code;
-    } cases[] = {{1280, 720, 1}, {640, 480, 2}, {720, 480, 3}, {720, 576, 4}, {1280, 480, 5},
+    } cases[] = {{1280, 720, 1}, {640, 480, 2}, {720, 480, 3}, {720, 576, 4},   {1280, 480, 5},
                  {1440, 240, 5}, {640, 360, 6}, {640, 390, 6}, {1920, 1080, 0}, {480, 640, 0}};
     for (const auto& c : cases) EXPECT_EQ(RecorderEntry::ResolutionCodeOf(c.w, c.h), c.code) << c.w << "x" << c.h;
 }
 
-TEST(CardLayoutTest, InformationRecordAndSlotHeader) {
+TEST(CardLayoutTest, InformationRecordAndSlotHeader)
+{
     InformationRecord info = InformationRecord::ForCard(62333952);
     const uint8_t head[8] = {'Z', 'T', 0x00, 0x24, 0xB3, 0x03, 0xAA, 0x55};  // 62333952 - 0x40000 = 0x03B32400
     EXPECT_EQ(std::memcmp(info.bytes, head, 8), 0);
@@ -263,7 +271,8 @@ TEST(CardLayoutTest, InformationRecordAndSlotHeader) {
     EXPECT_EQ(slot.ImageLength(), 204800u);
 }
 
-TEST(CardLayoutTest, SettingsSectorBytes) {
+TEST(CardLayoutTest, SettingsSectorBytes)
+{
     SettingsSector s;
     EXPECT_FALSE(s.HasPassword());
     std::memset(s.bytes + 49, 0x5A, 463);  // not used: must survive every setter
@@ -291,19 +300,22 @@ TEST(CardLayoutTest, SettingsSectorBytes) {
 
 class CardTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* tz = std::getenv("TZ");
         m_hadTz = tz != nullptr;
         if (tz) m_oldTz = tz;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (m_hadTz)
             setenv("TZ", m_oldTz.c_str(), 1);
         else
             unsetenv("TZ");
         tzset();
     }
-    static void UseZone(const char* tz) {
+    static void UseZone(const char* tz)
+    {
         setenv("TZ", tz, 1);
         tzset();
     }
@@ -313,7 +325,8 @@ private:
     std::string m_oldTz;
 };
 
-TEST_F(CardTimeTest, CardTimeIsLocalTime) {
+TEST_F(CardTimeTest, CardTimeIsLocalTime)
+{
     const uint8_t march[6] = {17, 3, 5, 14, 30, 0};
     const uint8_t july[6] = {17, 7, 1, 12, 0, 0};
     struct Case {

@@ -27,13 +27,15 @@ constexpr const char* kDrive = "D:\\";
 
 class CardSettings : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setenv("TZ", "EST5", 1);
         tzset();
         MakeCard(4ull << 30);
     }
 
-    void MakeCard(uint64_t bytes, bool withLabel = true) {
+    void MakeCard(uint64_t bytes, bool withLabel = true)
+    {
         CardImageBuilder::Options options;
         options.cardBytes = bytes;
         CardImageBuilder builder(options);
@@ -50,7 +52,8 @@ protected:
 
     SettingsSector Settings() const { return SettingsSector(m_fake.GetData(0, m_settingsAt, 512).data()); }
     void PutSettings(const SettingsSector& s) { m_fake.PutData(0, m_settingsAt, s.bytes, 512); }
-    void StoreDigest(const char* text32) {
+    void StoreDigest(const char* text32)
+    {
         SettingsSector s = Settings();
         s.SetDigest(reinterpret_cast<const uint8_t*>(text32));
         PutSettings(s);
@@ -62,7 +65,8 @@ protected:
     CDiskSystem m_tools;
 };
 
-TEST_F(CardSettings, CheckPasswordForms) {
+TEST_F(CardSettings, CheckPasswordForms)
+{
     // No password: every text is accepted.
     EXPECT_EQ(m_tools.CheckPassword(kDrive, ""), 0);
     EXPECT_EQ(m_tools.CheckPassword(kDrive, "anything"), 0);
@@ -82,7 +86,8 @@ TEST_F(CardSettings, CheckPasswordForms) {
     EXPECT_EQ(m_fake.OpenHandles(), 0u);
 }
 
-TEST_F(CardSettings, CheckPasswordFailures) {
+TEST_F(CardSettings, CheckPasswordFailures)
+{
     EXPECT_EQ(m_tools.CheckPassword("Q:\\", ""), -1);
     m_fake.SetOpenError(0, EACCES);
     EXPECT_EQ(m_tools.CheckPassword(kDrive, ""), -13);
@@ -106,7 +111,8 @@ TEST_F(CardSettings, CheckPasswordFailures) {
     EXPECT_EQ(m_fake.OpenHandles(), 0u);
 }
 
-TEST_F(CardSettings, SetCheckAndClearPassword) {
+TEST_F(CardSettings, SetCheckAndClearPassword)
+{
     SettingsSector s = Settings();
     s.bytes[100] = 0xA5;  // bytes the tools do not use are kept
     PutSettings(s);
@@ -139,7 +145,8 @@ TEST_F(CardSettings, SetCheckAndClearPassword) {
     EXPECT_EQ(m_tools.CheckPassword(kDrive, "x"), 0);
 }
 
-TEST_F(CardSettings, SetPasswordFailuresWriteNothing) {
+TEST_F(CardSettings, SetPasswordFailuresWriteNothing)
+{
     m_fake.FailReadAt(m_settingsAt);
     EXPECT_EQ(m_tools.SetPassword(kDrive, "", "secret"), -1);
     m_fake.ClearFailures();
@@ -176,7 +183,8 @@ TEST_F(CardSettings, SetPasswordFailuresWriteNothing) {
 // A card whose first volume lacks the recorder's mark has no settings
 // sector, even when a usable volume lies at 128 MiB: the writers refuse it
 // and write nothing (the check reads only).
-TEST_F(CardSettings, SettingsWritesNeedTheRecorderMark) {
+TEST_F(CardSettings, SettingsWritesNeedTheRecorderMark)
+{
     for (bool markAt71 : {false, true}) {
         SCOPED_TRACE(markAt71 ? "mark at 71 of a FAT16 first volume" : "no mark");
         MakeCard(4ull << 30, false);
@@ -208,7 +216,8 @@ TEST_F(CardSettings, SettingsWritesNeedTheRecorderMark) {
     EXPECT_EQ(Settings().bytes[41], 3);
 }
 
-TEST_F(CardSettings, TimeZoneWrittenOnlyOnAChange) {
+TEST_F(CardSettings, TimeZoneWrittenOnlyOnAChange)
+{
     EXPECT_EQ(m_tools.WriteTimeZone(kDrive, -5), -5);
     EXPECT_EQ(m_tools.WriteTimeZone(kDrive, -5), -5);
     EXPECT_EQ(m_fake.WriteCount(), 1u);
@@ -238,7 +247,8 @@ TEST_F(CardSettings, TimeZoneWrittenOnlyOnAChange) {
     m_fake.ClearFailures();
 }
 
-TEST_F(CardSettings, DeviceSettingsBytes) {
+TEST_F(CardSettings, DeviceSettingsBytes)
+{
     const struct {
         int s[7];
         uint8_t bytes39to48[10];
@@ -266,7 +276,8 @@ TEST_F(CardSettings, DeviceSettingsBytes) {
     m_fake.ClearFailures();
 }
 
-std::vector<uint8_t> Firmware(size_t size, uint32_t checkValue, bool bootMark = false) {
+std::vector<uint8_t> Firmware(size_t size, uint32_t checkValue, bool bootMark = false)
+{
     std::vector<uint8_t> image(size);
     for (size_t i = 0; i < size; ++i) image[i] = static_cast<uint8_t>(i * 13 + 1);
     if (size >= 0x1000) LittleEndian::PutU32(image.data() + 0xFFC, checkValue);
@@ -274,7 +285,8 @@ std::vector<uint8_t> Firmware(size_t size, uint32_t checkValue, bool bootMark = 
     return image;
 }
 
-TEST_F(CardSettings, FirmwareHeaderAndBlocks) {
+TEST_F(CardSettings, FirmwareHeaderAndBlocks)
+{
     std::vector<uint8_t> image = Firmware(204800, 0xC0FFEE);
     ASSERT_EQ(m_tools.UploadFirmware(kDrive, image.data(), 204800, 0x1234ABCD, 0xC0FFEE, 120), 0);
     const auto writes = m_fake.Writes();
@@ -304,16 +316,15 @@ TEST_F(CardSettings, FirmwareHeaderAndBlocks) {
               std::vector<uint8_t>(204800 - 150000, 0));
 }
 
-TEST_F(CardSettings, FirmwareSlotChoice) {
+TEST_F(CardSettings, FirmwareSlotChoice)
+{
     const struct {
         size_t size;
         uint32_t word;
         uint64_t slot;
     } cases[] = {
-        {0xB0000, 1, 0x7800000},
-        {0xB0000, 0, 0x7D00000},
-        {0xA0000, 1, 0x7D00000},  // 655360 bytes: no word at 688632
-        {688634, 1, 0x7D00000},  // too short for the word
+        {0xB0000, 1, 0x7800000}, {0xB0000, 0, 0x7D00000}, {0xA0000, 1, 0x7D00000},  // 655360 bytes: no word at 688632
+        {688634, 1, 0x7D00000},                                                     // too short for the word
         {688636, 1, 0x7800000},
     };
     for (const auto& c : cases) {
@@ -325,7 +336,8 @@ TEST_F(CardSettings, FirmwareSlotChoice) {
     }
 }
 
-TEST_F(CardSettings, FirmwareRefusalsWriteNothing) {
+TEST_F(CardSettings, FirmwareRefusalsWriteNothing)
+{
     std::vector<uint8_t> ok = Firmware(204800, 5);
     std::vector<uint8_t> tiny = Firmware(4000, 5);  // too short for the check word
     std::vector<uint8_t> big3 = Firmware(3072000, 5);
@@ -338,13 +350,11 @@ TEST_F(CardSettings, FirmwareRefusalsWriteNothing) {
         int slot;
         int result;
     } cases[] = {
-        {ok.data(), 204800, 6, 120, -5},      // check word differs, no "ZTBOOT"
-        {tiny.data(), 4000, 0, 120, -5},
-        {nullptr, 0, 0, 120, -5},
-        {big3.data(), 3072000, 5, 125, -5},   // slot 2 would reach the recorder's volume
-        {big8.data(), 8294400, 5, 0, -5},     // slot 1 would reach 128 MiB
-        {ok.data(), 204800, 5, 128, -5},
-        {ok.data(), 204800, 5, -1, -5},
+        {ok.data(), 204800, 6, 120, -5},  // check word differs, no "ZTBOOT"
+        {tiny.data(), 4000, 0, 120, -5},    {nullptr, 0, 0, 120, -5},
+        {big3.data(), 3072000, 5, 125, -5},  // slot 2 would reach the recorder's volume
+        {big8.data(), 8294400, 5, 0, -5},    // slot 1 would reach 128 MiB
+        {ok.data(), 204800, 5, 128, -5},    {ok.data(), 204800, 5, -1, -5},
     };
     for (const auto& c : cases) {
         m_fake.ClearCalls();
@@ -369,7 +379,8 @@ TEST_F(CardSettings, FirmwareRefusalsWriteNothing) {
     EXPECT_EQ(m_fake.WriteCount(), 0u);
 }
 
-TEST_F(CardSettings, FirmwareFailedWriteStops) {
+TEST_F(CardSettings, FirmwareFailedWriteStops)
+{
     std::vector<uint8_t> image = Firmware(204800, 5);
     for (int n = 1; n <= 4; ++n) {
         MakeCard(4ull << 30);
@@ -394,7 +405,8 @@ struct Progress {
     static void Callback(void* user, int percent) { static_cast<Progress*>(user)->values.push_back(percent); }
 };
 
-TEST_F(CardSettings, SpeedRatesAndText) {
+TEST_F(CardSettings, SpeedRatesAndText)
+{
     EXPECT_EQ(CDiskSystem::ReadRate(0), 640000);  // 0 ms counts as 1 ms
     EXPECT_EQ(CDiskSystem::ReadRate(1), 640000);
     EXPECT_EQ(CDiskSystem::ReadRate(3), 213333);
@@ -404,7 +416,8 @@ TEST_F(CardSettings, SpeedRatesAndText) {
     EXPECT_EQ(CDiskSystem::FormatSpeedText(12345, 678), "Read speed :12345 kB/sec  Write speed :678 kB/sec");
 }
 
-TEST_F(CardSettings, SpeedTestReadsAndRewritesTheCardEnd) {
+TEST_F(CardSettings, SpeedTestReadsAndRewritesTheCardEnd)
+{
     SetUiLangId(1033);
     const uint64_t cardBytes = 4ull << 30;
     const uint64_t p = cardBytes - 0x8000000;
@@ -452,7 +465,8 @@ TEST_F(CardSettings, SpeedTestReadsAndRewritesTheCardEnd) {
     m_tools.SetNotifyTarget(nullptr);
 }
 
-TEST_F(CardSettings, SpeedTestFailureAnswersMinusOneWithoutMessage) {
+TEST_F(CardSettings, SpeedTestFailureAnswersMinusOneWithoutMessage)
+{
     NotifyQueue queue;
     m_tools.SetNotifyTarget(&queue);
     g_tickStep = 5;

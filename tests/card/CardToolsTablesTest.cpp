@@ -22,13 +22,13 @@ struct GeometryCase {
     uint8_t heads;
 };
 
-TEST(CardToolsTables, GeometryRowsByBound) {
+TEST(CardToolsTables, GeometryRowsByBound)
+{
     const GeometryCase cases[] = {
-        {1, 16, 2},          {4096, 16, 2},       {4097, 16, 4},       {32768, 16, 4},
-        {32769, 16, 8},      {65536, 16, 8},      {65537, 32, 8},      {131072, 32, 8},
-        {131073, 32, 16},    {524288, 32, 16},    {524289, 63, 16},    {1048576, 63, 16},
-        {1048577, 63, 33},   {2097152, 63, 33},   {2097153, 63, 66},   {4194304, 63, 66},
-        {4194305, 63, 132},  {8388608, 63, 132},  {8388609, 32, 128},  {134217728, 32, 128},
+        {1, 16, 2},        {4096, 16, 2},      {4097, 16, 4},      {32768, 16, 4},     {32769, 16, 8},
+        {65536, 16, 8},    {65537, 32, 8},     {131072, 32, 8},    {131073, 32, 16},   {524288, 32, 16},
+        {524289, 63, 16},  {1048576, 63, 16},  {1048577, 63, 33},  {2097152, 63, 33},  {2097153, 63, 66},
+        {4194304, 63, 66}, {4194305, 63, 132}, {8388608, 63, 132}, {8388609, 32, 128}, {134217728, 32, 128},
     };
     for (const auto& c : cases) {
         uint16_t cyl = 0;
@@ -54,7 +54,8 @@ struct PlanCase {
 
 // The recorder's volume (type 2) of a few cards; the file count follows from
 // the clusters behind the data start.
-TEST(CardToolsTables, RecorderVolumePlans) {
+TEST(CardToolsTables, RecorderVolumePlans)
+{
     const PlanCase cases[] = {
         // The worked example: D = 0x8000000 + 7616 * 512 = 0x83B8000, 236 files.
         {62333952, 62070784, 15154, 128, 32, 7578, 38, 7616, 236},
@@ -91,7 +92,8 @@ TEST(CardToolsTables, RecorderVolumePlans) {
     EXPECT_EQ(0x8000000ull + p.dataStartSector * 512ull, 0x83B8000ull);
 }
 
-TEST(CardToolsTables, PlainVolumePlanAndLimits) {
+TEST(CardToolsTables, PlainVolumePlanAndLimits)
+{
     CDiskSystem::Fat32Plan p;
     // 64 MiB: the row 131072 (T 32, H 8), C = 512.
     ASSERT_TRUE(CDiskSystem::PlanFat32(131072, 1, &p));
@@ -109,13 +111,14 @@ TEST(CardToolsTables, PlainVolumePlanAndLimits) {
     EXPECT_TRUE(CDiskSystem::PlanFat32(0x8040000, 2, &p));   // a volume of exactly 0x8000000
     EXPECT_FALSE(CDiskSystem::PlanFat32(0x8040001, 2, &p));  // no geometry
     EXPECT_FALSE(CDiskSystem::PlanFat32(0x8000001, 1, &p));
-    EXPECT_FALSE(CDiskSystem::PlanFat32(0x40000, 2, &p));    // nothing above 128 MiB
+    EXPECT_FALSE(CDiskSystem::PlanFat32(0x40000, 2, &p));  // nothing above 128 MiB
     EXPECT_FALSE(CDiskSystem::PlanFat32(1000000, 3, &p));
 }
 
-TEST(CardToolsTables, RecordingFileCountEdges) {
+TEST(CardToolsTables, RecordingFileCountEdges)
+{
     EXPECT_EQ(CDiskSystem::RecordingFileCount(0, 64), 0u);
-    EXPECT_EQ(CDiskSystem::RecordingFileCount(4096, 64), 0u);   // the directory takes one
+    EXPECT_EQ(CDiskSystem::RecordingFileCount(4096, 64), 0u);  // the directory takes one
     EXPECT_EQ(CDiskSystem::RecordingFileCount(4097, 64), 1u);
     EXPECT_EQ(CDiskSystem::RecordingFileCount(8192, 64), 1u);
     EXPECT_EQ(CDiskSystem::RecordingFileCount(8193, 64), 2u);
@@ -125,16 +128,20 @@ TEST(CardToolsTables, RecordingFileCountEdges) {
 
 class ZoneScope {
 public:
-    explicit ZoneScope(const char* tz) {
+    explicit ZoneScope(const char* tz)
+    {
         const char* old = std::getenv("TZ");
         m_had = old != nullptr;
         if (m_had) m_old = old;
         setenv("TZ", tz, 1);
         tzset();
     }
-    ~ZoneScope() {
-        if (m_had) setenv("TZ", m_old.c_str(), 1);
-        else unsetenv("TZ");
+    ~ZoneScope()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -143,7 +150,8 @@ private:
     std::string m_old;
 };
 
-TEST(CardToolsTables, TimeZoneHoursTruncateTowardZero) {
+TEST(CardToolsTables, TimeZoneHoursTruncateTowardZero)
+{
     const time_t winter = 1705320000;  // 2024-01-15 12:00 UTC
     const struct {
         const char* tz;
@@ -159,13 +167,14 @@ TEST(CardToolsTables, TimeZoneHoursTruncateTowardZero) {
     EXPECT_EQ(GetTimeZoneHours(), 5);
 }
 
-TEST(CardToolsTables, EmbeddedCardImageBytes) {
+TEST(CardToolsTables, EmbeddedCardImageBytes)
+{
     const std::vector<uint8_t> image = CardImage::Build();
     ASSERT_EQ(image.size(), 49152u);
     const uint8_t* bs = image.data();
-    const uint8_t head[] = {0xEB, 0x3C, 0x90, 'Z', 'O', 'L', 'V', 'A', 'N', 'I', 'C',
-                            0x00, 0x02, 32, 4, 0, 2, 0x00, 0x02, 0, 0, 0xF8, 30, 0,
-                            63, 0, 255, 0, 0, 0, 0, 0, 0x00, 0xC0, 0x03, 0x00, 0, 0, 0x29, 0, 0, 0, 0};
+    const uint8_t head[] = {0xEB, 0x3C, 0x90, 'Z',  'O',  'L',  'V',  'A', 'N',  'I', 'C', 0x00, 0x02, 32, 4,
+                            0,    2,    0x00, 0x02, 0,    0,    0xF8, 30,  0,    63,  0,   255,  0,    0,  0,
+                            0,    0,    0x00, 0xC0, 0x03, 0x00, 0,    0,   0x29, 0,   0,   0,    0};
     EXPECT_EQ(0, std::memcmp(bs, head, sizeof head));
     EXPECT_EQ(LittleEndian::U32(bs + 32), 245760u);
     EXPECT_EQ(0, std::memcmp(bs + 43, "ZTFSFATDISK", 11));
@@ -187,7 +196,8 @@ TEST(CardToolsTables, EmbeddedCardImageBytes) {
     }
 }
 
-TEST(CardToolsTables, ProgramCopyShortNames) {
+TEST(CardToolsTables, ProgramCopyShortNames)
+{
     const struct {
         const char* longName;
         const char* shortName;
@@ -200,7 +210,9 @@ TEST(CardToolsTables, ProgramCopyShortNames) {
         {"card_CardFormatTest", "CARD_C~1   ", true},
         {"a b+c.tar.gz", "AB_CTA~1GZ ", true},
         {".hidden", "HIDDEN~1   ", true},
-        {"\xC3\x9Cn\xC3\xAF" "code.bin", "_N_COD~1BIN", true},
+        {"\xC3\x9Cn\xC3\xAF"
+         "code.bin",
+         "_N_COD~1BIN", true},
     };
     for (const auto& c : cases) {
         bool longNeeded = !c.longNeeded;
@@ -209,7 +221,8 @@ TEST(CardToolsTables, ProgramCopyShortNames) {
     }
 }
 
-TEST(CardToolsTables, LongNameEntriesLayout) {
+TEST(CardToolsTables, LongNameEntriesLayout)
+{
     const uint8_t shortName[11] = {'V', 'E', 'L', 'K', 'O', 'R', '~', '1', 'E', 'X', 'E'};
     std::vector<uint8_t> entries;
     ASSERT_TRUE(Fat16FileWriter::LongNameEntries("VelkorPlayer.exe", shortName, &entries));

@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string TempFile(const char* name) {
+std::string TempFile(const char* name)
+{
     std::string path = CardImageBuilder::ScratchPath(name);
     ::unlink(path.c_str());
     return path;
@@ -20,7 +21,8 @@ std::string TempFile(const char* name) {
 
 }  // namespace
 
-TEST(DiskFileIOTest, ReadWriteSeekTell) {
+TEST(DiskFileIOTest, ReadWriteSeekTell)
+{
     std::string path = TempFile("diskfileio.bin");
     DiskFileIO f;
     ASSERT_NE(f.Open(path.c_str(), "wb+"), nullptr);
@@ -29,13 +31,13 @@ TEST(DiskFileIOTest, ReadWriteSeekTell) {
     EXPECT_EQ(f.Write("x", 0), 0);
 
     EXPECT_EQ(f.Seek(2, SEEK_SET), 2);
-    EXPECT_EQ(f.Tell(2), 10);   // the size, and the position is kept
+    EXPECT_EQ(f.Tell(2), 10);  // the size, and the position is kept
     EXPECT_EQ(f.Tell(0), 2);
     char buf[16] = {};
     EXPECT_EQ(f.Read(buf, 3), 3u);
     EXPECT_EQ(std::string(buf, 3), "234");
     EXPECT_EQ(f.Seek(2, SEEK_CUR), 7);
-    EXPECT_EQ(f.Read(buf, 4), 0u);  // only 3 bytes left: all or nothing
+    EXPECT_EQ(f.Read(buf, 4), 0u);       // only 3 bytes left: all or nothing
     EXPECT_EQ(f.Seek(0, SEEK_END), 10);  // moves to the end
     EXPECT_EQ(f.Tell(0), 10);
     EXPECT_EQ(f.Seek(-20, SEEK_SET), -1);
@@ -54,7 +56,8 @@ TEST(DiskFileIOTest, ReadWriteSeekTell) {
     ::unlink(path.c_str());
 }
 
-TEST(DiskFileIOTest, OpenClosesTheFileItHolds) {
+TEST(DiskFileIOTest, OpenClosesTheFileItHolds)
+{
     std::string a = TempFile("diskfileio_a.bin");
     std::string b = TempFile("diskfileio_b.bin");
     DiskFileIO f;
@@ -69,7 +72,8 @@ TEST(DiskFileIOTest, OpenClosesTheFileItHolds) {
     ::unlink(b.c_str());
 }
 
-TEST(DiskFileIOTest, PositionsBeyond4GiB) {
+TEST(DiskFileIOTest, PositionsBeyond4GiB)
+{
     std::string path = TempFile("diskfileio_big.bin");
     DiskFileIO f;
     ASSERT_NE(f.Open(path.c_str(), "wb+"), nullptr);

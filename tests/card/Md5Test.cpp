@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(Md5, Rfc1321Vectors) {
+TEST(Md5, Rfc1321Vectors)
+{
     Cmd5Capi md5;
     EXPECT_EQ(md5.HashString(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_TRUE(md5.Ok());
@@ -20,7 +21,8 @@ TEST(Md5, Rfc1321Vectors) {
     EXPECT_EQ(md5.Result(), "f96b697d7cb7938d525a2f31aaf161d0");
 }
 
-TEST(Md5, BothStoredFormsOf1234) {
+TEST(Md5, BothStoredFormsOf1234)
+{
     Cmd5Capi md5;
     EXPECT_EQ(md5.HashString("1234"), "81dc9bdb52d04dc20036dbd8313ed055");
     // The UTF-16 form covers the first 4 bytes of "1\0" "2\0" ... only.
@@ -41,7 +43,8 @@ TEST(Md5, BothStoredFormsOf1234) {
     EXPECT_FALSE(CDiskSystem::DigestMatches(stored, "1334"));
 }
 
-TEST(Md5, FailedStepsGiveTheirTexts) {
+TEST(Md5, FailedStepsGiveTheirTexts)
+{
     const struct {
         int step;
         const char* text;
@@ -66,11 +69,15 @@ TEST(Md5, FailedStepsGiveTheirTexts) {
     Cmd5Capi::FailStepForTest(0);
 }
 
-TEST(Md5, PasswordTextForms) {
+TEST(Md5, PasswordTextForms)
+{
     // Windows-1252 where every character has a code.
     EXPECT_EQ(PasswordText::SingleByteForm("abc"), "abc");
     EXPECT_EQ(PasswordText::SingleByteForm("caf\xC3\xA9"), "caf\xE9");
-    EXPECT_EQ(PasswordText::SingleByteForm("\xE2\x82\xAC" "5"), "\x80" "5");  // euro sign
+    EXPECT_EQ(PasswordText::SingleByteForm("\xE2\x82\xAC"
+                                           "5"),
+              "\x80"
+              "5");  // euro sign
     // Otherwise UTF-8 whole.
     EXPECT_EQ(PasswordText::SingleByteForm("\xD0\xBF\xD0\xB0"), "\xD0\xBF\xD0\xB0");
     // Characters counted in UTF-16 code units.

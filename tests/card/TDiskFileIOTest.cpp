@@ -21,28 +21,31 @@ namespace {
 using velkor::FakeRawDiskBackend;
 
 constexpr uint64_t kDiskBytes = 1 << 20;
-constexpr int64_t kBase = 0x10000;   // window start (sector-aligned, like a cluster)
+constexpr int64_t kBase = 0x10000;  // window start (sector-aligned, like a cluster)
 constexpr uint32_t kSize = 0x20000;
 
 uint8_t Pattern(uint64_t address) { return static_cast<uint8_t>((address * 7 + address / 509) & 0xFF); }
 
 class TDiskFileIOTest : public ::testing::Test {
 protected:
-    TDiskFileIOTest() : m_scope(m_fake) {
+    TDiskFileIOTest() : m_scope(m_fake)
+    {
         m_fake.AddDisk(0, kDiskBytes);
         std::vector<uint8_t> bytes(kDiskBytes);
         for (uint64_t i = 0; i < kDiskBytes; ++i) bytes[i] = Pattern(i);
         m_fake.PutData(0, 0, bytes.data(), bytes.size());
     }
 
-    void OpenWindow(TDiskFileIO& w, uint32_t access = velkor::GENERIC_READ) {
+    void OpenWindow(TDiskFileIO& w, uint32_t access = velkor::GENERIC_READ)
+    {
         ASSERT_TRUE(w.OpenDevice(0, access));
         w.SetWindow(kBase, kSize);
         m_fake.ClearCalls();
     }
 
     // Reads n bytes at window offset pos and checks them against the disk.
-    void ExpectRead(TDiskFileIO& w, int64_t pos, uint32_t n) {
+    void ExpectRead(TDiskFileIO& w, int64_t pos, uint32_t n)
+    {
         std::vector<uint8_t> buffer(n);
         w.Seek(pos, 0);
         ASSERT_EQ(w.Read(buffer.data(), n), n);
@@ -57,7 +60,8 @@ protected:
 
 }  // namespace
 
-TEST_F(TDiskFileIOTest, ReadPaths) {
+TEST_F(TDiskFileIOTest, ReadPaths)
+{
     struct Step {
         int64_t pos;
         uint32_t n;
@@ -75,7 +79,10 @@ TEST_F(TDiskFileIOTest, ReadPaths) {
         {"512 at offset 100 spans two sectors", {{100, 512}}, {{kBase, 1024}}, -1},
         {"12 at 506 fills no cache", {{506, 12}, {500, 4}}, {{kBase, 1024}, {kBase, 512}}, kBase},
         {"a read at the sector's last byte", {{511, 1}, {0, 511}}, {{kBase, 512}}, kBase},
-        {"the cache survives a seek elsewhere", {{8, 8}, {4096, 512}, {16, 4}}, {{kBase, 512}, {kBase + 4096, 512}}, kBase},
+        {"the cache survives a seek elsewhere",
+         {{8, 8}, {4096, 512}, {16, 4}},
+         {{kBase, 512}, {kBase + 4096, 512}},
+         kBase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +99,8 @@ TEST_F(TDiskFileIOTest, ReadPaths) {
     }
 }
 
-TEST_F(TDiskFileIOTest, FailedReadKeepsPositionAndLeavesNoCachedSector) {
+TEST_F(TDiskFileIOTest, FailedReadKeepsPositionAndLeavesNoCachedSector)
+{
     struct Case {
         const char* what;
         int64_t pos;
@@ -120,7 +128,8 @@ TEST_F(TDiskFileIOTest, FailedReadKeepsPositionAndLeavesNoCachedSector) {
     }
 }
 
-TEST_F(TDiskFileIOTest, WriteDropsTheCachedSector) {
+TEST_F(TDiskFileIOTest, WriteDropsTheCachedSector)
+{
     TDiskFileIO w;
     OpenWindow(w, velkor::GENERIC_READ | velkor::GENERIC_WRITE);
     uint8_t small[8];
@@ -140,7 +149,8 @@ TEST_F(TDiskFileIOTest, WriteDropsTheCachedSector) {
     EXPECT_EQ(m_fake.GetData(0, kBase, 512), sector);
 }
 
-TEST_F(TDiskFileIOTest, RefusedWritesWriteNothingAndKeepThePosition) {
+TEST_F(TDiskFileIOTest, RefusedWritesWriteNothingAndKeepThePosition)
+{
     std::vector<uint8_t> data(1024, 0x3C);
     struct Case {
         const char* what;
@@ -173,7 +183,8 @@ TEST_F(TDiskFileIOTest, RefusedWritesWriteNothingAndKeepThePosition) {
     EXPECT_EQ(m_fake.GetData(0, kBase + kSize - 512, 512), std::vector<uint8_t>(512, 0x3C));
 }
 
-TEST_F(TDiskFileIOTest, SeekAndTellWithWhence2AnswerTheSizeWithoutMoving) {
+TEST_F(TDiskFileIOTest, SeekAndTellWithWhence2AnswerTheSizeWithoutMoving)
+{
     TDiskFileIO w;
     OpenWindow(w);
     EXPECT_EQ(w.Seek(1234, 0), 1234);
@@ -188,7 +199,8 @@ TEST_F(TDiskFileIOTest, SeekAndTellWithWhence2AnswerTheSizeWithoutMoving) {
     EXPECT_EQ(w.Tell(0), int64_t(5) << 32);
 }
 
-TEST_F(TDiskFileIOTest, DeviceOperations) {
+TEST_F(TDiskFileIOTest, DeviceOperations)
+{
     velkor::TraceCapture traces;
     TDiskFileIO w;
     EXPECT_FALSE(w.WriteDevice("x", 1));
@@ -231,7 +243,8 @@ TEST_F(TDiskFileIOTest, DeviceOperations) {
 }
 
 // Opening by name goes through the process's card volume.
-TEST_F(TDiskFileIOTest, OpenByNameThroughTheCardVolume) {
+TEST_F(TDiskFileIOTest, OpenByNameThroughTheCardVolume)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(2);
     const uint8_t riff[4] = {'R', 'I', 'F', 'F'};
@@ -245,7 +258,7 @@ TEST_F(TDiskFileIOTest, OpenByNameThroughTheCardVolume) {
         const char* mode;
         bool opens;
         bool writable;
-    } cases[] = {{"rb", true, false}, {"r", true, false}, {"wb", true, true}, {"a", false, false},
+    } cases[] = {{"rb", true, false},  {"r", true, false}, {"wb", true, true}, {"a", false, false},
                  {"ab", false, false}, {"", false, false}, {"R", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -28,7 +28,8 @@ namespace {
 using velkor::FakeRawDiskBackend;
 using Clock = std::chrono::steady_clock;
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
         if (done()) return true;
@@ -42,7 +43,8 @@ protected:
     TDiskSystemTest() : m_scope(m_fake) {}
 
     // Puts the image on drive 0 with volume letter 'D'.
-    void Load(const CardImageBuilder& b) {
+    void Load(const CardImageBuilder& b)
+    {
         b.LoadInto(m_fake, 0);
         m_fake.AddVolume('D', 0);
     }
@@ -51,7 +53,8 @@ protected:
     velkor::ScopedRawDiskBackend m_scope;
 };
 
-void ExpectClosed(TDiskSystem& volume, FakeRawDiskBackend& fake) {
+void ExpectClosed(TDiskSystem& volume, FakeRawDiskBackend& fake)
+{
     EXPECT_EQ(volume.IsOpen(), 0);
     EXPECT_EQ(volume.GetDriveNumber(), -1);
     EXPECT_FALSE(volume.IsAlive());
@@ -60,7 +63,8 @@ void ExpectClosed(TDiskSystem& volume, FakeRawDiskBackend& fake) {
 
 }  // namespace
 
-TEST_F(TDiskSystemTest, InitResultCodes) {
+TEST_F(TDiskSystemTest, InitResultCodes)
+{
     using Build = std::function<void(CardImageBuilder&, FakeRawDiskBackend&)>;
     struct Case {
         const char* what;
@@ -92,13 +96,12 @@ TEST_F(TDiskSystemTest, InitResultCodes) {
     const Case cases[] = {
         {"letter that is no disk", plain, none, 0, 'Q', -1, "TDiskSystem::Init() - Open drive Q failed \n"},
         {"drive does not open", plain, none, ENXIO, 'D', -2, "TDiskSystem::Init() - Open Physical ID 0 failed \n"},
-        {"access denied", plain, none, EACCES, 'D',
-         -8, "TDiskSystem::Init() - Open Physical ID 0 failed \n"},
-        {"not permitted", plain, none, EPERM, 'D', -8,
-         "TDiskSystem::Init() - Open Physical ID 0 failed \n"},
+        {"access denied", plain, none, EACCES, 'D', -8, "TDiskSystem::Init() - Open Physical ID 0 failed \n"},
+        {"not permitted", plain, none, EPERM, 'D', -8, "TDiskSystem::Init() - Open Physical ID 0 failed \n"},
         {"sector 0 unreadable", plain, [](CardImageBuilder&, FakeRawDiskBackend& f) { f.FailReadAt(0); }, 0, 'D', -3,
          "TDiskSystem::LoadMBR() - Read MBR data failed \n"},
-        {"sector 0 without signature", plain, [](CardImageBuilder& b, FakeRawDiskBackend&) {
+        {"sector 0 without signature", plain,
+         [](CardImageBuilder& b, FakeRawDiskBackend&) {
              BootSector s = b.Sector0();
              s.SetSignature(0);
              b.SetSector0(s);
@@ -158,7 +161,8 @@ TEST_F(TDiskSystemTest, InitResultCodes) {
     }
 }
 
-TEST_F(TDiskSystemTest, InitOpensTheCardReadOnlyAndStartsTheMonitor) {
+TEST_F(TDiskSystemTest, InitOpensTheCardReadOnlyAndStartsTheMonitor)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(3);
     Load(b);
@@ -181,7 +185,8 @@ TEST_F(TDiskSystemTest, InitOpensTheCardReadOnlyAndStartsTheMonitor) {
     EXPECT_EQ(volume.GetEntryList()[2].Name(), "PICT0003");
 }
 
-TEST_F(TDiskSystemTest, MonitorProbesWithFreshUncachedReadOnlyHandles) {
+TEST_F(TDiskSystemTest, MonitorProbesWithFreshUncachedReadOnlyHandles)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(1);
     Load(b);
@@ -208,12 +213,13 @@ TEST_F(TDiskSystemTest, MonitorProbesWithFreshUncachedReadOnlyHandles) {
     EXPECT_EQ(m_fake.OpenHandles(), 0u);
 }
 
-TEST_F(TDiskSystemTest, EntryFilterAndLockMapPairsFollowListPositions) {
+TEST_F(TDiskSystemTest, EntryFilterAndLockMapPairsFollowListPositions)
+{
     CardImageBuilder b;
     struct Row {
         const char* name;
         uint8_t attribute;
-    } rows[] = {{"PICT0001", 0x20}, {"SUBDIR", 0x30}, {"PICT0003", 0xA0}, {"PICT0004", 0x01},
+    } rows[] = {{"PICT0001", 0x20}, {"SUBDIR", 0x30},   {"PICT0003", 0xA0}, {"PICT0004", 0x01},
                 {"PICT0005", 0x21}, {"PICT0006", 0x80}, {"PICT0007", 0x20}};
     for (const auto& r : rows) {
         CardImageBuilder::Entry e;
@@ -233,9 +239,9 @@ TEST_F(TDiskSystemTest, EntryFilterAndLockMapPairsFollowListPositions) {
         SCOPED_TRACE(k);
         DirectoryEntry d = b.EntryAt(dirIndex[k]);
         EXPECT_EQ(list[k].Name(), d.Name());
-        EXPECT_EQ(list[k].bytes[11], k);          // lock flags of pair k
-        EXPECT_EQ(list[k].bytes[12], k);          // sequence
-        EXPECT_EQ(list[k].bytes[24], 0x40 + k);   // group byte of pair k
+        EXPECT_EQ(list[k].bytes[11], k);         // lock flags of pair k
+        EXPECT_EQ(list[k].bytes[12], k);         // sequence
+        EXPECT_EQ(list[k].bytes[24], 0x40 + k);  // group byte of pair k
         EXPECT_EQ(list[k].bytes[25], 0);
         for (int i = 0; i < 32; ++i) {
             if (i != 11 && i != 12 && i != 24 && i != 25) {
@@ -245,7 +251,8 @@ TEST_F(TDiskSystemTest, EntryFilterAndLockMapPairsFollowListPositions) {
     }
 }
 
-TEST_F(TDiskSystemTest, FullDirectoryAndReload) {
+TEST_F(TDiskSystemTest, FullDirectoryAndReload)
+{
     CardImageBuilder::Options o;
     o.cardBytes = 40ull << 30;  // room for 256 files
     CardImageBuilder b(o);
@@ -266,7 +273,8 @@ TEST_F(TDiskSystemTest, FullDirectoryAndReload) {
     EXPECT_EQ(volume.GetEntryList()[255].LockFlags(), 0);
 }
 
-TEST_F(TDiskSystemTest, UnreadableLockMapLeavesZeroedLockBytes) {
+TEST_F(TDiskSystemTest, UnreadableLockMapLeavesZeroedLockBytes)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(4);
     for (uint32_t k = 0; k < 4; ++k) b.SetLockPair(k, 0x77, 0x0A);
@@ -284,7 +292,8 @@ TEST_F(TDiskSystemTest, UnreadableLockMapLeavesZeroedLockBytes) {
     }
 }
 
-TEST_F(TDiskSystemTest, OpenFileEntrySetsTheWindowOfTheFirstMatchingEntry) {
+TEST_F(TDiskSystemTest, OpenFileEntrySetsTheWindowOfTheFirstMatchingEntry)
+{
     CardImageBuilder b;
     CardImageBuilder::Entry first, second, far;
     first.name = "PICT0001";
@@ -312,7 +321,7 @@ TEST_F(TDiskSystemTest, OpenFileEntrySetsTheWindowOfTheFirstMatchingEntry) {
     } cases[] = {
         {"PICT0001", 0, d + 0x8000, 0x08000000},
         {"PICT0001.AVI", 0, d + 0x8000, 0x08000000},  // the first 8 characters count
-        {"PICT0009", 0, d + 0x10001ll * 0x8000, 0},  // beyond the card's end: an empty window
+        {"PICT0009", 0, d + 0x10001ll * 0x8000, 0},   // beyond the card's end: an empty window
         {"PICT000", -1, 0, 0},
         {"PICT0002", -1, 0, 0},
         {"", -1, 0, 0},
@@ -348,7 +357,8 @@ TEST_F(TDiskSystemTest, OpenFileEntrySetsTheWindowOfTheFirstMatchingEntry) {
     EXPECT_EQ(volume.OpenFileCount(), 1u);
 }
 
-TEST_F(TDiskSystemTest, CloseAllClosesWindowsKeepsEntriesAndStopsTheMonitor) {
+TEST_F(TDiskSystemTest, CloseAllClosesWindowsKeepsEntriesAndStopsTheMonitor)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(2);
     Load(b);
@@ -376,7 +386,8 @@ TEST_F(TDiskSystemTest, CloseAllClosesWindowsKeepsEntriesAndStopsTheMonitor) {
     EXPECT_EQ(m_fake.OpenHandles(), 0u);
 }
 
-TEST_F(TDiskSystemTest, InitOnAnOpenCardClosesWindowsAndStopsTheMonitor) {
+TEST_F(TDiskSystemTest, InitOnAnOpenCardClosesWindowsAndStopsTheMonitor)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(2);
     Load(b);
@@ -401,7 +412,8 @@ TEST_F(TDiskSystemTest, InitOnAnOpenCardClosesWindowsAndStopsTheMonitor) {
     ExpectClosed(volume, m_fake);
 }
 
-TEST_F(TDiskSystemTest, DestructorStopsTheMonitorAndReleasesWindows) {
+TEST_F(TDiskSystemTest, DestructorStopsTheMonitorAndReleasesWindows)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(1);
     Load(b);
@@ -420,7 +432,8 @@ TEST_F(TDiskSystemTest, DestructorStopsTheMonitorAndReleasesWindows) {
     EXPECT_EQ(m_fake.OpenHandles(), 0u);
 }
 
-TEST_F(TDiskSystemTest, MonitorReportsARemovedDiskWithinItsDefaultPeriod) {
+TEST_F(TDiskSystemTest, MonitorReportsARemovedDiskWithinItsDefaultPeriod)
+{
     CardImageBuilder b;
     b.AddRecordingFiles(1);
     Load(b);
@@ -445,7 +458,8 @@ TEST_F(TDiskSystemTest, MonitorReportsARemovedDiskWithinItsDefaultPeriod) {
 }
 
 // On a card image file through the Linux backend.
-TEST(TDiskSystemImageTest, OpensByDriveLetterAndReportsALostImageOnce) {
+TEST(TDiskSystemImageTest, OpensByDriveLetterAndReportsALostImageOnce)
+{
     enum class Loss { Delete, Truncate };
     for (Loss loss : {Loss::Delete, Loss::Truncate}) {
         SCOPED_TRACE(loss == Loss::Delete ? "deleted" : "truncated");

@@ -8,7 +8,8 @@ namespace {
 uint64_t At1500() { return 1500; }
 uint64_t AfterWrap() { return (1ull << 32) + 10; }  // 49.7 days and 10 ms
 
-TEST(TickTimeTest, NanosecondsAreTickMillisecondsTimesAMillion) {
+TEST(TickTimeTest, NanosecondsAreTickMillisecondsTimesAMillion)
+{
     velkor::TickSource previous = velkor::SetTickSource(At1500);
     EXPECT_EQ(GetTickTimeNs(), 1500000000ull);
     velkor::SetTickSource(AfterWrap);
@@ -16,7 +17,8 @@ TEST(TickTimeTest, NanosecondsAreTickMillisecondsTimesAMillion) {
     velkor::SetTickSource(previous);
 }
 
-TEST(TickTimeTest, RealClockNeverGoesBack) {
+TEST(TickTimeTest, RealClockNeverGoesBack)
+{
     uint64_t last = GetTickTimeNs();
     for (int i = 0; i < 1000; ++i) {
         uint64_t now = GetTickTimeNs();

@@ -159,10 +159,7 @@ const std::map<uint16_t, std::set<uint16_t>> kSameAsEnglish = {
     {1055, {125}},         // "Video"
 };
 
-const UiStringTable& English()
-{
-    return *UiStringTable::Stored(1033);
-}
+const UiStringTable& English() { return *UiStringTable::Stored(1033); }
 
 std::vector<char32_t> CodePoints(const std::string& s)
 {
@@ -170,13 +167,11 @@ std::vector<char32_t> CodePoints(const std::string& s)
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size())
-            return {};  // not UTF-8
+        if (len == 0 || i + len > s.size()) return {};  // not UTF-8
         char32_t cp = len == 1 ? c : c & (0x7F >> len);
         for (int k = 1; k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return {};
+            if ((cc & 0xC0) != 0x80) return {};
             cp = (cp << 6) | (cc & 0x3F);
         }
         out.push_back(cp);
@@ -188,19 +183,18 @@ std::vector<char32_t> CodePoints(const std::string& s)
 // The printf conversions of a text, in order ("%%" is no conversion).
 std::vector<std::string> FormatMarkers(const std::string& s)
 {
-    static const std::regex marker(R"(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|L|z|j|t|I64)?[diouxXeEfFgGaAcspnS%])");
+    static const std::regex marker(
+        R"(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?(hh|h|ll|l|L|z|j|t|I64)?[diouxXeEfFgGaAcspnS%])");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(s.begin(), s.end(), marker); it != std::sregex_iterator(); ++it)
-        if (it->str() != "%%")
-            out.push_back(it->str());
+        if (it->str() != "%%") out.push_back(it->str());
     return out;
 }
 
 size_t CountOf(const std::string& s, const std::string& what)
 {
     size_t n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size()))
-        ++n;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
     return n;
 }
 
@@ -211,10 +205,7 @@ bool IsHan(char32_t c) { return In(c, 0x4E00, 0x9FFF); }
 bool IsKana(char32_t c) { return In(c, 0x3040, 0x30FF); }
 bool IsHangul(char32_t c) { return In(c, 0xAC00, 0xD7AF); }
 // Latin letters and their accented forms, with the usual punctuation.
-bool IsLatinText(char32_t c)
-{
-    return c < 0x0250 || In(c, 0x2000, 0x206F) || c == 0x00B0;
-}
+bool IsLatinText(char32_t c) { return c < 0x0250 || In(c, 0x2000, 0x206F) || c == 0x00B0; }
 
 bool Any(const std::string& s, bool (*pred)(char32_t))
 {
@@ -230,16 +221,14 @@ TEST(UiStringContentTest, EnglishHoldsTheQuotedTextsVerbatim)
         EXPECT_STREQ(text, q.text) << q.id;
     }
     std::set<uint16_t> expected;
-    for (const Quoted& q : kQuotedEnglish)
-        expected.insert(q.id);
+    for (const Quoted& q : kQuotedEnglish) expected.insert(q.id);
     for (uint16_t id : kOwnEnglish) {
         expected.insert(id);
         ASSERT_NE(English().Find(id), nullptr) << id;
         EXPECT_STRNE(English().Find(id), "") << id;
     }
     std::set<uint16_t> held;
-    for (const UiStringEntry& e : English().entries)
-        held.insert(e.id);
+    for (const UiStringEntry& e : English().entries) held.insert(e.id);
     EXPECT_EQ(held, expected);
 }
 
@@ -278,8 +267,7 @@ TEST(UiStringContentTest, TranslationsKeepMarkersLineBreaksAndAccelerators)
 TEST(UiStringContentTest, TranslationsDifferFromEnglish)
 {
     for (const UiStringTable& table : UiStringTable::All()) {
-        if (table.langId == 1033)
-            continue;
+        if (table.langId == 1033) continue;
         const auto same = kSameAsEnglish.find(table.langId);
         for (const UiStringEntry& e : English().entries) {
             const bool allowed = same != kSameAsEnglish.end() && same->second.count(e.id);
@@ -297,12 +285,8 @@ TEST(UiStringContentTest, NonLatinTablesAreWrittenInTheirScript)
         bool (*letter)(char32_t);
     };
     const Script scripts[] = {
-        {1, IsArabic},
-        {1049, IsCyrillic},
-        {1042, IsHangul},
-        {2052, IsHan},
-        {1028, IsHan},
-        {1041, [](char32_t c) { return IsKana(c) || IsHan(c); }},
+        {1, IsArabic}, {1049, IsCyrillic}, {1042, IsHangul},
+        {2052, IsHan}, {1028, IsHan},      {1041, [](char32_t c) { return IsKana(c) || IsHan(c); }},
     };
     for (const Script& s : scripts)
         for (const UiStringEntry& e : UiStringTable::Stored(s.langId)->entries)
@@ -311,8 +295,7 @@ TEST(UiStringContentTest, NonLatinTablesAreWrittenInTheirScript)
     // Japanese is told from Chinese by its kana, Chinese has none, and the
     // two Chinese tables use their own script forms.
     size_t withKana = 0, differ = 0;
-    for (const UiStringEntry& e : UiStringTable::Stored(1041)->entries)
-        withKana += Any(e.text, IsKana);
+    for (const UiStringEntry& e : UiStringTable::Stored(1041)->entries) withKana += Any(e.text, IsKana);
     EXPECT_GT(withKana * 2, English().entries.size());
     for (uint16_t zh : {1028, 2052})
         for (const UiStringEntry& e : UiStringTable::Stored(zh)->entries)
@@ -329,13 +312,8 @@ TEST(UiStringContentTest, LatinTablesUseTheirOwnLetters)
         const char* letters;  // letters of the language that English lacks
     };
     const Letters languages[] = {
-        {1029, "áčďéěíňóřšťúůýž"},
-        {1031, "äöüßÄÖÜ"},
-        {1036, "àâçéèêëîïôùûœÉÀ"},
-        {1045, "ąćęłńóśźżŁŚŻ"},
-        {1046, "ãáâàçéêíóôõú"},
-        {10, "áéíñóúü¿¡"},
-        {1055, "çğıöşüİÇŞÖÜ"},
+        {1029, "áčďéěíňóřšťúůýž"}, {1031, "äöüßÄÖÜ"}, {1036, "àâçéèêëîïôùûœÉÀ"}, {1045, "ąćęłńóśźżŁŚŻ"},
+        {1046, "ãáâàçéêíóôõú"},    {10, "áéíñóúü¿¡"}, {1055, "çğıöşüİÇŞÖÜ"},
     };
     for (const Letters& l : languages) {
         const auto own = CodePoints(l.letters);
@@ -343,9 +321,8 @@ TEST(UiStringContentTest, LatinTablesUseTheirOwnLetters)
         for (const UiStringEntry& e : UiStringTable::Stored(l.langId)->entries) {
             const auto cps = CodePoints(e.text);
             EXPECT_TRUE(std::all_of(cps.begin(), cps.end(), IsLatinText)) << l.langId << " " << e.id;
-            withOwn += std::any_of(cps.begin(), cps.end(), [&](char32_t c) {
-                return std::find(own.begin(), own.end(), c) != own.end();
-            });
+            withOwn += std::any_of(cps.begin(), cps.end(),
+                                   [&](char32_t c) { return std::find(own.begin(), own.end(), c) != own.end(); });
         }
         // Short labels may need no accent; the table as a whole does.
         EXPECT_GT(withOwn * 4, English().entries.size()) << l.langId;

@@ -69,10 +69,20 @@ TEST(UiStringTableTest, LanguageTableRowsInOrder)
         uint16_t langId;
     };
     const Row expected[14] = {
-        {"العربية", 14337}, {"中文(简体)", 2052}, {"中文(繁體)", 1028}, {"český", 1029},
-        {"English", 1033}, {"française", 1036}, {"Deutsch(Deutschland)", 1031}, {"日本語", 1041},
-        {"한국의", 1042}, {"Português(Brasil)", 1046}, {"русский", 1049}, {"español", 1034},
-        {"Türk", 1055}, {"Polska", 1045},
+        {"العربية", 14337},
+        {"中文(简体)", 2052},
+        {"中文(繁體)", 1028},
+        {"český", 1029},
+        {"English", 1033},
+        {"française", 1036},
+        {"Deutsch(Deutschland)", 1031},
+        {"日本語", 1041},
+        {"한국의", 1042},
+        {"Português(Brasil)", 1046},
+        {"русский", 1049},
+        {"español", 1034},
+        {"Türk", 1055},
+        {"Polska", 1045},
     };
     ASSERT_EQ(kLanguageTable.size(), 14u);
     for (size_t i = 0; i < 14; ++i) {
@@ -85,10 +95,8 @@ TEST(UiStringTableTest, LanguageTableRowsInOrder)
 TEST(UiStringTableTest, StoredUnderTheFourteenLangIds)
 {
     std::set<uint16_t> ids;
-    for (const UiStringTable& table : UiStringTable::All())
-        ids.insert(table.langId);
-    EXPECT_EQ(ids, (std::set<uint16_t>{1, 10, 1028, 1029, 1031, 1033, 1036, 1041, 1042, 1045, 1046,
-                                       1049, 1055, 2052}));
+    for (const UiStringTable& table : UiStringTable::All()) ids.insert(table.langId);
+    EXPECT_EQ(ids, (std::set<uint16_t>{1, 10, 1028, 1029, 1031, 1033, 1036, 1041, 1042, 1045, 1046, 1049, 1055, 2052}));
 }
 
 TEST(UiStringTableTest, LangIdChoosesTable)
@@ -98,31 +106,25 @@ TEST(UiStringTableTest, LangIdChoosesTable)
         uint16_t table;
     };
     const Case cases[] = {
-        {14337, 1},     // Arabic (U.A.E.)
-        {1025, 1},      // Arabic (Saudi Arabia)
-        {1, 1},
-        {1034, 10},     // Spanish, traditional sort
-        {3082, 10},     // Spanish, modern sort
-        {2058, 10},     // Spanish (Mexico)
-        {2052, 2052},
-        {4100, 2052},   // Chinese (Singapore)
-        {0x0004, 2052}, // Chinese, neutral Simplified
-        {1028, 1028},
-        {3076, 1028},   // Chinese (Hong Kong)
-        {5124, 1028},   // Chinese (Macao)
-        {0x7C04, 1028}, // Chinese, neutral Traditional
-        {1029, 1029}, {1031, 1031}, {1033, 1033}, {1036, 1036}, {1041, 1041}, {1042, 1042},
-        {1045, 1045}, {1046, 1046}, {1049, 1049}, {1055, 1055},
-        {2057, 1033},   // English (United Kingdom)
-        {3079, 1031},   // German (Austria)
-        {2060, 1036},   // French (Belgium)
-        {2070, 1046},   // Portuguese (Portugal)
-        {1043, 1033},   // Dutch: no table
-        {0, 1033},
-        {0xFFFF, 1033},
+        {14337, 1},                    // Arabic (U.A.E.)
+        {1025, 1},                     // Arabic (Saudi Arabia)
+        {1, 1},         {1034, 10},    // Spanish, traditional sort
+        {3082, 10},                    // Spanish, modern sort
+        {2058, 10},                    // Spanish (Mexico)
+        {2052, 2052},   {4100, 2052},  // Chinese (Singapore)
+        {0x0004, 2052},                // Chinese, neutral Simplified
+        {1028, 1028},   {3076, 1028},  // Chinese (Hong Kong)
+        {5124, 1028},                  // Chinese (Macao)
+        {0x7C04, 1028},                // Chinese, neutral Traditional
+        {1029, 1029},   {1031, 1031},   {1033, 1033}, {1036, 1036}, {1041, 1041}, {1042, 1042},
+        {1045, 1045},   {1046, 1046},   {1049, 1049}, {1055, 1055}, {2057, 1033},  // English (United Kingdom)
+        {3079, 1031},                                                              // German (Austria)
+        {2060, 1036},                                                              // French (Belgium)
+        {2070, 1046},                                                              // Portuguese (Portugal)
+        {1043, 1033},                                                              // Dutch: no table
+        {0, 1033},      {0xFFFF, 1033},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(UiStringTable::ForLangId(c.langId).langId, c.table) << c.langId;
+    for (const Case& c : cases) EXPECT_EQ(UiStringTable::ForLangId(c.langId).langId, c.table) << c.langId;
     // Every language of the language table shows its own texts.
     for (const LanguageRow& row : kLanguageTable) {
         const UiStringTable& table = UiStringTable::ForLangId(row.langId);
@@ -139,8 +141,7 @@ TEST(UiStringTableTest, TablesAreSortedWithUniqueIds)
             EXPECT_LT(table.entries[i - 1].id, table.entries[i].id)
                 << "table " << table.langId << " at " << table.entries[i].id;
         // Every entry is found by the search.
-        for (const UiStringEntry& e : table.entries)
-            EXPECT_EQ(table.Find(e.id), e.text) << table.langId << " " << e.id;
+        for (const UiStringEntry& e : table.entries) EXPECT_EQ(table.Find(e.id), e.text) << table.langId << " " << e.id;
     }
 }
 

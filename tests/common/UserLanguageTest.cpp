@@ -14,25 +14,24 @@ TEST(UserLanguageTest, LocaleNamesMapOntoTheTableLangIds)
         uint16_t langId;
     };
     const Case cases[] = {
-        {"ar_AE.UTF-8", 14337}, {"ar_SA", 14337}, {"ar", 14337},
-        {"zh_CN.UTF-8", 2052}, {"zh_SG", 2052}, {"zh", 2052},
-        {"zh_TW.UTF-8", 1028}, {"zh_HK.UTF-8", 1028}, {"zh_MO", 1028},
-        {"cs_CZ.UTF-8", 1029}, {"de_DE.UTF-8", 1031}, {"de_AT@euro", 1031},
-        {"en_US.UTF-8", 1033}, {"en_GB", 1033}, {"fr_FR.UTF-8", 1036}, {"fr_CA", 1036},
-        {"ja_JP.UTF-8", 1041}, {"ko_KR.UTF-8", 1042}, {"pl_PL.UTF-8", 1045},
-        {"pt_BR.UTF-8", 1046}, {"pt_PT", 1046}, {"ru_RU.UTF-8", 1049},
-        {"es_ES.UTF-8", 1034}, {"es_MX", 1034}, {"tr_TR.UTF-8", 1055},
-        {"nl_NL.UTF-8", 1033}, {"C", 1033}, {"POSIX", 1033}, {"C.UTF-8", 1033}, {"", 1033},
+        {"ar_AE.UTF-8", 14337}, {"ar_SA", 14337},      {"ar", 14337},
+        {"zh_CN.UTF-8", 2052},  {"zh_SG", 2052},       {"zh", 2052},
+        {"zh_TW.UTF-8", 1028},  {"zh_HK.UTF-8", 1028}, {"zh_MO", 1028},
+        {"cs_CZ.UTF-8", 1029},  {"de_DE.UTF-8", 1031}, {"de_AT@euro", 1031},
+        {"en_US.UTF-8", 1033},  {"en_GB", 1033},       {"fr_FR.UTF-8", 1036},
+        {"fr_CA", 1036},        {"ja_JP.UTF-8", 1041}, {"ko_KR.UTF-8", 1042},
+        {"pl_PL.UTF-8", 1045},  {"pt_BR.UTF-8", 1046}, {"pt_PT", 1046},
+        {"ru_RU.UTF-8", 1049},  {"es_ES.UTF-8", 1034}, {"es_MX", 1034},
+        {"tr_TR.UTF-8", 1055},  {"nl_NL.UTF-8", 1033}, {"C", 1033},
+        {"POSIX", 1033},        {"C.UTF-8", 1033},     {"", 1033},
         {"DE_de", 1031},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(UserLanguage::FromLocaleName(c.locale), c.langId) << c.locale;
+    for (const Case& c : cases) EXPECT_EQ(UserLanguage::FromLocaleName(c.locale), c.langId) << c.locale;
 
     // Every mapped value is a row of the language table.
     for (const Case& c : cases) {
         bool found = false;
-        for (const LanguageRow& row : kLanguageTable)
-            found |= row.langId == UserLanguage::FromLocaleName(c.locale);
+        for (const LanguageRow& row : kLanguageTable) found |= row.langId == UserLanguage::FromLocaleName(c.locale);
         EXPECT_TRUE(found) << c.locale;
     }
 }

@@ -13,7 +13,8 @@ namespace {
 using namespace std::chrono_literals;
 
 template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
+{
     auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -22,7 +23,8 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
     return true;
 }
 
-TEST(WrenMutexTest, HolderAndWaiterCountTwoAndUnlockFromAnotherThreadWakesTheWaiter) {
+TEST(WrenMutexTest, HolderAndWaiterCountTwoAndUnlockFromAnotherThreadWakesTheWaiter)
+{
     WrenMutex mutex("video");
     EXPECT_STREQ(mutex.GetName(), "video");
     EXPECT_EQ(mutex.GetLockCount(), 0);
@@ -48,7 +50,8 @@ TEST(WrenMutexTest, HolderAndWaiterCountTwoAndUnlockFromAnotherThreadWakesTheWai
     EXPECT_EQ(mutex.GetLockCount(), 0);
 }
 
-TEST(WrenMutexTest, UnlockOfAFreeLockKeepsItFreeForOneLocker) {
+TEST(WrenMutexTest, UnlockOfAFreeLockKeepsItFreeForOneLocker)
+{
     WrenMutex mutex;
     mutex.Unlock();  // the event just stays signalled
     mutex.Lock();
@@ -65,7 +68,8 @@ TEST(WrenMutexTest, UnlockOfAFreeLockKeepsItFreeForOneLocker) {
     EXPECT_TRUE(acquired.load());
 }
 
-TEST(WrenMutexTest, LongNameIsCutTo63Characters) {
+TEST(WrenMutexTest, LongNameIsCutTo63Characters)
+{
     std::string name(100, 'n');
     WrenMutex mutex(name.c_str());
     EXPECT_EQ(std::strlen(mutex.GetName()), 63u);

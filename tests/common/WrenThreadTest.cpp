@@ -22,7 +22,8 @@ public:
     std::atomic<bool> endByItself{false};
 
 protected:
-    void Run(Worker*) override {
+    void Run(Worker*) override
+    {
         ++runs;
         inBody = true;
         while (!m_bStop.load() && !endByItself.load()) std::this_thread::sleep_for(1ms);
@@ -31,7 +32,8 @@ protected:
 };
 
 template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms)
+{
     auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -40,7 +42,8 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
     return true;
 }
 
-TEST(WrenThreadTest, StartReturnsOnceTheBodyRunsAndStartsNoSecondThread) {
+TEST(WrenThreadTest, StartReturnsOnceTheBodyRunsAndStartsNoSecondThread)
+{
     Worker w;
     EXPECT_EQ(w.GetState(), 0);
     EXPECT_FALSE(w.IsAlive());
@@ -61,7 +64,8 @@ TEST(WrenThreadTest, StartReturnsOnceTheBodyRunsAndStartsNoSecondThread) {
     w.Stop();  // not alive: nothing happens
 }
 
-TEST(WrenThreadTest, EndedBaseStartsAgain) {
+TEST(WrenThreadTest, EndedBaseStartsAgain)
+{
     Worker w;
     w.endByItself = true;
     ASSERT_TRUE(w.Start());
@@ -77,7 +81,8 @@ TEST(WrenThreadTest, EndedBaseStartsAgain) {
     EXPECT_EQ(w.runs.load(), 2);
 }
 
-TEST(WrenThreadTest, StopRightAfterStartAsyncIsNotLost) {
+TEST(WrenThreadTest, StopRightAfterStartAsyncIsNotLost)
+{
     for (int i = 0; i < 200; ++i) {
         Worker w;
         ASSERT_TRUE(w.StartAsync());
@@ -98,14 +103,16 @@ public:
     static std::atomic<bool> entered;
 
 protected:
-    void Run(BareWorker*) override {
+    void Run(BareWorker*) override
+    {
         entered = true;
         while (!m_bStop.load()) std::this_thread::sleep_for(1ms);
     }
 };
 std::atomic<bool> BareWorker::entered{false};
 
-TEST(WrenThreadTest, DestroyedWhileRunningPrintsThePanicLineOnceAndEndsTheThread) {
+TEST(WrenThreadTest, DestroyedWhileRunningPrintsThePanicLineOnceAndEndsTheThread)
+{
     BareWorker::entered = false;
     testing::internal::CaptureStdout();
     {
@@ -130,24 +137,28 @@ TEST(WrenThreadTest, DestroyedWhileRunningPrintsThePanicLineOnceAndEndsTheThread
 // One class, two bases with their own threads.
 class TwoThreads : public WrenThread<int>, public WrenThread<char> {
 public:
-    ~TwoThreads() override {
+    ~TwoThreads() override
+    {
         WrenThread<int>::Stop();
         WrenThread<char>::Stop();
     }
     std::atomic<int> ints{0}, chars{0};
 
 protected:
-    void Run(int*) override {
+    void Run(int*) override
+    {
         ++ints;
         while (!WrenThread<int>::m_bStop.load()) std::this_thread::sleep_for(1ms);
     }
-    void Run(char*) override {
+    void Run(char*) override
+    {
         ++chars;
         while (!WrenThread<char>::m_bStop.load()) std::this_thread::sleep_for(1ms);
     }
 };
 
-TEST(WrenThreadTest, EachBaseRunsItsOwnBody) {
+TEST(WrenThreadTest, EachBaseRunsItsOwnBody)
+{
     TwoThreads t;
     ASSERT_TRUE(t.WrenThread<int>::Start());
     ASSERT_TRUE(WaitUntil([&] { return t.ints.load() == 1; }));

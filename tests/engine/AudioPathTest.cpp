@@ -21,7 +21,8 @@ namespace {
 
 class AudioPathTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         velkor::SetSoundDeviceFactory([this] {
             auto device = std::make_unique<velkor::NullSoundDevice>();
             m_device = device.get();
@@ -33,12 +34,13 @@ protected:
 
     // Plays every audio chunk of the open reader into the ring; answers the
     // chunks written.
-    int PlayAll(AVIDec& dec) {
+    int PlayAll(AVIDec& dec)
+    {
         const MediaWaveFormat* wf = dec.GetWaveFormat();
         EXPECT_NE(wf, nullptr);
         if (!wf) return 0;
-        EXPECT_TRUE(m_render.SetFormat(wf->formatTag | (uint32_t(wf->channels) << 16), wf->samplesPerSec,
-                                       wf->bitsPerSample));
+        EXPECT_TRUE(
+            m_render.SetFormat(wf->formatTag | (uint32_t(wf->channels) << 16), wf->samplesPerSec, wf->bitsPerSample));
         int n = 0;
         MediaAudioChunk* chunk = nullptr;
         while (dec.ReadAudioChunkAlloc(&chunk)) {
@@ -54,7 +56,8 @@ protected:
         return n;
     }
 
-    std::vector<uint8_t> Ring(uint32_t offset, uint32_t n) {
+    std::vector<uint8_t> Ring(uint32_t offset, uint32_t n)
+    {
         std::vector<uint8_t> out(n);
         m_device->LastBuffer()->Peek(offset, out.data(), n);
         return out;
@@ -64,7 +67,8 @@ protected:
     CAudioRender m_render;
 };
 
-TEST_F(AudioPathTest, PcmOfASavedFileReachesTheRingSampleForSample) {
+TEST_F(AudioPathTest, PcmOfASavedFileReachesTheRingSampleForSample)
+{
     const uint32_t block = 16160;
     std::vector<std::vector<uint8_t>> seconds(3, std::vector<uint8_t>(block));
     for (size_t k = 0; k < seconds.size(); ++k)
@@ -90,8 +94,8 @@ TEST_F(AudioPathTest, PcmOfASavedFileReachesTheRingSampleForSample) {
     const std::string path = (dir / "pcm8080.avi").string();
     {
         auto bytes = avi.Build();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     DiskFileIO file;
     AVIDec dec(&file);
@@ -101,7 +105,8 @@ TEST_F(AudioPathTest, PcmOfASavedFileReachesTheRingSampleForSample) {
     for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(Ring(k * block, block), seconds[k]) << "second " << k;
 }
 
-TEST_F(AudioPathTest, AdpcmOfARecordingIsDecodedIntoTheRing) {
+TEST_F(AudioPathTest, AdpcmOfARecordingIsDecodedIntoTheRing)
+{
     RecordingSpec spec;
     spec.width = 640;
     spec.height = 480;

@@ -22,7 +22,8 @@ using velkor::NullSoundDevice;
 constexpr uint32_t kBlock = DSB8_NOTIFY_SIZE;
 
 // A second of ADPCM whose blocks all carry the given predictor and codes.
-std::vector<uint8_t> AdpcmSecond(int16_t predictor, uint8_t code) {
+std::vector<uint8_t> AdpcmSecond(int16_t predictor, uint8_t code)
+{
     std::vector<uint8_t> data(ADPCM_CHUNK_BYTES, code);
     for (uint32_t b = 0; b < data.size(); b += ADPCM_BLOCK_SIZE) {
         data[b] = static_cast<uint8_t>(predictor & 0xFF);
@@ -33,7 +34,8 @@ std::vector<uint8_t> AdpcmSecond(int16_t predictor, uint8_t code) {
     return data;
 }
 
-_frame_t AudioFrame(std::vector<uint8_t>& data, uint32_t type = ft_imaadpcm) {
+_frame_t AudioFrame(std::vector<uint8_t>& data, uint32_t type = ft_imaadpcm)
+{
     _frame_t f;
     f.fdata = data.data();
     f.fsize = static_cast<uint32_t>(data.size());
@@ -43,7 +45,8 @@ _frame_t AudioFrame(std::vector<uint8_t>& data, uint32_t type = ft_imaadpcm) {
 
 class AudioRenderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         velkor::SetSoundDeviceFactory([this] {
             auto device = std::make_unique<NullSoundDevice>();
             m_device = device.get();
@@ -55,7 +58,8 @@ protected:
     }
     void TearDown() override { velkor::SetSoundDeviceFactory(nullptr); }
 
-    int Write(int* queued = nullptr) {
+    int Write(int* queued = nullptr)
+    {
         int q = 0;
         _frame_t f = AudioFrame(m_second);
         int r = m_render.Process(&f, &q);
@@ -63,7 +67,8 @@ protected:
         return r;
     }
 
-    std::vector<uint8_t> Block(uint32_t index) {
+    std::vector<uint8_t> Block(uint32_t index)
+    {
         std::vector<uint8_t> out(kBlock);
         m_ring->Peek(index * kBlock, out.data(), kBlock);
         return out;
@@ -75,7 +80,8 @@ protected:
     std::vector<uint8_t> m_second = AdpcmSecond(1000, 0x31);
 };
 
-TEST_F(AudioRenderTest, FirstFrameAfterStopGoesToRingStartAndStartsPlayback) {
+TEST_F(AudioRenderTest, FirstFrameAfterStopGoesToRingStartAndStartsPlayback)
+{
     EXPECT_EQ(m_render.GetRingSize(), 969600u);
     velkor::TraceCapture traces;
     int queued = 123;
@@ -97,7 +103,8 @@ TEST_F(AudioRenderTest, FirstFrameAfterStopGoesToRingStartAndStartsPlayback) {
     EXPECT_EQ(m_render.GetWritePos(), kBlock);
 }
 
-TEST_F(AudioRenderTest, QueuedTimeAndRestartWhenTheWriterRunsAway) {
+TEST_F(AudioRenderTest, QueuedTimeAndRestartWhenTheWriterRunsAway)
+{
     for (int i = 0; i < 10; ++i) ASSERT_EQ(Write(), 0);
     int queued = 0;
     EXPECT_EQ(m_render.QueryQueuedMs(), 10000u);
@@ -117,11 +124,12 @@ TEST_F(AudioRenderTest, QueuedTimeAndRestartWhenTheWriterRunsAway) {
     EXPECT_EQ(m_render.GetWritePos(), kBlock);
     EXPECT_TRUE(m_render.IsPlaying());
     ASSERT_EQ(traces.Texts().size(), 2u);
-    EXPECT_EQ(traces.Texts()[0],
-              "CAudioCtx::Process Stop playing, &&&&&&&&&&&&&&&&&&&& current pos 500960 > play pos 0 too much , diff 500960\n");
+    EXPECT_EQ(traces.Texts()[0], "CAudioCtx::Process Stop playing, &&&&&&&&&&&&&&&&&&&& current pos 500960 > play pos "
+                                 "0 too much , diff 500960\n");
 }
 
-TEST_F(AudioRenderTest, WrapsAfterTheLastBlockNotBefore) {
+TEST_F(AudioRenderTest, WrapsAfterTheLastBlockNotBefore)
+{
     // Keep the play cursor one block behind the writer.
     for (uint32_t i = 0; i < 59; ++i) {
         ASSERT_EQ(Write(), 0);
@@ -145,12 +153,13 @@ TEST_F(AudioRenderTest, WrapsAfterTheLastBlockNotBefore) {
     EXPECT_EQ(m_render.GetWrapMark(), 0u);
 }
 
-TEST_F(AudioRenderTest, FrameContentsReachTheRing) {
+TEST_F(AudioRenderTest, FrameContentsReachTheRing)
+{
     // One second of ADPCM fills exactly one block with its decoded samples.
     std::vector<uint8_t> expected(kBlock);
-    ASSERT_EQ(DecodeAdpcm(m_second.data(), expected.data(), kBlock, ADPCM_KIND_IMA_MONO, 4096, 256, true, false,
-                          false, 8080),
-              kBlock);
+    ASSERT_EQ(
+        DecodeAdpcm(m_second.data(), expected.data(), kBlock, ADPCM_KIND_IMA_MONO, 4096, 256, true, false, false, 8080),
+        kBlock);
     ASSERT_EQ(Write(), 0);
     EXPECT_EQ(Block(0), expected);
 
@@ -181,7 +190,8 @@ TEST_F(AudioRenderTest, FrameContentsReachTheRing) {
     EXPECT_EQ(Block(3), pcm);
 }
 
-TEST_F(AudioRenderTest, SetFormatRemakesTheRingAtTheFilesRate) {
+TEST_F(AudioRenderTest, SetFormatRemakesTheRingAtTheFilesRate)
+{
     auto first = m_ring;
     EXPECT_TRUE(m_render.SetFormat(17 | (1u << 16), 8080, 4));  // the recorder's own: nothing changes
     EXPECT_EQ(m_device->LastBuffer(), first);
@@ -208,7 +218,8 @@ TEST_F(AudioRenderTest, SetFormatRemakesTheRingAtTheFilesRate) {
     EXPECT_EQ(m_render.GetBlockSize(), kBlock);
 }
 
-TEST_F(AudioRenderTest, VolumeIsKeptAndAppliedAtTheNextStart) {
+TEST_F(AudioRenderTest, VolumeIsKeptAndAppliedAtTheNextStart)
+{
     EXPECT_TRUE(m_render.SetVolume(-2000));
     m_render.Stop();  // silences the ring
     EXPECT_EQ(m_ring->Volume(), -10000);
@@ -217,7 +228,8 @@ TEST_F(AudioRenderTest, VolumeIsKeptAndAppliedAtTheNextStart) {
     EXPECT_EQ(m_render.GetVolume(), -2000);
 }
 
-TEST(AudioRenderWithoutDevice, ReportsAndGoesOn) {
+TEST(AudioRenderWithoutDevice, ReportsAndGoesOn)
+{
     velkor::SetSoundDeviceFactory([] { return std::unique_ptr<velkor::SoundDevice>(); });
     CAudioRender render;
     velkor::TraceCapture traces;
@@ -238,7 +250,8 @@ TEST(AudioRenderWithoutDevice, ReportsAndGoesOn) {
 }
 
 // SDL's disk driver writes what the device plays to a file.
-TEST(AudioRenderSdl, DiskDriverPlaysWhatWasQueued) {
+TEST(AudioRenderSdl, DiskDriverPlaysWhatWasQueued)
+{
     const char* tmp = std::getenv("VELKOR_TEST_TMP");
     std::filesystem::path dir = tmp ? tmp : "/tmp";
     std::filesystem::create_directories(dir);

@@ -23,12 +23,14 @@ struct Posted {
 
 class FakeOwner : public VideoOutputOwner {
 public:
-    ~FakeOwner() override {
+    ~FakeOwner() override
+    {
         for (const Posted& p : posted) FreeNotifyPayload(p.message, p.lParam);
     }
     bool GetRotate180() const override { return rotate; }
     bool GetDisplayFlag() const override { return display; }
-    void GetColorAdjust(int* b, int* c, int* s) const override {
+    void GetColorAdjust(int* b, int* c, int* s) const override
+    {
         *b = brightness;
         *c = contrast;
         *s = saturation;
@@ -39,16 +41,19 @@ public:
     int GetSnapshotArmed(int channel) const override { return channel == 1 ? armed : 0; }
     const void* GetFirstChannelStore() const override { return this; }
     int GetSpeedValue() const override { return 1; }
-    void SetPictureSize(uint32_t w, uint32_t h) override {
+    void SetPictureSize(uint32_t w, uint32_t h) override
+    {
         pictureW = w;
         pictureH = h;
     }
-    void SetDisplaySize(int w, int h) override {
+    void SetDisplaySize(int w, int h) override
+    {
         displayW = w;
         displayH = h;
     }
     void PostNotify(uint32_t message, intptr_t lParam) override { posted.push_back({message, lParam}); }
-    void DrawOverlay(int, velkor::Surface*, const _frame_t*, int, int, int) override {
+    void DrawOverlay(int, velkor::Surface*, const _frame_t*, int, int, int) override
+    {
         ++overlays;
         if (duringOverlay) duringOverlay();
     }
@@ -62,7 +67,8 @@ public:
     std::function<void()> duringOverlay;
 };
 
-_frame_t VideoFrame(const std::vector<uint8_t>& jpeg, uint32_t index = 0) {
+_frame_t VideoFrame(const std::vector<uint8_t>& jpeg, uint32_t index = 0)
+{
     _frame_t f;
     f.fdata = const_cast<uint8_t*>(jpeg.data());
     f.fsize = static_cast<uint32_t>(jpeg.size());
@@ -73,7 +79,8 @@ _frame_t VideoFrame(const std::vector<uint8_t>& jpeg, uint32_t index = 0) {
 }
 
 // Mean of the grey level over a block of the window.
-int Grey(const velkor::MemoryPresenter& w, int x0, int y0, int x1, int y1) {
+int Grey(const velkor::MemoryPresenter& w, int x0, int y0, int x1, int y1)
+{
     long sum = 0, n = 0;
     for (int y = y0; y < y1; y += 4)
         for (int x = x0; x < x1; x += 4) {
@@ -84,7 +91,8 @@ int Grey(const velkor::MemoryPresenter& w, int x0, int y0, int x1, int y1) {
     return n ? static_cast<int>(sum / n) : 0;
 }
 
-TEST(VideoOutput, ShowsBothHalvesOrOneChannel) {
+TEST(VideoOutput, ShowsBothHalvesOrOneChannel)
+{
     FakeOwner owner;
     velkor::MemoryPresenter window(1280, 480);
     CVideoCtx video(&owner);
@@ -115,7 +123,8 @@ TEST(VideoOutput, ShowsBothHalvesOrOneChannel) {
 
 // Frames recorded as two fields get the date stamp near their lower edge;
 // other frames do not. 1440 x 288 is stamped but has no resolution class.
-TEST(VideoOutput, FieldFramesGetTheDateStamp) {
+TEST(VideoOutput, FieldFramesGetTheDateStamp)
+{
     setenv("TZ", "UTC0", 1);
     tzset();
     struct Case {
@@ -145,7 +154,8 @@ TEST(VideoOutput, FieldFramesGetTheDateStamp) {
     }
 }
 
-TEST(VideoOutput, GpsStatesBecomeMessages) {
+TEST(VideoOutput, GpsStatesBecomeMessages)
+{
     FakeOwner owner;
     velkor::MemoryPresenter window(640, 480);
     CVideoCtx video(&owner);
@@ -155,7 +165,9 @@ TEST(VideoOutput, GpsStatesBecomeMessages) {
     struct Case {
         uint32_t state;
         uint32_t message;  // 0: none besides the position
-    } cases[] = {{GPS_STATE_NONE, 0}, {GPS_STATE_VALID, WM_GPS_SAMPLE}, {GPS_STATE_INVALID, WM_GPS_SAMPLE},
+    } cases[] = {{GPS_STATE_NONE, 0},
+                 {GPS_STATE_VALID, WM_GPS_SAMPLE},
+                 {GPS_STATE_INVALID, WM_GPS_SAMPLE},
                  {GPS_STATE_CLEAR, WM_GPS_CLEAR}};
     for (const Case& c : cases) {
         owner.~FakeOwner();
@@ -191,12 +203,14 @@ TEST(VideoOutput, GpsStatesBecomeMessages) {
     }
 }
 
-TEST(VideoOutput, ColourAdjustmentValues) {
+TEST(VideoOutput, ColourAdjustmentValues)
+{
     struct Case {
         int b, c, s;
         int eb, ec, es;
     } cases[] = {
-        {0, 0, 0, 0, 65536, 65536},         {50, -100, 0, 32768, 0, 65536},
+        {0, 0, 0, 0, 65536, 65536},
+        {50, -100, 0, 32768, 0, 65536},
         {-50, 65536, 100, -32767, 65536, 131072},
     };
     for (const Case& c : cases) {
@@ -223,7 +237,8 @@ TEST(VideoOutput, ColourAdjustmentValues) {
     EXPECT_EQ(s, 131072);
 }
 
-TEST(VideoOutput, LargePictureRemakesTheSurface) {
+TEST(VideoOutput, LargePictureRemakesTheSurface)
+{
     FakeOwner owner;
     velkor::MemoryPresenter window(1920, 1080, 1920, 1080);
     window.SetFullScreen(true);
@@ -238,7 +253,8 @@ TEST(VideoOutput, LargePictureRemakesTheSurface) {
     EXPECT_EQ(video.GetScaledWidth(), 1920);
 }
 
-TEST(VideoOutput, SurfaceDepths) {
+TEST(VideoOutput, SurfaceDepths)
+{
     for (int depth : {16, 24}) {
         FakeOwner owner;
         velkor::MemoryPresenter window(640, 480);
@@ -260,7 +276,8 @@ TEST(VideoOutput, SurfaceDepths) {
     }
 }
 
-TEST(VideoOutput, RepaintWhileAFrameIsShownDoesNothing) {
+TEST(VideoOutput, RepaintWhileAFrameIsShownDoesNothing)
+{
     FakeOwner owner;
     velkor::MemoryPresenter window(640, 480);
     CVideoCtx video(&owner);
@@ -288,7 +305,8 @@ TEST(VideoOutput, RepaintWhileAFrameIsShownDoesNothing) {
 
 // The store the frame came from is overwritten by the next frames while
 // the picture stays on screen; a repaint shows the frame as it was shown.
-TEST(VideoOutput, RepaintShowsTheFrameAfterItsStoreMovedOn) {
+TEST(VideoOutput, RepaintShowsTheFrameAfterItsStoreMovedOn)
+{
     FakeOwner owner;
     velkor::MemoryPresenter window(1280, 480);
     CVideoCtx video(&owner);
@@ -307,15 +325,16 @@ TEST(VideoOutput, RepaintShowsTheFrameAfterItsStoreMovedOn) {
     EXPECT_NEAR(Grey(window, 780, 100, 1180, 400), 192, 24);
 }
 
-TEST(SaveJpeg, PlainHeaderBeforeTheFramesOwnSegments) {
+TEST(SaveJpeg, PlainHeaderBeforeTheFramesOwnSegments)
+{
     const char* tmp = std::getenv("VELKOR_TEST_TMP");
     std::filesystem::path dir = tmp ? tmp : "/tmp";
     std::filesystem::create_directories(dir);
     const auto& jpeg = MjpegTestFrames::Frame(320, 240);
     ASSERT_GT(jpeg.size(), 20u);
     // Give the frame the recorder's leading JFIF segment.
-    std::vector<uint8_t> recorded = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0,
-                                     1,    1,    0,    0,    1,    0,    1,   0,   0};
+    std::vector<uint8_t> recorded = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F',
+                                     0,    1,    1,    0,    0,    1,    0,   1,   0,   0};
     size_t rest = 2;
     while (rest + 4 <= jpeg.size() && jpeg[rest] == 0xFF && (jpeg[rest + 1] == 0xE0 || jpeg[rest + 1] == 0xFE))
         rest += 2 + ((jpeg[rest + 2] << 8) | jpeg[rest + 3]);
@@ -326,8 +345,8 @@ TEST(SaveJpeg, PlainHeaderBeforeTheFramesOwnSegments) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(file.size(), 440 + recorded.size() - 20);
-    const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00,
-                            0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xC4, 0x01, 0xA2};
+    const uint8_t head[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01,
+                            0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xC4, 0x01, 0xA2};
     EXPECT_TRUE(std::equal(std::begin(head), std::end(head), file.begin()));
     EXPECT_TRUE(std::equal(recorded.begin() + 20, recorded.end(), file.begin() + 440));
     auto decoded = MjpegTestFrames::Decode(file.data(), file.size());

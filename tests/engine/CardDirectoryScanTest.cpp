@@ -84,9 +84,8 @@ TEST(CardDirectoryScanTest, ResolutionCodesAndTheEmptyFlag)
     const struct {
         uint32_t w, h;
         uint8_t code;
-    } sizes[] = {{1280, 720, 1}, {640, 480, 2}, {720, 480, 3}, {720, 576, 4},  {1280, 480, 5},
-                 {640, 390, 6},  {640, 360, 6}, {1440, 240, 0}, {1440, 288, 0}, {1920, 1080, 0},
-                 {720, 1280, 0}};
+    } sizes[] = {{1280, 720, 1}, {640, 480, 2},  {720, 480, 3},  {720, 576, 4},   {1280, 480, 5}, {640, 390, 6},
+                 {640, 360, 6},  {1440, 240, 0}, {1440, 288, 0}, {1920, 1080, 0}, {720, 1280, 0}};
     JobCardBuilder card;
     int i = 0;
     for (const auto& s : sizes) {
@@ -198,34 +197,53 @@ TEST(CardDirectoryScanTest, FirstVolumeLabelAndScanCodes)
     const std::vector<Case> cases = {
         {"as formatted", nullptr, nullptr, 0, 1, false},
         {"TotSec32 0, label in sector 1",
-         [&](JobCardBuilder& c) { noLabel0(c); totSec0(c); label1(c); }, nullptr, 0, 1, false},
+         [&](JobCardBuilder& c) {
+             noLabel0(c);
+             totSec0(c);
+             label1(c);
+         },
+         nullptr, 0, 1, false},
         {"TotSec32 0, label only in sector 0", totSec0, nullptr, -7, 0, true},
-        {"TotSec32 set, label only in sector 1", [&](JobCardBuilder& c) { noLabel0(c); label1(c); }, nullptr, -7,
-         0, true},
-        {"TotSec32 0, sector 1 unreadable", [&](JobCardBuilder& c) { noLabel0(c); totSec0(c); label1(c); },
+        {"TotSec32 set, label only in sector 1",
+         [&](JobCardBuilder& c) {
+             noLabel0(c);
+             label1(c);
+         },
+         nullptr, -7, 0, true},
+        {"TotSec32 0, sector 1 unreadable",
+         [&](JobCardBuilder& c) {
+             noLabel0(c);
+             totSec0(c);
+             label1(c);
+         },
          [](velkor::FakeRawDiskBackend& f, JobCardBuilder&) { f.FailReadAt(512); }, -1, 0, true},
-        {"no boot signature", [](JobCardBuilder& c) { c.Card().WriteAt(510, std::vector<uint8_t>{0, 0}); },
+        {"no boot signature",
+         [](JobCardBuilder& c) {
+             c.Card().WriteAt(510, std::vector<uint8_t>{0, 0});
+         },
          nullptr, -7, 0, true},
         {"drive does not open", nullptr,
          [](velkor::FakeRawDiskBackend& f, JobCardBuilder&) { f.SetOpenError(CardJobRig::kDrive); }, -1, 0, false},
-        {"sector 0 unreadable", nullptr, [](velkor::FakeRawDiskBackend& f, JobCardBuilder&) { f.FailReadAt(0); },
-         -1, 0, true},
-        {"recorder boot sector without signature",
-         [](JobCardBuilder& c) { c.Card().WriteAt(0x8000000 + 510, std::vector<uint8_t>{0, 0}); }, nullptr, -1, 0,
+        {"sector 0 unreadable", nullptr, [](velkor::FakeRawDiskBackend& f, JobCardBuilder&) { f.FailReadAt(0); }, -1, 0,
          true},
+        {"recorder boot sector without signature",
+         [](JobCardBuilder& c) {
+             c.Card().WriteAt(0x8000000 + 510, std::vector<uint8_t>{0, 0});
+         },
+         nullptr, -1, 0, true},
         {"recorder boot sector of another type",
          [](JobCardBuilder& c) { c.Card().WriteAt(0x8000000 + 0x52, "NTFS ", 5); }, nullptr, -1, 0, true},
         {"1024 bytes per sector",
-         [](JobCardBuilder& c) { c.Card().WriteAt(0x8000000 + 11, std::vector<uint8_t>{0, 4}); }, nullptr, -1, 0,
-         true},
+         [](JobCardBuilder& c) {
+             c.Card().WriteAt(0x8000000 + 11, std::vector<uint8_t>{0, 4});
+         },
+         nullptr, -1, 0, true},
         {"directory unreadable", nullptr,
-         [](velkor::FakeRawDiskBackend& f, JobCardBuilder& c) { f.FailReadAt(c.DataStart() + 4096); }, -1, 0,
-         true},
+         [](velkor::FakeRawDiskBackend& f, JobCardBuilder& c) { f.FailReadAt(c.DataStart() + 4096); }, -1, 0, true},
         {"first sector of a file unreadable", nullptr,
          [](velkor::FakeRawDiskBackend& f, JobCardBuilder& c) { f.FailReadAt(c.FileAddress(0)); }, -1, 0, true},
         {"lock map unreadable", nullptr,
-         [](velkor::FakeRawDiskBackend& f, JobCardBuilder& c) { f.FailReadAt(c.DataStart() + 8192); }, -1, 0,
-         true},
+         [](velkor::FakeRawDiskBackend& f, JobCardBuilder& c) { f.FailReadAt(c.DataStart() + 8192); }, -1, 0, true},
         {"an entry of unknown kind", [](JobCardBuilder& c) { c.PlaceRaw(1, 'X'); }, nullptr, 0, 0, true},
         {"no recording", [](JobCardBuilder& c) { c.Card().FillAt(c.DataStart(), 0, 32); }, nullptr, 0, 0, false},
     };

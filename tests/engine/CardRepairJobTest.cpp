@@ -115,8 +115,8 @@ TEST(CardRepairJobTest, RepairRebuildsTheIndexAndChangesOnlyItsSectors)
     ASSERT_EQ(s->playList.size(), 3u);
 
     ASSERT_TRUE(CardRepairJob::Run(*s));
-    EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS, WM_JOB_PROGRESS, WM_REPAIR_COMPLETE,
-                                                      WM_JOB_FINISHED}));
+    EXPECT_EQ(rig.owner.Ids(),
+              (std::vector<uint32_t>{WM_JOB_PROGRESS, WM_JOB_PROGRESS, WM_REPAIR_COMPLETE, WM_JOB_FINISHED}));
     EXPECT_EQ(rig.unmounts, 1);
 
     const RecordingFile& f = card.File(1);
@@ -178,8 +178,7 @@ TEST(CardRepairJobTest, RepairRebuildsTheIndexAndChangesOnlyItsSectors)
     ASSERT_TRUE(player.WaitForEvent(PlayCtrl::kEventListEnd, 1, 20000));
     player.WaitStopped(5000);
     EXPECT_GE(player.Frames().size(), 70u);
-    EXPECT_EQ(a.Decoder()->GetTotalFrames() == 0 ? b.Decoder()->GetTotalFrames() : a.Decoder()->GetTotalFrames(),
-              V);
+    EXPECT_EQ(a.Decoder()->GetTotalFrames() == 0 ? b.Decoder()->GetTotalFrames() : a.Decoder()->GetTotalFrames(), V);
 }
 
 // The reader walks the RIFF only up to its size, so the rebuilt index is
@@ -291,7 +290,8 @@ TEST(CardRepairJobTest, RefusedRepairsLeaveTheCardByteIdentical)
 {
     struct Case {
         const char* name;
-        std::function<void(RecordingSpec&, const RecordingFile&)> damage;  // on the recording's description or on the image
+        std::function<void(RecordingSpec&, const RecordingFile&)>
+            damage;  // on the recording's description or on the image
         bool patchImage;
     };
     const std::vector<std::pair<const char*, std::function<uint32_t(uint32_t)>>> sizes = {

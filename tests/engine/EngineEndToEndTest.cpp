@@ -41,10 +41,7 @@ std::vector<GpsRecord> Fixes()
 }
 
 // Written samples; calibration {20, 0, 0} doubles x, the others stay.
-std::vector<GSensorSample> Samples()
-{
-    return {{0, 100, -200, 300}, {4, -400, 50, 1000}, {8, 600, 7, -7}};
-}
+std::vector<GSensorSample> Samples() { return {{0, 100, -200, 300}, {4, -400, 50, 1000}, {8, 600, 7, -7}}; }
 const uint8_t kCalibration[3] = {20, 0, 0};
 const std::vector<GSensorSample> kScaled = {{0, 200, -200, 300}, {4, -800, 50, 1000}, {8, 1024, 7, -7}};
 
@@ -281,8 +278,8 @@ TEST_F(EngineEndToEndTest, CardImageOpensListsGroupsAndPlays)
         const char* name;
         uint16_t group;
         int64_t start;
-    } expected[] = {{"PICT0001", 2, base}, {"PICT0003", 2, base + 2}, {"PICT0002", 1, base + 1},
-                    {"PICT0004", 1, base + 1}};
+    } expected[] = {
+        {"PICT0001", 2, base}, {"PICT0003", 2, base + 2}, {"PICT0002", 1, base + 1}, {"PICT0004", 1, base + 1}};
     for (size_t i = 0; i < list.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(list[i].path, expected[i].name);
@@ -441,8 +438,8 @@ TEST_F(EngineEndToEndTest, SnapshotOfThePictureOnScreen)
     EXPECT_EQ(jpeg[0], 0xFF);
     EXPECT_EQ(jpeg[1], 0xD8);
     if (!ExternalChecker::Have("exiftool")) GTEST_SKIP() << "exiftool is not installed";
-    const auto r = ExternalChecker::Run({"exiftool", "-n", "-s3", "-GPSLatitude", "-GPSLongitude", "-ImageWidth",
-                                         shot + ".jpg"});
+    const auto r =
+        ExternalChecker::Run({"exiftool", "-n", "-s3", "-GPSLatitude", "-GPSLongitude", "-ImageWidth", shot + ".jpg"});
     ASSERT_EQ(r.status, 0) << r.err;
     double lat = 0, lng = 0;
     int width = 0;
@@ -480,8 +477,8 @@ TEST_F(EngineEndToEndTest, RefusedAndFailedOpensPostNothing)
     ASSERT_FALSE(other.empty());
     EXPECT_EQ(ZT_SetSourceType(p, 2), 0);
 
-    EXPECT_EQ(ZT_OpenDrive(locked.c_str(), "wrong"), ZT_OPEN_REFUSED);  // wrong password
-    EXPECT_EQ(ZT_OpenDrive("Z:\\", ""), ZT_OPEN_REFUSED);               // unknown source
+    EXPECT_EQ(ZT_OpenDrive(locked.c_str(), "wrong"), ZT_OPEN_REFUSED);          // wrong password
+    EXPECT_EQ(ZT_OpenDrive("Z:\\", ""), ZT_OPEN_REFUSED);                       // unknown source
     EXPECT_EQ(ZT_OpenDrive(other.c_str(), ""), TDiskSystem::kNotRecorderCard);  // failed open
     EXPECT_EQ(ZT_LoadFileList(p, nullptr), 0);
     EXPECT_EQ(ZT_PlayIndex(p, 0), -1);
@@ -531,8 +528,7 @@ TEST_F(EngineEndToEndTest, CardJobsStartAndReport)
     ASSERT_FALSE(drive.empty());
     EXPECT_EQ(ZT_SetSourceType(p, 2), 0);
     ASSERT_EQ(ZT_OpenDrive(drive.c_str(), ""), 0);
-    ASSERT_EQ(ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(TDiskSystem::Global().GetDriveNumber())).c_str()),
-              1);
+    ASSERT_EQ(ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(TDiskSystem::Global().GetDriveNumber())).c_str()), 1);
     ASSERT_EQ(ZT_LoadFileList(p, nullptr), 2);
     ZT_SetVolumePath(rig.ctrl, ("\\\\.\\" + drive.substr(0, 2)).c_str());  // "\\.\E:"
     const std::string out = rig.ScratchFolder("e2e_job_out");

@@ -12,15 +12,12 @@ TEST(GroupEntryWalkTest, SkipsThenTakesAndCountsDownInTheEntry)
         std::vector<size_t> named;
         int32_t skipAfter, takeAfter;
     } cases[] = {
-        {2, 2, 6, true, {2, 3}, 0, 0},
-        {0, 6, 6, true, {0, 1, 2, 3, 4, 5}, 0, 0},
-        {5, 3, 6, true, {5}, 0, 2},          // the end of the list ends the entry
-        {7, 1, 6, true, {}, 1, 1},
-        {1, -1, 6, true, {}, 0, -1},
-        {0, 0, 6, true, {0}, 0, 0},          // "record only one file"
-        {0, 0, 6, false, {}, 0, 0},          // not for the write jobs
-        {0, 0, 0, true, {}, 0, 0},
-        {1, 0, 6, true, {}, 0, 0},           // only a first file with both counts 0
+        {2, 2, 6, true, {2, 3}, 0, 0}, {0, 6, 6, true, {0, 1, 2, 3, 4, 5}, 0, 0},
+        {5, 3, 6, true, {5}, 0, 2},  // the end of the list ends the entry
+        {7, 1, 6, true, {}, 1, 1},     {1, -1, 6, true, {}, 0, -1},
+        {0, 0, 6, true, {0}, 0, 0},                                // "record only one file"
+        {0, 0, 6, false, {}, 0, 0},                                // not for the write jobs
+        {0, 0, 0, true, {}, 0, 0},     {1, 0, 6, true, {}, 0, 0},  // only a first file with both counts 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.skip << "/" << c.take << " of " << c.listSize

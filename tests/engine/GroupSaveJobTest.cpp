@@ -67,13 +67,19 @@ const std::map<std::string, std::string> kSavedDigests = {
     {"save-reopen/hd-0.avi", "3ef7b9c4083ce176e5830ed9dc94519cfa6a93649db8c4cdcc6d9898147a172b"},
     {"save-reopen/fields-0.avi", "8974f6dd78b02982f99c975fceecbfa60561737926047f3554bf3b6aa12ad814"},
     {"save-reopen/two-0.avi", "e1c718956fde8599535af9d2f59083a6997b892c315e3b2f9544b789c59f04be"},
-    {"save-damage/index size beyond the file: d-0.avi", "ac381110bdb53c27223ce7cbc4b520078925dec67fb30d51d88ca07af900a71e"},
-    {"save-damage/chunk size beyond the read: d-0.avi", "036804afbfea107e405b43b94000b2f2aa12ae8f93d79b322aaa90fb5cd68607"},
+    {"save-damage/index size beyond the file: d-0.avi",
+     "ac381110bdb53c27223ce7cbc4b520078925dec67fb30d51d88ca07af900a71e"},
+    {"save-damage/chunk size beyond the read: d-0.avi",
+     "036804afbfea107e405b43b94000b2f2aa12ae8f93d79b322aaa90fb5cd68607"},
     {"save-damage/unknown chunk id: d-0.avi", "62f66c1231745acc7cb12c83a34d4748edc5fbd76e36358b845c87b5e28ee744"},
-    {"save-damage/six misaligned entries skipped: d-0.avi", "c3a76d45b2479b34fe9d9d22200778f7f5b0a58398c201cab3f5d807d67b39d2"},
-    {"save-damage/the seventh ends the file: d-0.avi", "13f187ffdbbbcfec40b1407ae98260b9cca0153bee13a6336a9eeddf9c2f461d"},
-    {"save-damage/GPS size beyond its area: d-0.avi", "890860e52914813aa9775f2c48edc90daa0e2c2fcde5b0212c84a03760d5f6d2"},
-    {"save-damage/user block longer than allowed: d-0.avi", "ac381110bdb53c27223ce7cbc4b520078925dec67fb30d51d88ca07af900a71e"},
+    {"save-damage/six misaligned entries skipped: d-0.avi",
+     "c3a76d45b2479b34fe9d9d22200778f7f5b0a58398c201cab3f5d807d67b39d2"},
+    {"save-damage/the seventh ends the file: d-0.avi",
+     "13f187ffdbbbcfec40b1407ae98260b9cca0153bee13a6336a9eeddf9c2f461d"},
+    {"save-damage/GPS size beyond its area: d-0.avi",
+     "890860e52914813aa9775f2c48edc90daa0e2c2fcde5b0212c84a03760d5f6d2"},
+    {"save-damage/user block longer than allowed: d-0.avi",
+     "ac381110bdb53c27223ce7cbc4b520078925dec67fb30d51d88ca07af900a71e"},
 };
 
 std::string Sha256(const std::vector<uint8_t>& bytes)
@@ -562,8 +568,8 @@ TEST(GroupSaveJobTest, MessagesOfTheJobAndItsFailures)
         CardJobRig rig(card);
         auto s = rig.Session({MakeJob(0, 0, 3, dir + "/ok")});
         EXPECT_TRUE(GroupSaveJob::Run(*s, 3));
-        EXPECT_EQ(rig.owner.Messages(), (Msgs{started, progress, progress, progress, progress, progress,
-                                              progress, finished}));
+        EXPECT_EQ(rig.owner.Messages(),
+                  (Msgs{started, progress, progress, progress, progress, progress, progress, finished}));
         ExpectDigest(dir, "ok-0.avi");
         EXPECT_EQ(rig.unmounts, 0);  // the save only reads
     }
@@ -679,8 +685,8 @@ TEST(GroupSaveJobTest, SavedFilesOpenAgainThroughTheFilePlayer)
     }
     CardJobRig rig(card);
     const std::string dir = ExternalChecker::ScratchDir("save-reopen");
-    auto s = rig.Session({MakeJob(0, 0, 2, dir + "/hd"), MakeJob(2, 2, 2, dir + "/fields"),
-                          MakeJob(4, 4, 2, dir + "/two")});
+    auto s =
+        rig.Session({MakeJob(0, 0, 2, dir + "/hd"), MakeJob(2, 2, 2, dir + "/fields"), MakeJob(4, 4, 2, dir + "/two")});
     ASSERT_EQ(s->playList.size(), 6u);
     ASSERT_TRUE(GroupSaveJob::Run(*s, 3));
     ASSERT_TRUE(fs::exists(dir + "/two-0.avi"));
@@ -756,9 +762,17 @@ TEST(GroupSaveJobTest, DamagedRecordingsAreBoundedAndSkipped)
     };
     const Case cases[] = {
         {"index size beyond the file", {{I + 12, le32(0xFFFFFFF0u)}}, 10, 2, 64, nullptr},
-        {"chunk size beyond the read", {{plan.chunks[2].header + 4, le32(0x100000)}}, 9, 2, 64,
+        {"chunk size beyond the read",
+         {{plan.chunks[2].header + 4, le32(0x100000)}},
+         9,
+         2,
+         64,
          "FATSaveByGroup -data error index 2 \n"},
-        {"unknown chunk id", {{plan.chunks[3].header, {'9', '9', 'x', 'x'}}}, 9, 2, 64,
+        {"unknown chunk id",
+         {{plan.chunks[3].header, {'9', '9', 'x', 'x'}}},
+         9,
+         2,
+         64,
          "FATSaveByGroup -data error index 3 \n"},
         {"six misaligned entries skipped", misalign(6), 5, 1, 64, "FATSaveByGroup - offset_sectbl%512!=0 \n"},
         {"the seventh ends the file", misalign(7), 0, 0, 64, "FATSaveByGroup - offset_error > 5\n"},

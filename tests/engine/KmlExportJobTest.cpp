@@ -166,9 +166,9 @@ TEST(KmlExportJobTest, OneFileOfOnePlacemarkPerEntry)
     KmlRig k;
     auto gps0 = Records({Fix('A', 4807, 38, 3, 'N', 1131, 0, 3, 'E'), Fix('V', 1, 1, 1, 'N', 1, 1, 1, 'E')});
     gps0.resize(gps0.size() + 20, 0x41);  // a partial record
-    k.codecs.push_back(nullptr);  // list index 0: not in the entry
+    k.codecs.push_back(nullptr);          // list index 0: not in the entry
     k.codecs.push_back(std::make_unique<GpsCodec>(gps0));
-    k.codecs.push_back(nullptr);  // index 2: cannot be opened
+    k.codecs.push_back(nullptr);                                             // index 2: cannot be opened
     k.codecs.push_back(std::make_unique<GpsCodec>(std::vector<uint8_t>{}));  // no GPS data
     k.codecs.push_back(std::make_unique<GpsCodec>(Records({Fix('B', 22, 6543, 4, 'N', 113, 5, 1, 'E')})));
     const std::string dir = ExternalChecker::ScratchDir("kml-one");
@@ -190,12 +190,12 @@ TEST(KmlExportJobTest, OneFileOfOnePlacemarkPerEntry)
 TEST(KmlExportJobTest, EmptyEntriesAndRepeatedPrefixes)
 {
     KmlRig k;
-    k.codecs.push_back(std::make_unique<GpsCodec>(Records({Fix('V', 1, 1, 1, 'N', 1, 1, 1, 'E'),
-                                                           Fix('C', 4807, 38, 3, 'N', 1131, 0, 3, 'E')})));
+    k.codecs.push_back(std::make_unique<GpsCodec>(
+        Records({Fix('V', 1, 1, 1, 'N', 1, 1, 1, 'E'), Fix('C', 4807, 38, 3, 'N', 1131, 0, 3, 'E')})));
     k.codecs.push_back(std::make_unique<GpsCodec>(Records({Fix('A', 4807, 38, 3, 'N', 1131, 0, 3, 'E')})));
     const std::string dir = ExternalChecker::ScratchDir("kml-empty");
-    auto s = k.Session({MakeJob(0, 0, 1, dir + "/empty"), MakeJob(1, 1, 1, dir + "/same"),
-                        MakeJob(0, 0, 1, dir + "/same")});
+    auto s =
+        k.Session({MakeJob(0, 0, 1, dir + "/empty"), MakeJob(1, 1, 1, dir + "/same"), MakeJob(0, 0, 1, dir + "/same")});
     ASSERT_TRUE(KmlExportJob::Run(*s));
     EXPECT_EQ(ReadText(dir + "/empty.kml"), Expected(""));
     EXPECT_EQ(ReadText(dir + "/same.kml"), Expected(""));

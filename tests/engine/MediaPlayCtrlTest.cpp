@@ -398,9 +398,8 @@ TEST(MediaPlayCtrlTest, EventsThatStopTheSound)
         int arg;
         bool stops;
     } cases[] = {
-        {PlayCtrl::kEventPosition, 0, false}, {PlayCtrl::kEventPosition, 3, true},
-        {PlayCtrl::kEventSpeed, 4, false},    {PlayCtrl::kEventSpeed, 5, true},
-        {PlayCtrl::kEventPaused, 0, true},    {PlayCtrl::kEventStopped, 0, true},
+        {PlayCtrl::kEventPosition, 0, false}, {PlayCtrl::kEventPosition, 3, true},   {PlayCtrl::kEventSpeed, 4, false},
+        {PlayCtrl::kEventSpeed, 5, true},     {PlayCtrl::kEventPaused, 0, true},     {PlayCtrl::kEventStopped, 0, true},
         {PlayCtrl::kEventListEnd, 0, true},   {PlayCtrl::kEventListIndex, 1, false},
     };
     for (const Case& c : cases) {
@@ -439,9 +438,9 @@ TEST(MediaPlayCtrlTest, GroupPlaysFromFileToFile)
     const std::vector<uint32_t> order =
         rig.log.Ids({WM_PLAY_POSITION, WM_GPS_SAMPLE, WM_GPS_CLEAR, WM_POSITION_REDRAW, WM_EVENT_MARK});
     const std::vector<uint32_t> expected = {
-        WM_GSENSOR_HEADER, WM_GSENSOR_DATA, WM_POSITION_RANGE,                               // PlayIndex(0)
-        WM_GSENSOR_HEADER, WM_GSENSOR_HEADER, WM_GSENSOR_DATA, WM_POSITION_RANGE, WM_PLAY_NEXT,  // file 1
-        WM_GSENSOR_HEADER, WM_GSENSOR_HEADER, WM_GSENSOR_DATA, WM_POSITION_RANGE, WM_PLAY_NEXT,  // file 2
+        WM_GSENSOR_HEADER, WM_GSENSOR_DATA,   WM_POSITION_RANGE,                                   // PlayIndex(0)
+        WM_GSENSOR_HEADER, WM_GSENSOR_HEADER, WM_GSENSOR_DATA,   WM_POSITION_RANGE, WM_PLAY_NEXT,  // file 1
+        WM_GSENSOR_HEADER, WM_GSENSOR_HEADER, WM_GSENSOR_DATA,   WM_POSITION_RANGE, WM_PLAY_NEXT,  // file 2
         WM_PLAY_ENDED};
     EXPECT_EQ(order, expected);
     // The frames presented were reported.
@@ -524,7 +523,7 @@ TEST(MediaPlayCtrlTest, MapPointsOfARangeSkipAFileThatDoesNotOpen)
     EXPECT_NEAR(points[3].lat, 22.5, 1e-12);
 
     EXPECT_TRUE(p.KMLByGroup(0, 0).empty());
-    EXPECT_TRUE(p.KMLByGroup(1, 1).empty());  // the missing file alone
+    EXPECT_TRUE(p.KMLByGroup(1, 1).empty());   // the missing file alone
     EXPECT_EQ(p.KMLByGroup(2, 5).size(), 2u);  // entries past the list give nothing
     EXPECT_TRUE(p.KMLByGroup(0x7FFFFFFF, 2).empty());
 
@@ -604,12 +603,12 @@ TEST_F(CardPlayerTest, CardListIsSortedGroupedAndPlays)
     first.calibration[0] = 20;
     first.calibration[1] = 0;
     first.calibration[2] = 3;
-    ASSERT_EQ(card.AddRecording(CardSpec(20, 2), 0x08), 0);           // PICT0001
-    ASSERT_EQ(card.AddRecording(first), 1);                           // PICT0002
-    ASSERT_EQ(card.AddRecording(CardSpec(10, 1), 0x02), 2);           // PICT0003
-    ASSERT_EQ(card.AddBlankFile(), 3);                                // PICT0004
-    ASSERT_EQ(card.AddRecording(CardSpec(30, 3, 1280, 480)), 4);      // PICT0005
-    ASSERT_EQ(card.AddRecording(CardSpec(30, 3)), 5);                 // PICT0006, same time
+    ASSERT_EQ(card.AddRecording(CardSpec(20, 2), 0x08), 0);       // PICT0001
+    ASSERT_EQ(card.AddRecording(first), 1);                       // PICT0002
+    ASSERT_EQ(card.AddRecording(CardSpec(10, 1), 0x02), 2);       // PICT0003
+    ASSERT_EQ(card.AddBlankFile(), 3);                            // PICT0004
+    ASSERT_EQ(card.AddRecording(CardSpec(30, 3, 1280, 480)), 4);  // PICT0005
+    ASSERT_EQ(card.AddRecording(CardSpec(30, 3)), 5);             // PICT0006, same time
     Open(card);
 
     PlayerRig rig;
@@ -620,8 +619,7 @@ TEST_F(CardPlayerTest, CardListIsSortedGroupedAndPlays)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("MediaPlayCtrl::LoadFileList - PICT0004 is not ZT AVI format \n"), std::string::npos);
 
-    EXPECT_EQ(p.GetFileList(),
-              (std::vector<std::string>{"PICT0002", "PICT0001", "PICT0003", "PICT0005", "PICT0006"}));
+    EXPECT_EQ(p.GetFileList(), (std::vector<std::string>{"PICT0002", "PICT0001", "PICT0003", "PICT0005", "PICT0006"}));
     const auto e = Entries(p);
     ASSERT_EQ(e.size(), 5u);
     const uint16_t groups[] = {2, 2, 1, 3, 3};
@@ -644,7 +642,7 @@ TEST_F(CardPlayerTest, CardListIsSortedGroupedAndPlays)
     // redraw and position 0; the first frame carries the card's GPS fix.
     ASSERT_EQ(p.PlayIndex(0), 0);
     const std::vector<uint32_t> ids = rig.log.Ids({WM_GPS_SAMPLE, WM_GPS_CLEAR});
-    const std::vector<uint32_t> expected = {WM_GSENSOR_HEADER, WM_GSENSOR_DATA, WM_POSITION_RANGE,
+    const std::vector<uint32_t> expected = {WM_GSENSOR_HEADER,  WM_GSENSOR_DATA,  WM_POSITION_RANGE,
                                             WM_POSITION_REDRAW, WM_PLAY_POSITION, WM_PLAY_POSITION};
     EXPECT_EQ(ids, expected);
     const auto records = rig.log.Records();
@@ -654,13 +652,13 @@ TEST_F(CardPlayerTest, CardListIsSortedGroupedAndPlays)
     EXPECT_EQ(records[0].gsHeader->x, 20);
     EXPECT_EQ(records[0].gsHeader->z, 3);
     ASSERT_EQ(records[1].gsSamples.size(), 2u);
-    EXPECT_EQ(records[1].gsSamples[0].x, 200);   // factor 2.0
-    EXPECT_EQ(records[1].gsSamples[0].y, 100);   // factor 1.0
-    EXPECT_EQ(records[1].gsSamples[0].z, 114);   // 1.15 x 100, truncated
+    EXPECT_EQ(records[1].gsSamples[0].x, 200);  // factor 2.0
+    EXPECT_EQ(records[1].gsSamples[0].y, 100);  // factor 1.0
+    EXPECT_EQ(records[1].gsSamples[0].z, 114);  // 1.15 x 100, truncated
     EXPECT_EQ(records[1].gsSamples[1].frameIndex, 5);
     EXPECT_EQ(records[1].gsSamples[1].x, 1024);  // 1200, clamped
     EXPECT_EQ(records[1].gsSamples[1].y, -1024);
-    EXPECT_EQ(records[2].lParam, 5);             // total frames
+    EXPECT_EQ(records[2].lParam, 5);  // total frames
     EXPECT_EQ(records[4].lParam, 0);
     const auto gps = rig.log.Of(WM_GPS_SAMPLE);
     ASSERT_EQ(gps.size(), 1u);

@@ -176,9 +176,8 @@ TEST(OsdOverlayTest, CachedLabelHasTheNinePassPixelsAndRendersOncePerChange)
     };
     for (const Screen2& sc : screens) {
         for (int speed = 2; speed <= 9; ++speed) {
-            SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h) + "x" + std::to_string(sc.bpp) +
-                         " mode " + std::to_string(sc.mode) + (sc.rotate ? " turned" : "") + " speed " +
-                         std::to_string(speed));
+            SCOPED_TRACE(std::to_string(sc.w) + "x" + std::to_string(sc.h) + "x" + std::to_string(sc.bpp) + " mode " +
+                         std::to_string(sc.mode) + (sc.rotate ? " turned" : "") + " speed " + std::to_string(speed));
             OsdOverlay::Settings settings = Screen(uint32_t(sc.w), uint32_t(sc.h), sc.w, sc.h);
             settings.channelMode = sc.mode;
             settings.rotate180 = sc.rotate;

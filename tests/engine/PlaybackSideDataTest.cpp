@@ -67,12 +67,12 @@ TEST(PlaybackSideDataTest, NmeaAndKnots)
 TEST(PlaybackSideDataTest, GpsRecordsByStatusLetter)
 {
     const std::vector<GpsRecord> records = {
-        B::Fix(2, 'X', 1, 1, 1, 'N', 1, 1, 1, 'E', 1, 1, 1, 1),                 // nothing yet: zeros
-        B::Fix(3, 'A', 2233, 5000, 4, 'N', 11402, 1234, 4, 'E', 10, 5, 1, 90),  // knots
-        B::Fix(7, 'V', 9999, 0, 0, 'S', 9999, 0, 0, 'W', 99, 0, 0, 0),          // keeps the values
-        B::Fix(8, 'C', 2233, 5000, 4, 'S', 11402, 1234, 4, 'W', 10, 5, 1, 270), // km/h as they stand
-        B::Fix(9, 'B', 22, 5, 1, 'S', 114, 25, 2, 'W', 10, 5, 1, 15),           // degrees, no hemisphere
-        B::Fix(10, 'Q', 0, 0, 0, 'N', 0, 0, 0, 'E', 0, 0, 0, 0),                // repeats the last entry
+        B::Fix(2, 'X', 1, 1, 1, 'N', 1, 1, 1, 'E', 1, 1, 1, 1),                  // nothing yet: zeros
+        B::Fix(3, 'A', 2233, 5000, 4, 'N', 11402, 1234, 4, 'E', 10, 5, 1, 90),   // knots
+        B::Fix(7, 'V', 9999, 0, 0, 'S', 9999, 0, 0, 'W', 99, 0, 0, 0),           // keeps the values
+        B::Fix(8, 'C', 2233, 5000, 4, 'S', 11402, 1234, 4, 'W', 10, 5, 1, 270),  // km/h as they stand
+        B::Fix(9, 'B', 22, 5, 1, 'S', 114, 25, 2, 'W', 10, 5, 1, 15),            // degrees, no hemisphere
+        B::Fix(10, 'Q', 0, 0, 0, 'N', 0, 0, 0, 'E', 0, 0, 0, 0),                 // repeats the last entry
     };
     struct Expected {
         uint32_t index;
@@ -126,8 +126,8 @@ TEST(PlaybackSideDataTest, GpsStateOfEachFrame)
         SCOPED_TRACE(n);
         cursor.ApplyToFrame(n, &f);
         const uint32_t expected = n == 0 || (n >= 30 && n <= 90) ? GPS_STATE_VALID
-                                  : n < 30                        ? GPS_STATE_NONE
-                                                                  : GPS_STATE_INVALID;
+                                  : n < 30                       ? GPS_STATE_NONE
+                                                                 : GPS_STATE_INVALID;
         EXPECT_EQ(f.gps_state, expected);
         // The values of the last fix reached stay in the frame record.
         EXPECT_EQ(f.lat, n < 30 ? 0.0 : 30.0);
@@ -177,12 +177,11 @@ TEST(PlaybackSideDataTest, GSensorScaling)
         uint8_t c;
         int16_t expected;
     } cases[] = {
-        {100, 0, 100},       {100, 20, 200},     {-100, 20, -200},   {100, 3, 114},  // 1.15 x 100 truncated
-        {-100, 3, -114},     {600, 20, 1024},       {20000, 20, 1024},  // no 16-bit wrap
+        {100, 0, 100},       {100, 20, 200},       {-100, 20, -200},   {100, 3, 114},  // 1.15 x 100 truncated
+        {-100, 3, -114},     {600, 20, 1024},      {20000, 20, 1024},                  // no 16-bit wrap
         {-20000, 20, -1024}, {-32768, 255, -1024}, {32767, 255, 1024}, {1024, 0, 1024}, {-1025, 0, -1024},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GSensorTrack::ScaleValue(c.v, c.c), c.expected) << c.v << " " << int(c.c);
+    for (const Case& c : cases) EXPECT_EQ(GSensorTrack::ScaleValue(c.v, c.c), c.expected) << c.v << " " << int(c.c);
 
     std::vector<uint8_t> data(2 * GSensorSample::kFileSize + 5);
     GSensorSample{7, 100, 100, 100}.ToBytes(data.data());

@@ -72,16 +72,34 @@ TEST(PlaybackStressTest, RandomTransportCallsNeverHang)
         callStart.store(velkor::TickCountMs());
         switch (op) {
         case 0:
-        case 1: player->Play(); break;
-        case 2: player->Pause(); break;
-        case 3: player->Stop(); break;
+        case 1:
+            player->Play();
+            break;
+        case 2:
+            player->Pause();
+            break;
+        case 3:
+            player->Stop();
+            break;
         case 4:
-        case 5: player->Seek(static_cast<int>(rng() % 120)); break;
-        case 6: player->SetSpeed(static_cast<int>(rng() % 9)); break;
-        case 7: player->PlayIndex(static_cast<int>(rng() % 5) - 1); break;
-        case 8: player->SetPlayRange(static_cast<int>(rng() % 4), static_cast<int>(rng() % 4)); break;
-        case 9: player->SetSpeed(4); break;
-        case 10: player->SetPlayList(list); break;
+        case 5:
+            player->Seek(static_cast<int>(rng() % 120));
+            break;
+        case 6:
+            player->SetSpeed(static_cast<int>(rng() % 9));
+            break;
+        case 7:
+            player->PlayIndex(static_cast<int>(rng() % 5) - 1);
+            break;
+        case 8:
+            player->SetPlayRange(static_cast<int>(rng() % 4), static_cast<int>(rng() % 4));
+            break;
+        case 9:
+            player->SetSpeed(4);
+            break;
+        case 10:
+            player->SetPlayList(list);
+            break;
         case 11:
             audio.SetMode(rng() % 2 ? NullAudioSink::Mode::RealTime : NullAudioSink::Mode::Frozen);
             break;

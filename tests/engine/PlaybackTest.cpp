@@ -30,8 +30,7 @@ struct Rig {
     NullAudioSink audio;
     std::unique_ptr<RecordingPlayer> player;
 
-    explicit Rig(NullAudioSink::Mode mode = NullAudioSink::Mode::RealTime, uint32_t videoWindow = 0)
-        : audio(mode)
+    explicit Rig(NullAudioSink::Mode mode = NullAudioSink::Mode::RealTime, uint32_t videoWindow = 0) : audio(mode)
     {
         if (videoWindow)
             player = std::make_unique<RecordingPlayer>(&video, &audio, videoWindow);
@@ -99,10 +98,7 @@ TEST(PlaybackTest, GroupOfThreeFilesPlaysThrough)
     // Events: loop start, the hand-over sequence at each boundary, one end
     // report; position and the end sequence's events follow.
     const std::vector<int> codes = Without(p.EventCodes(), {E::kEventPosition});
-    const std::vector<int> expected = {E::kEventLoopStart,
-                                       9, 2, 1, 8, 10,
-                                       9, 2, 1, 8, 10,
-                                       E::kEventListEnd};
+    const std::vector<int> expected = {E::kEventLoopStart, 9, 2, 1, 8, 10, 9, 2, 1, 8, 10, E::kEventListEnd};
     ASSERT_EQ(codes, expected);
     EXPECT_EQ(p.CountEvents(E::kEventListEnd), 1);
     EXPECT_EQ(p.GetListIndex(), 2);
@@ -279,9 +275,9 @@ TEST(PlaybackTest, FramesLargerThanTheRoomAreSkipped)
     FakeDecoder::File file = Seconds(2);
     file.frameSize = 700000;
     file.frameSizes[5] = 3u << 20;
-    file.frameSizes[10] = PlayCtrl::kVideoRoom;       // fits exactly
-    file.frameSizes[11] = PlayCtrl::kVideoRoom + 1;   // one byte too many
-    file.frameSizes[40] = 0;                          // an empty frame
+    file.frameSizes[10] = PlayCtrl::kVideoRoom;        // fits exactly
+    file.frameSizes[11] = PlayCtrl::kVideoRoom + 1;    // one byte too many
+    file.frameSizes[40] = 0;                           // an empty frame
     file.audioSizes[0] = PlayCtrl::kAudioDataMax + 1;  // more sound than the store holds
     file.audioSizes[1] = PlayCtrl::kAudioDataMax;      // fits exactly
     rig.SetFiles({file});

@@ -90,8 +90,8 @@ void ExpectOnlyFile(const std::string& dir, const std::string& name)
 TEST(SnapshotWriterTest, FileNameGetsJpgUnlessItCarriesIt)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/p/shot", "/p/shot.jpg"},       {"/p/shot.jpg", "/p/shot.jpg"}, {"shot.jpg.old", "shot.jpg.old"},
-        {".jpg", ".jpg.jpg"},             {"x.JPG", "x.JPG.jpg"},         {"x.jpeg", "x.jpeg.jpg"},
+        {"/p/shot", "/p/shot.jpg"}, {"/p/shot.jpg", "/p/shot.jpg"}, {"shot.jpg.old", "shot.jpg.old"},
+        {".jpg", ".jpg.jpg"},       {"x.JPG", "x.JPG.jpg"},         {"x.jpeg", "x.jpeg.jpg"},
         {"a.jpgx", "a.jpgx"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(SnapshotWriter::FileNameFor(in), out) << in;
@@ -134,8 +134,7 @@ TEST(SnapshotWriterTest, RecordedFrameWithAndWithoutExifGps)
     }
 
     // GPS invalid: the plain header, no EXIF.
-    ASSERT_EQ(SnapshotWriter::Write(&surface, FrameOf(jpeg, GPS_STATE_INVALID), dir + "/a.jpg", 1280, 720, view,
-                                    &name),
+    ASSERT_EQ(SnapshotWriter::Write(&surface, FrameOf(jpeg, GPS_STATE_INVALID), dir + "/a.jpg", 1280, 720, view, &name),
               SnapshotWriter::kRecordedFrame);
     const auto plain = ExternalChecker::ReadFile(dir + "/a.jpg");
     const uint8_t jfif[20] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46,
@@ -177,9 +176,9 @@ TEST(SnapshotWriterTest, FieldFramesAndSingleChannelsAreEncodedAgain)
         view.pictureWidth = 1440;
         view.pictureHeight = 576;
         std::string name;
-        ASSERT_EQ(SnapshotWriter::Write(&surface, FrameOf(jpeg, GPS_STATE_VALID), dir + "/s.jpg", c.cx, c.cy, view,
-                                        &name),
-                  SnapshotWriter::kRecordedFrame);
+        ASSERT_EQ(
+            SnapshotWriter::Write(&surface, FrameOf(jpeg, GPS_STATE_VALID), dir + "/s.jpg", c.cx, c.cy, view, &name),
+            SnapshotWriter::kRecordedFrame);
         const Picture p = DecodeFile(name);
         ASSERT_EQ(p.width, c.w);
         ASSERT_EQ(p.height, c.h);

@@ -35,10 +35,7 @@ struct Delivered {
     std::vector<Bytes> userBlocks;
 };
 
-Bytes FrameBytes(const MediaVideoFrame* f)
-{
-    return Bytes(f->data, f->data + f->dataSize);
-}
+Bytes FrameBytes(const MediaVideoFrame* f) { return Bytes(f->data, f->data + f->dataSize); }
 
 // Reads as the player does: a second of frames, then the audio chunk.
 Delivered ReadLikePlayer(AVIDec& dec, uint32_t fps)
@@ -125,9 +122,9 @@ TEST(AVIDecOpen, MapsStreamFormats)
         uint32_t code;
     };
     const Case cases[] = {
-        {1, 8, 1, MEDIA_AUDIO_8BIT_MONO},   {1, 16, 1, MEDIA_AUDIO_16BIT_MONO}, {1, 16, 2, MEDIA_AUDIO_16BIT_STEREO},
-        {2, 8, 2, MEDIA_AUDIO_8BIT_STEREO}, {17, 4, 1, MEDIA_AUDIO_8BIT_MONO},  {17, 8, 1, MEDIA_AUDIO_16BIT_MONO},
-        {17, 4, 2, MEDIA_AUDIO_8BIT_STEREO}, {1, 24, 1, MEDIA_AUDIO_NONE},     {85, 16, 1, MEDIA_AUDIO_NONE},
+        {1, 8, 1, MEDIA_AUDIO_8BIT_MONO},    {1, 16, 1, MEDIA_AUDIO_16BIT_MONO}, {1, 16, 2, MEDIA_AUDIO_16BIT_STEREO},
+        {2, 8, 2, MEDIA_AUDIO_8BIT_STEREO},  {17, 4, 1, MEDIA_AUDIO_8BIT_MONO},  {17, 8, 1, MEDIA_AUDIO_16BIT_MONO},
+        {17, 4, 2, MEDIA_AUDIO_8BIT_STEREO}, {1, 24, 1, MEDIA_AUDIO_NONE},       {85, 16, 1, MEDIA_AUDIO_NONE},
     };
     for (const Case& c : cases) {
         AviFileBuilder b;
@@ -158,7 +155,7 @@ TEST(AVIDecOpen, MapsStreamFormats)
         uint32_t code, bytesPerRow;
     };
     const VideoCase videoCases[] = {
-        {"MJPG", 24, MEDIA_VIDEO_MJPEG, 0}, {"H264", 24, MEDIA_VIDEO_H264, 0}, {"", 15, MEDIA_VIDEO_RGB15, 64 * 2},
+        {"MJPG", 24, MEDIA_VIDEO_MJPEG, 0},  {"H264", 24, MEDIA_VIDEO_H264, 0},    {"", 15, MEDIA_VIDEO_RGB15, 64 * 2},
         {"", 24, MEDIA_VIDEO_RGB24, 64 * 3}, {"XVID", 24, MEDIA_VIDEO_UNKNOWN, 0},
     };
     for (const VideoCase& c : videoCases) {
@@ -408,11 +405,11 @@ TEST(AVIDecRead, H264KeyFrameTest)
         int answer;
     };
     const Case cases[] = {
-        {{0, 0, 0, 1, 0x65, 0x88, 0x84}, 5},           // IDR slice
-        {{0, 0, 0, 1, 0x05, 0x88, 0x84}, 0},           // IDR type without reference indication
-        {{0, 0, 0, 1, 0x41, 0x9A, 0x00}, 1},           // non-IDR slice
+        {{0, 0, 0, 1, 0x65, 0x88, 0x84}, 5},                 // IDR slice
+        {{0, 0, 0, 1, 0x05, 0x88, 0x84}, 0},                 // IDR type without reference indication
+        {{0, 0, 0, 1, 0x41, 0x9A, 0x00}, 1},                 // non-IDR slice
         {{0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x65, 1}, 5},  // SPS passed over
-        {{0, 0, 0, 1, 0xE5, 0, 0}, 0},                 // forbidden bit set
+        {{0, 0, 0, 1, 0xE5, 0, 0}, 0},                       // forbidden bit set
         {{0, 0, 1}, 0},
         {{}, 0},
     };
@@ -447,7 +444,7 @@ struct SeekCase {
     uint32_t audioCount;
     uint32_t dummy;
     bool nextAudio;
-    uint32_t nextAudioSeed;   // which chunk comes next (0 = first)
+    uint32_t nextAudioSeed;  // which chunk comes next (0 = first)
     uint64_t nextAudioTime;
 };
 
@@ -636,11 +633,11 @@ TEST(AVIDecMalformed, DamagedFilesFailOrSkipCleanly)
          [](AviFileBuilder& b, Bytes& f) { AviFileBuilder::PutLE32(f, b.MoviList() + 4, 2); }, -1, 0},
         {"idx1 larger than the file", true,
          [](AviFileBuilder& b, Bytes& f) { AviFileBuilder::PutLE32(f, b.Idx1() + 4, 0xFFFFFFF0u); }, 0, 10},
-        {"RIFF size overflows", true, [](AviFileBuilder&, Bytes& f) { AviFileBuilder::PutLE32(f, 4, 0xFFFFFFFFu); },
-         0, 10},
+        {"RIFF size overflows", true, [](AviFileBuilder&, Bytes& f) { AviFileBuilder::PutLE32(f, 4, 0xFFFFFFFFu); }, 0,
+         10},
         // The walk of the header list runs on into the movie data and finds it.
-        {"hdrl list without end", true,
-         [](AviFileBuilder&, Bytes& f) { AviFileBuilder::PutLE32(f, 16, 0xFFFFFFFFu); }, 0, 10},
+        {"hdrl list without end", true, [](AviFileBuilder&, Bytes& f) { AviFileBuilder::PutLE32(f, 16, 0xFFFFFFFFu); },
+         0, 10},
         {"truncated in a chunk, with index", true,
          [](AviFileBuilder& b, Bytes& f) { f.resize(b.Chunks()[7].header + 12); }, 0, 10},
         {"truncated in a chunk, without index", false,

@@ -23,10 +23,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool HaveTools()
-{
-    return std::system("command -v ffprobe >/dev/null 2>&1 && command -v ffmpeg >/dev/null 2>&1") == 0;
-}
+bool HaveTools() { return std::system("command -v ffprobe >/dev/null 2>&1 && command -v ffmpeg >/dev/null 2>&1") == 0; }
 
 std::string TempPath(const std::string& name)
 {
@@ -74,8 +71,8 @@ struct Packet {
 std::vector<Packet> Packets(const std::string& path)
 {
     std::vector<Packet> out;
-    std::istringstream in(RunCommand("ffprobe -v error -show_entries packet=stream_index,pos,size -of csv=p=0 '" + path +
-                              "' 2>/dev/null"));
+    std::istringstream in(RunCommand("ffprobe -v error -show_entries packet=stream_index,pos,size -of csv=p=0 '" +
+                                     path + "' 2>/dev/null"));
     std::string line;
     while (std::getline(in, line)) {
         Packet p{};
@@ -228,7 +225,8 @@ TEST(AVIEncProbe, AvixPartsAreReadAcrossTheParts)
     EXPECT_EQ(audioBytes, w.audioBytes);
 
     auto counted = Flat(RunCommand("ffprobe -v error -count_packets -select_streams v:0 -show_entries "
-                            "stream=nb_read_packets -of flat '" + path + "' 2>/dev/null"));
+                                   "stream=nb_read_packets -of flat '" +
+                                   path + "' 2>/dev/null"));
     EXPECT_EQ(counted["streams.stream.0.nb_read_packets"], std::to_string(w.videoChunks));
 
     std::string errors = RunCommand("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1");

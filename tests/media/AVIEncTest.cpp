@@ -18,20 +18,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint32_t U32(const Bytes& b, uint64_t at)
-{
-    return AviFileBuilder::GetLE32(b, at);
-}
+uint32_t U32(const Bytes& b, uint64_t at) { return AviFileBuilder::GetLE32(b, at); }
 
-uint16_t U16(const Bytes& b, uint64_t at)
-{
-    return AviFileBuilder::GetLE16(b, at);
-}
+uint16_t U16(const Bytes& b, uint64_t at) { return AviFileBuilder::GetLE16(b, at); }
 
-std::string Code(const Bytes& b, uint64_t at)
-{
-    return std::string(reinterpret_cast<const char*>(b.data() + at), 4);
-}
+std::string Code(const Bytes& b, uint64_t at) { return std::string(reinterpret_cast<const char*>(b.data() + at), 4); }
 
 Bytes Padded(Bytes data)
 {
@@ -104,13 +95,13 @@ TEST(AVIEncLayout, VideoAndAudioHeadersAndChunksAreLaidOutExactly)
     // avih
     EXPECT_EQ(Code(f, 24), "avih");
     EXPECT_EQ(U32(f, 28), 56u);
-    EXPECT_EQ(U32(f, 32), 33333u);                    // microseconds per frame
+    EXPECT_EQ(U32(f, 32), 33333u);                       // microseconds per frame
     EXPECT_EQ(U32(f, 36), 30u * 3 / 1000 + 16160u * 2);  // maximum bytes per second
     EXPECT_EQ(U32(f, 40), 0u);
-    EXPECT_EQ(U32(f, 44), 0x10u);                     // index written
-    EXPECT_EQ(U32(f, 48), 2u);                        // frames
+    EXPECT_EQ(U32(f, 44), 0x10u);  // index written
+    EXPECT_EQ(U32(f, 48), 2u);     // frames
     EXPECT_EQ(U32(f, 52), 0u);
-    EXPECT_EQ(U32(f, 56), 2u);                        // streams
+    EXPECT_EQ(U32(f, 56), 2u);  // streams
     EXPECT_EQ(U32(f, 60), 0u);
     EXPECT_EQ(U32(f, 64), 64u);
     EXPECT_EQ(U32(f, 68), 32u);
@@ -123,10 +114,10 @@ TEST(AVIEncLayout, VideoAndAudioHeadersAndChunksAreLaidOutExactly)
     EXPECT_EQ(U32(f, 104), 48u);
     EXPECT_EQ(Code(f, 108), "vids");
     EXPECT_EQ(Code(f, 112), "MJPG");
-    EXPECT_EQ(U32(f, 128), 33333u);   // scale
+    EXPECT_EQ(U32(f, 128), 33333u);    // scale
     EXPECT_EQ(U32(f, 132), 1000000u);  // rate
     EXPECT_EQ(U32(f, 136), 0u);
-    EXPECT_EQ(U32(f, 140), 2u);       // length
+    EXPECT_EQ(U32(f, 140), 2u);  // length
     EXPECT_EQ(Code(f, 156), "strf");
     EXPECT_EQ(U32(f, 160), 40u);
     EXPECT_EQ(U32(f, 164), 40u);
@@ -144,10 +135,10 @@ TEST(AVIEncLayout, VideoAndAudioHeadersAndChunksAreLaidOutExactly)
     EXPECT_EQ(U32(f, 220), 48u);
     EXPECT_EQ(Code(f, 224), "auds");
     EXPECT_EQ(U32(f, 228), 0u);
-    EXPECT_EQ(U32(f, 244), 2u);              // scale = block align
-    EXPECT_EQ(U32(f, 248), 32320u);          // bytes per second
+    EXPECT_EQ(U32(f, 244), 2u);                // scale = block align
+    EXPECT_EQ(U32(f, 248), 32320u);            // bytes per second
     EXPECT_EQ(U32(f, 256), kSecondOfPcm / 2);  // length in blocks
-    EXPECT_EQ(U32(f, 268), 2u);              // sample size
+    EXPECT_EQ(U32(f, 268), 2u);                // sample size
     EXPECT_EQ(Code(f, 272), "strf");
     EXPECT_EQ(U32(f, 276), 16u);
     EXPECT_EQ(U16(f, 280), 1u);
@@ -387,10 +378,10 @@ TEST(AVIEncParts, ContinuesInAvixPartsPastTheLimit)
     EXPECT_EQ(riffs[0].videoChunks, firstFrames);
     EXPECT_EQ(riffs[0].idx1Video, firstFrames);
     EXPECT_EQ(riffs[0].idx1Audio, riffs[0].audioChunks);
-    EXPECT_EQ(U32(f, 44), 0x10u);            // avih: index written
-    EXPECT_EQ(U32(f, 48), firstFrames);      // avih: first RIFF frames
-    EXPECT_EQ(U32(f, 140), firstFrames);     // video strh length
-    EXPECT_EQ(U32(f, 316), 181u);            // dmlh: all frames
+    EXPECT_EQ(U32(f, 44), 0x10u);         // avih: index written
+    EXPECT_EQ(U32(f, 48), firstFrames);   // avih: first RIFF frames
+    EXPECT_EQ(U32(f, 140), firstFrames);  // video strh length
+    EXPECT_EQ(U32(f, 316), 181u);         // dmlh: all frames
     EXPECT_EQ(U32(f, 256), riffs[0].audioChunks * kSecondOfPcm / 2);
 
     // The first RIFF reads back byte for byte and can be sought in.

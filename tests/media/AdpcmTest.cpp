@@ -20,19 +20,21 @@
 namespace {
 
 uint32_t Decode16(const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, uint32_t srcBytes,
-                  uint32_t blockSize = 256) {
-    return DecodeAdpcm(src.data(), dst.data(), uint32_t(dst.size()), ADPCM_KIND_IMA_MONO,
-                       srcBytes, blockSize, true, false, false, 0);
+                  uint32_t blockSize = 256)
+{
+    return DecodeAdpcm(src.data(), dst.data(), uint32_t(dst.size()), ADPCM_KIND_IMA_MONO, srcBytes, blockSize, true,
+                       false, false, 0);
 }
 
-std::vector<int16_t> AsSamples(const std::vector<uint8_t>& pcm, uint32_t bytes) {
+std::vector<int16_t> AsSamples(const std::vector<uint8_t>& pcm, uint32_t bytes)
+{
     std::vector<int16_t> s(bytes / 2);
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = int16_t(uint16_t(pcm[2 * i]) | uint16_t(pcm[2 * i + 1]) << 8);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(uint16_t(pcm[2 * i]) | uint16_t(pcm[2 * i + 1]) << 8);
     return s;
 }
 
-uint64_t Fnv1a64(const uint8_t* p, size_t n) {
+uint64_t Fnv1a64(const uint8_t* p, size_t n)
+{
     uint64_t h = 0xcbf29ce484222325ull;
     for (size_t i = 0; i < n; ++i) {
         h ^= p[i];
@@ -42,7 +44,8 @@ uint64_t Fnv1a64(const uint8_t* p, size_t n) {
 }
 
 // The pseudo-random input of adpcm_reference.py (same generator).
-std::vector<uint8_t> ReferenceInput(bool mild) {
+std::vector<uint8_t> ReferenceInput(bool mild)
+{
     std::vector<uint8_t> data(256 * 16);
     uint32_t x = 20240601;
     for (auto& b : data) {
@@ -58,7 +61,8 @@ std::vector<uint8_t> ReferenceInput(bool mild) {
 
 }  // namespace
 
-TEST(DecodeAdpcm, OutputSizesFollowWholeBlocks) {
+TEST(DecodeAdpcm, OutputSizesFollowWholeBlocks)
+{
     struct Case {
         uint32_t srcBytes, blockSize, capacity, expected;
     } cases[] = {
@@ -78,11 +82,10 @@ TEST(DecodeAdpcm, OutputSizesFollowWholeBlocks) {
     std::vector<uint8_t> src(8192, 0x11);
     for (const auto& c : cases) {
         std::vector<uint8_t> dst(c.capacity + 16, 0xEE);
-        uint32_t n = DecodeAdpcm(src.data(), dst.data(), c.capacity, ADPCM_KIND_IMA_MONO,
-                                 c.srcBytes, c.blockSize, true, false, false, 8080);
+        uint32_t n = DecodeAdpcm(src.data(), dst.data(), c.capacity, ADPCM_KIND_IMA_MONO, c.srcBytes, c.blockSize, true,
+                                 false, false, 8080);
         EXPECT_EQ(n, c.expected) << c.srcBytes << "/" << c.blockSize << "/" << c.capacity;
-        for (size_t i = n; i < dst.size(); ++i)
-            ASSERT_EQ(dst[i], 0xEE) << "wrote past the answer at " << i;
+        for (size_t i = n; i < dst.size(); ++i) ASSERT_EQ(dst[i], 0xEE) << "wrote past the answer at " << i;
     }
     std::vector<uint8_t> dst(16160);
     EXPECT_EQ(DecodeAdpcm(src.data(), dst.data(), 16160, 1, 4096, 256, true, false, false, 0), 0u)
@@ -90,7 +93,8 @@ TEST(DecodeAdpcm, OutputSizesFollowWholeBlocks) {
     EXPECT_EQ(AdpcmSamplesPerBlock(256), 505u);
 }
 
-TEST(DecodeAdpcm, HandWorkedVectorAndBlockHeader) {
+TEST(DecodeAdpcm, HandWorkedVectorAndBlockHeader)
+{
     // predictor 1000, index 0: low nibble 7 at step 7 gives +11; the index
     // moves by 8 to step 16; high nibble 9 gives -(2 + 4).
     std::vector<uint8_t> src = {0xE8, 0x03, 0x00, 0x00, 0x97};
@@ -115,10 +119,11 @@ TEST(DecodeAdpcm, HandWorkedVectorAndBlockHeader) {
     EXPECT_EQ(oa, ob);
 }
 
-TEST(DecodeAdpcm, PredictorSaturatesAtTheLimits) {
+TEST(DecodeAdpcm, PredictorSaturatesAtTheLimits)
+{
     // Largest step, every code pushing outwards: the samples stay at the limit.
     std::vector<uint8_t> up(256, 0x77), down(256, 0xFF);
-    up[0] = 0xF8, up[1] = 0x7F, up[2] = 88, up[3] = 0;      // 32760
+    up[0] = 0xF8, up[1] = 0x7F, up[2] = 88, up[3] = 0;          // 32760
     down[0] = 0x08, down[1] = 0x80, down[2] = 88, down[3] = 0;  // -32760
     std::vector<uint8_t> o(1010);
     Decode16(up, o, 256);
@@ -133,7 +138,8 @@ TEST(DecodeAdpcm, PredictorSaturatesAtTheLimits) {
 
 // Pinned from tests/media/adpcm_reference.py (Python's audioop.adpcm2lin with
 // the nibbles swapped and each block seeded from its header).
-TEST(DecodeAdpcm, BitExactAgainstIndependentDecoder) {
+TEST(DecodeAdpcm, BitExactAgainstIndependentDecoder)
+{
     struct Ref {
         bool mild;
         uint64_t hash;
@@ -159,13 +165,12 @@ TEST(DecodeAdpcm, BitExactAgainstIndependentDecoder) {
 // The same inputs and more through Python's audioop, run now: the sine of the
 // test encoder at several levels, random blocks with any step index, and
 // blocks that drive the predictor into both limits.
-TEST(DecodeAdpcm, BitExactAgainstPythonAudioop) {
+TEST(DecodeAdpcm, BitExactAgainstPythonAudioop)
+{
     // The script lies beside this test's source.
-    const std::string script =
-        std::filesystem::path(__FILE__).parent_path().string() + "/adpcm_reference.py";
+    const std::string script = std::filesystem::path(__FILE__).parent_path().string() + "/adpcm_reference.py";
     if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script;
-    if (std::system("python3 -c 'import audioop' > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no python3 with audioop";
+    if (std::system("python3 -c 'import audioop' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3 with audioop";
 
     std::vector<uint8_t> input = ReferenceInput(false);
     std::vector<uint8_t> mild = ReferenceInput(true);
@@ -206,15 +211,13 @@ TEST(DecodeAdpcm, BitExactAgainstPythonAudioop) {
             << "block " << i / 1010 << ", sample " << (i % 1010) / 2;
 }
 
-TEST(DecodeAdpcm, EightBitAndUnsignedOutputsFollowTheSixteenBitSamples) {
+TEST(DecodeAdpcm, EightBitAndUnsignedOutputsFollowTheSixteenBitSamples)
+{
     std::vector<uint8_t> src = ReferenceInput(true), d16(16160), d8(8080), u16(16160), u8(8080);
     ASSERT_EQ(Decode16(src, d16, 4096), 16160u);
-    ASSERT_EQ(DecodeAdpcm(src.data(), d8.data(), 8080, 2, 4096, 256, false, false, false, 0),
-              8080u);
-    ASSERT_EQ(DecodeAdpcm(src.data(), u16.data(), 16160, 2, 4096, 256, true, true, false, 0),
-              16160u);
-    ASSERT_EQ(DecodeAdpcm(src.data(), u8.data(), 8080, 2, 4096, 256, false, true, false, 0),
-              8080u);
+    ASSERT_EQ(DecodeAdpcm(src.data(), d8.data(), 8080, 2, 4096, 256, false, false, false, 0), 8080u);
+    ASSERT_EQ(DecodeAdpcm(src.data(), u16.data(), 16160, 2, 4096, 256, true, true, false, 0), 16160u);
+    ASSERT_EQ(DecodeAdpcm(src.data(), u8.data(), 8080, 2, 4096, 256, false, true, false, 0), 8080u);
     for (size_t i = 0; i < 8080; ++i) {
         ASSERT_EQ(d8[i], d16[2 * i + 1]) << i;
         ASSERT_EQ(u16[2 * i], d16[2 * i]) << i;
@@ -223,7 +226,8 @@ TEST(DecodeAdpcm, EightBitAndUnsignedOutputsFollowTheSixteenBitSamples) {
     }
 }
 
-TEST(DecodeAdpcm, SineThroughTheTestEncoderKeepsItsShape) {
+TEST(DecodeAdpcm, SineThroughTheTestEncoderKeepsItsShape)
+{
     ImaAdpcmTestEncoder enc;
     double signal = 0, noise = 0;
     for (uint32_t sec = 0; sec < 3; ++sec) {

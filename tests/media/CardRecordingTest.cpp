@@ -47,7 +47,8 @@ enum class Backend { Memory, ImageFile };
 // that was never closed (no index) and a blank file.
 class CardRecordingTest : public ::testing::TestWithParam<Backend> {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         s_card = new RecordingCardBuilder();
         RecordingSpec spec;
         spec.fps = 5;
@@ -83,18 +84,19 @@ protected:
         // Lock flags of the two locked ones.
         s_card->Card().SetLockPair(uint32_t(group[1]), 1, 0x02);
 
-        s_imagePath = CardImageBuilder::ScratchPath("card-recordings-" +
-                                                    std::to_string(::getpid()) + ".img");
+        s_imagePath = CardImageBuilder::ScratchPath("card-recordings-" + std::to_string(::getpid()) + ".img");
         s_imageSaved = s_card->Save(s_imagePath);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete s_card;
         s_card = nullptr;
         s_plan.clear();
         std::remove(s_imagePath.c_str());
     }
 
-    CardRecordingTest() {
+    CardRecordingTest()
+    {
         char letter = 'E';
         if (GetParam() == Backend::Memory) {
             m_fake = std::make_unique<velkor::FakeRawDiskBackend>();
@@ -108,7 +110,8 @@ protected:
         }
         EXPECT_EQ(TDiskSystem::Global().Init(letter), 0);
     }
-    ~CardRecordingTest() override {
+    ~CardRecordingTest() override
+    {
         // The volume's own handle lives on the backend of this test: close it
         // before the backend goes.
         TDiskSystem::Global().CloseAll();
@@ -116,7 +119,8 @@ protected:
         if (GetParam() == Backend::ImageFile) unsetenv("VELKOR_CARD_IMAGES");
     }
 
-    static std::vector<uint8_t> Header(ZTCardAVICodec& codec) {
+    static std::vector<uint8_t> Header(ZTCardAVICodec& codec)
+    {
         uint32_t size = 0;
         uint8_t* h = codec.ReadHeader(&size);
         std::vector<uint8_t> v;
@@ -138,14 +142,13 @@ std::vector<Planned> CardRecordingTest::s_plan;
 std::string CardRecordingTest::s_imagePath;
 bool CardRecordingTest::s_imageSaved = false;
 
-INSTANTIATE_TEST_SUITE_P(Backends, CardRecordingTest,
-                         ::testing::Values(Backend::Memory, Backend::ImageFile),
+INSTANTIATE_TEST_SUITE_P(Backends, CardRecordingTest, ::testing::Values(Backend::Memory, Backend::ImageFile),
                          [](const ::testing::TestParamInfo<Backend>& info) {
                              return info.param == Backend::Memory ? "Memory" : "ImageFile";
                          });
 
-std::vector<uint8_t> ExpectedRecord(const RecordingSpec& spec, const RecordingFile& file,
-                                    uint8_t resolution) {
+std::vector<uint8_t> ExpectedRecord(const RecordingSpec& spec, const RecordingFile& file, uint8_t resolution)
+{
     std::vector<uint8_t> r(36, 0);
     std::memcpy(r.data(), "0040", 4);
     r[15] = resolution;
@@ -160,7 +163,8 @@ std::vector<uint8_t> ExpectedRecord(const RecordingSpec& spec, const RecordingFi
 
 }  // namespace
 
-TEST_P(CardRecordingTest, EveryEntryGivesItsHeaderRecord) {
+TEST_P(CardRecordingTest, EveryEntryGivesItsHeaderRecord)
+{
     const auto& entries = TDiskSystem::Global().GetEntryList();
     ASSERT_EQ(entries.size(), s_plan.size());
     for (const Planned& p : s_plan) {
@@ -191,7 +195,8 @@ TEST_P(CardRecordingTest, EveryEntryGivesItsHeaderRecord) {
     }
 }
 
-TEST_P(CardRecordingTest, RecordingsPlayBackAsWritten) {
+TEST_P(CardRecordingTest, RecordingsPlayBackAsWritten)
+{
     for (const Planned& p : s_plan) {
         if (p.kind != Kind::Normal) continue;
         SCOPED_TRACE(p.index);
@@ -219,9 +224,9 @@ TEST_P(CardRecordingTest, RecordingsPlayBackAsWritten) {
             ASSERT_EQ(chunk->dataSize, 4096u);
             EXPECT_EQ(std::vector<uint8_t>(chunk->data, chunk->data + 4096), file.audio[k]);
             std::vector<uint8_t> pcm(16160);
-            EXPECT_EQ(DecodeAdpcm(chunk->data, pcm.data(), 16160, ADPCM_KIND_IMA_MONO, 4096, 256,
-                                  true, false, false, 8080),
-                      16160u);
+            EXPECT_EQ(
+                DecodeAdpcm(chunk->data, pcm.data(), 16160, ADPCM_KIND_IMA_MONO, 4096, 256, true, false, false, 8080),
+                16160u);
             // The decoded second is the tone the builder encoded.
             auto tone = ImaAdpcmTestEncoder::SineSamples(spec.toneHz, spec.toneAmplitude, uint32_t(k));
             double signal = 0, noise = 0;
@@ -254,7 +259,8 @@ TEST_P(CardRecordingTest, RecordingsPlayBackAsWritten) {
     }
 }
 
-TEST_P(CardRecordingTest, EmptyAndUnclosedRecordingsStayListed) {
+TEST_P(CardRecordingTest, EmptyAndUnclosedRecordingsStayListed)
+{
     for (const Planned& p : s_plan) {
         if (p.kind != Kind::Empty && p.kind != Kind::NoIndex) continue;
         ZTCardAVICodec codec;
@@ -279,13 +285,12 @@ class CardRecordingExtractTest : public CardRecordingTest {};
 INSTANTIATE_TEST_SUITE_P(Backends, CardRecordingExtractTest, ::testing::Values(Backend::ImageFile),
                          [](const ::testing::TestParamInfo<Backend>&) { return "ImageFile"; });
 
-TEST_P(CardRecordingExtractTest, ExtractedRecordingIsAnAviForFfprobe) {
-    if (!ExternalChecker::Have("ffprobe") || !ExternalChecker::Have("ffmpeg"))
-        GTEST_SKIP() << "no ffprobe or ffmpeg";
+TEST_P(CardRecordingExtractTest, ExtractedRecordingIsAnAviForFfprobe)
+{
+    if (!ExternalChecker::Have("ffprobe") || !ExternalChecker::Have("ffmpeg")) GTEST_SKIP() << "no ffprobe or ffmpeg";
     const std::string dir = ExternalChecker::ScratchDir("card-recording-extract");
     for (const Planned& p : s_plan) {
-        if (p.kind != Kind::Normal || (p.index != s_plan[0].index && p.index != s_plan[3].index))
-            continue;
+        if (p.kind != Kind::Normal || (p.index != s_plan[0].index && p.index != s_plan[3].index)) continue;
         SCOPED_TRACE(p.index);
         const RecordingSpec& spec = *s_card->Spec(p.index);
         const RecordingFile& file = *s_card->Recording(p.index);
@@ -334,7 +339,8 @@ TEST_P(CardRecordingExtractTest, ExtractedRecordingIsAnAviForFfprobe) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(RecordingCardBuilder, GroupStartTimesFollowOneAnother) {
+TEST(RecordingCardBuilder, GroupStartTimesFollowOneAnother)
+{
     uint8_t t[6] = {17, 12, 31, 23, 59, 59};
     RecordingCardBuilder::AddSeconds(t, 2);
     EXPECT_EQ(std::vector<uint8_t>(t, t + 6), (std::vector<uint8_t>{18, 1, 1, 0, 0, 1}));

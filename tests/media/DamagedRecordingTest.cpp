@@ -59,10 +59,7 @@ public:
         const uint64_t peak = StatusBytes("VmHWM");
         return peak > m_start ? peak - m_start : 0;
     }
-    double Seconds() const
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count();
-    }
+    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count(); }
 
 private:
     uint64_t m_start = 0;
@@ -139,12 +136,7 @@ TEST(DamagedRecording, CardRecordingsStayBoundedAndPlay)
         bool indexed;  // whether the seek has an index to work with
     };
     const Case cases[] = {
-        {"entry size 0xFFFFFFFF, index size 0xFFFFFFF0",
-         0xFFFFFFFFu,
-         {{idx1Size, Le32(0xFFFFFFF0u)}},
-         true,
-         {},
-         true},
+        {"entry size 0xFFFFFFFF, index size 0xFFFFFFF0", 0xFFFFFFFFu, {{idx1Size, Le32(0xFFFFFFF0u)}}, true, {}, true},
         {"intact 128 MiB recording, index size 0xFFFFFFF0",
          0x08000000u,
          {{idx1Size, Le32(0xFFFFFFF0u)}},

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TempDir() {
+std::string TempDir()
+{
     const char* base = std::getenv("VELKOR_TEST_TMP");
     fs::path dir = fs::path(base ? base : "/tmp") / "exifjpeg";
     fs::create_directories(dir);
@@ -27,7 +28,8 @@ std::string TempDir() {
 }
 
 // Runs a shell command; answers its exit status and fills out with stdout+stderr.
-int RunCommand(const std::string& cmd, std::string& out) {
+int RunCommand(const std::string& cmd, std::string& out)
+{
     out.clear();
     FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     if (p == nullptr) {
@@ -42,7 +44,8 @@ int RunCommand(const std::string& cmd, std::string& out) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-_frame_t Record(std::vector<uint8_t>& data, double lat, double lng, double speed) {
+_frame_t Record(std::vector<uint8_t>& data, double lat, double lng, double speed)
+{
     _frame_t f;
     f.fdata = data.data();
     f.fsize = uint32_t(data.size());
@@ -55,7 +58,8 @@ _frame_t Record(std::vector<uint8_t>& data, double lat, double lng, double speed
 }
 
 // Writes and captures what the writer prints.
-int Write(const _frame_t& f, const std::string& path, std::string* out = nullptr, std::string* err = nullptr) {
+int Write(const _frame_t& f, const std::string& path, std::string* out = nullptr, std::string* err = nullptr)
+{
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int rc = WriteExifJpeg(f, path.c_str());
@@ -66,7 +70,8 @@ int Write(const _frame_t& f, const std::string& path, std::string* out = nullptr
     return rc;
 }
 
-size_t FilesIn(const std::string& dir) {
+size_t FilesIn(const std::string& dir)
+{
     size_t n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) {
         ++n;
@@ -76,33 +81,219 @@ size_t FilesIn(const std::string& dir) {
 
 }  // namespace
 
-TEST(ExifJpegWriterTest, HeaderBytesArePinned) {
+TEST(ExifJpegWriterTest, HeaderBytesArePinned)
+{
     const std::vector<uint8_t> expected = {
-        0xFF, 0xD8,
+        0xFF,
+        0xD8,
         // JFIF APP0
-        0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x02, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0xFF,
+        0xE0,
+        0x00,
+        0x10,
+        'J',
+        'F',
+        'I',
+        'F',
+        0x00,
+        0x01,
+        0x02,
+        0x02,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
         // APP1
-        0xFF, 0xE1, 0x00, 0xB4, 'E', 'x', 'i', 'f', 0x00, 0x00,
+        0xFF,
+        0xE1,
+        0x00,
+        0xB4,
+        'E',
+        'x',
+        'i',
+        'f',
+        0x00,
+        0x00,
         // TIFF header (file offset 30)
-        'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,
+        'I',
+        'I',
+        0x2A,
+        0x00,
+        0x08,
+        0x00,
+        0x00,
+        0x00,
         // IFD0 at 8
-        0x01, 0x00, 0x25, 0x88, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x1A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x01,
+        0x00,
+        0x25,
+        0x88,
+        0x04,
+        0x00,
+        0x01,
+        0x00,
+        0x00,
+        0x00,
+        0x1A,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
         // GPS IFD at 26
-        0x07, 0x00,
-        0x00, 0x00, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00, 0x00,
-        0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 'S', 0x00, 0x00, 0x00,
-        0x02, 0x00, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x74, 0x00, 0x00, 0x00,
-        0x03, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 'E', 0x00, 0x00, 0x00,
-        0x04, 0x00, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x8C, 0x00, 0x00, 0x00,
-        0x0C, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 'K', 0x00, 0x00, 0x00,
-        0x0D, 0x00, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0xA4, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00,
+        0x07,
+        0x00,
+        0x00,
+        0x00,
+        0x01,
+        0x00,
+        0x04,
+        0x00,
+        0x00,
+        0x00,
+        0x02,
+        0x02,
+        0x00,
+        0x00,
+        0x01,
+        0x00,
+        0x02,
+        0x00,
+        0x02,
+        0x00,
+        0x00,
+        0x00,
+        'S',
+        0x00,
+        0x00,
+        0x00,
+        0x02,
+        0x00,
+        0x05,
+        0x00,
+        0x03,
+        0x00,
+        0x00,
+        0x00,
+        0x74,
+        0x00,
+        0x00,
+        0x00,
+        0x03,
+        0x00,
+        0x02,
+        0x00,
+        0x02,
+        0x00,
+        0x00,
+        0x00,
+        'E',
+        0x00,
+        0x00,
+        0x00,
+        0x04,
+        0x00,
+        0x05,
+        0x00,
+        0x03,
+        0x00,
+        0x00,
+        0x00,
+        0x8C,
+        0x00,
+        0x00,
+        0x00,
+        0x0C,
+        0x00,
+        0x02,
+        0x00,
+        0x02,
+        0x00,
+        0x00,
+        0x00,
+        'K',
+        0x00,
+        0x00,
+        0x00,
+        0x0D,
+        0x00,
+        0x05,
+        0x00,
+        0x01,
+        0x00,
+        0x00,
+        0x00,
+        0xA4,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
+        0x00,
         // latitude at 116: 33/1 30/1 0/1
-        33, 0, 0, 0, 1, 0, 0, 0, 30, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+        33,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        30,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
         // longitude at 140: 151/1 15/1 0/1
-        151, 0, 0, 0, 1, 0, 0, 0, 15, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+        151,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        15,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
         // speed at 164: 123/10
-        123, 0, 0, 0, 10, 0, 0, 0,
+        123,
+        0,
+        0,
+        0,
+        10,
+        0,
+        0,
+        0,
     };
     ASSERT_EQ(expected.size(), 202u);
 
@@ -141,7 +332,8 @@ TEST(ExifJpegWriterTest, HeaderBytesArePinned) {
     EXPECT_EQ(file[622], 0xFF);
 }
 
-TEST(ExifJpegWriterTest, ReferencesAndRationalsFollowTheValues) {
+TEST(ExifJpegWriterTest, ReferencesAndRationalsFollowTheValues)
+{
     struct Case {
         double lat, lng, speed;
         char latRef, lngRef;
@@ -155,7 +347,9 @@ TEST(ExifJpegWriterTest, ReferencesAndRationalsFollowTheValues) {
         {-89.999, -179.75, 250.0, 'S', 'W', {89, 59, 56}, {179, 45, 0}, 2500},
         {45.0, 7.0, -3.0, 'N', 'E', {45, 0, 0}, {7, 0, 0}, 0},
     };
-    auto u32 = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    auto u32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lat << " " << c.lng << " " << c.speed);
         uint8_t h[ExifJpegWriter::kHeaderSize];
@@ -174,7 +368,8 @@ TEST(ExifJpegWriterTest, ReferencesAndRationalsFollowTheValues) {
     }
 }
 
-TEST(ExifJpegWriterTest, PictureDataFollowsWithoutItsLeadingSegments) {
+TEST(ExifJpegWriterTest, PictureDataFollowsWithoutItsLeadingSegments)
+{
     struct Input {
         const char* name;
         std::vector<uint8_t> data;
@@ -187,9 +382,9 @@ TEST(ExifJpegWriterTest, PictureDataFollowsWithoutItsLeadingSegments) {
         {"app0+com", {}, 38},
     };
     // FFmpeg with a sample aspect ratio: a JFIF APP0, then its comment.
-    const std::vector<uint8_t> app0com = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x02, 0x00,
-                                          0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFE, 0x00, 0x10, 'L', 'a',
-                                          'v', 'c', '5', '9', '.', '3', '7', '.', '1', '0', '0', 0x00};
+    const std::vector<uint8_t> app0com = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00, 0x01, 0x02, 0x00,
+                                          0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFE, 0x00, 0x10, 'L',  'a',
+                                          'v',  'c',  '5',  '9',  '.',  '3',  '7',  '.',  '1',  '0',  '0',  0x00};
     inputs[3].data = MjpegFrames::ReplaceLeadingSegments(MjpegFrames::Frame(320, 240), app0com);
     // FFmpeg 5.1's comment is longer than the old one.
     ASSERT_EQ(inputs[2].data[3], 0xFE);
@@ -217,20 +412,20 @@ TEST(ExifJpegWriterTest, PictureDataFollowsWithoutItsLeadingSegments) {
     }
 }
 
-TEST(ExifJpegWriterTest, ExiftoolReadsTheGpsBlock) {
+TEST(ExifJpegWriterTest, ExiftoolReadsTheGpsBlock)
+{
     std::vector<uint8_t> data = MjpegFrames::Frame(640, 480);
     const std::string path = TempDir() + "/exiftool.jpg";
     ASSERT_EQ(Write(Record(data, -33.5, 151.25, 12.34), path), 0);
     std::string out;
     ASSERT_EQ(RunCommand("exiftool -a -n -S -GPS:all '" + path + "'", out), 0);
-    EXPECT_EQ(out,
-              "GPSVersionID: 2 2 0 0\n"
-              "GPSLatitudeRef: S\n"
-              "GPSLatitude: 33.5\n"
-              "GPSLongitudeRef: E\n"
-              "GPSLongitude: 151.25\n"
-              "GPSSpeedRef: K\n"
-              "GPSSpeed: 12.3\n");
+    EXPECT_EQ(out, "GPSVersionID: 2 2 0 0\n"
+                   "GPSLatitudeRef: S\n"
+                   "GPSLatitude: 33.5\n"
+                   "GPSLongitudeRef: E\n"
+                   "GPSLongitude: 151.25\n"
+                   "GPSSpeedRef: K\n"
+                   "GPSSpeed: 12.3\n");
 
     // The APP1 block carries no IFD0 picture tags; exiftool names exactly
     // these four (older versions mark them "[minor]").
@@ -251,7 +446,8 @@ TEST(ExifJpegWriterTest, ExiftoolReadsTheGpsBlock) {
     EXPECT_EQ(lines[4], "Warning: Missing required JPEG IFD0 tag 0x0213 YCbCrPositioning");
 }
 
-TEST(ExifJpegWriterTest, ReportsWithItsTexts) {
+TEST(ExifJpegWriterTest, ReportsWithItsTexts)
+{
     const std::string dir = TempDir();
     std::vector<uint8_t> data = MjpegFrames::Frame(160, 120);
     std::string out, err;
@@ -267,7 +463,8 @@ TEST(ExifJpegWriterTest, ReportsWithItsTexts) {
     EXPECT_EQ(out, "");
 }
 
-TEST(ExifJpegWriterTest, RefusesDataThatIsNotAPicture) {
+TEST(ExifJpegWriterTest, RefusesDataThatIsNotAPicture)
+{
     const std::string dir = TempDir() + "/refuse";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -296,7 +493,8 @@ TEST(ExifJpegWriterTest, RefusesDataThatIsNotAPicture) {
 }
 
 // A failed write leaves the earlier file in place and no temporary behind.
-TEST(ExifJpegWriterTest, FailedWriteKeepsTheEarlierFile) {
+TEST(ExifJpegWriterTest, FailedWriteKeepsTheEarlierFile)
+{
     const std::string dir = TempDir() + "/keep";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -332,6 +530,7 @@ TEST(ExifJpegWriterTest, FailedWriteKeepsTheEarlierFile) {
 
     // Without the limit the file is replaced.
     ASSERT_EQ(Write(Record(small, 1, 1, 1), path), 0);
-    EXPECT_EQ(ExternalChecker::ReadFile(path).size(), 622 + small.size() - size_t(MjpegFrames::FirstOtherSegment(small)));
+    EXPECT_EQ(ExternalChecker::ReadFile(path).size(),
+              622 + small.size() - size_t(MjpegFrames::FirstOtherSegment(small)));
     EXPECT_EQ(FilesIn(dir), 1u);
 }

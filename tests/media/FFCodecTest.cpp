@@ -16,7 +16,8 @@ extern "C" {
 
 namespace {
 
-AVFrame* Decode(FFCodec& codec, std::vector<uint8_t>& data) {
+AVFrame* Decode(FFCodec& codec, std::vector<uint8_t>& data)
+{
     AVPacket* pkt = codec.GetPacket();
     if (pkt == nullptr) {
         return nullptr;
@@ -26,13 +27,15 @@ AVFrame* Decode(FFCodec& codec, std::vector<uint8_t>& data) {
     return codec.DecodeVideo();
 }
 
-bool OpenMjpegDecoder(FFCodec& codec) {
+bool OpenMjpegDecoder(FFCodec& codec)
+{
     AVCodecContext* ctx = codec.dec.Init(FFCodec::CodecIdOfFrameType(ft_mjpeg));
     return ctx != nullptr && codec.dec.Open() == 0;
 }
 
 // The save job's encoder settings.
-bool OpenMjpegEncoder(FFCodec& codec, int width, int height, int q) {
+bool OpenMjpegEncoder(FFCodec& codec, int width, int height, int q)
+{
     AVCodecContext* ctx = codec.enc.Init(AV_CODEC_ID_MJPEG);
     if (ctx == nullptr) {
         return false;
@@ -51,7 +54,8 @@ bool OpenMjpegEncoder(FFCodec& codec, int width, int height, int q) {
     return codec.enc.Open() == 0;
 }
 
-double PlanePsnr(const uint8_t* a, int lsa, const uint8_t* b, int lsb, int w, int h) {
+double PlanePsnr(const uint8_t* a, int lsa, const uint8_t* b, int lsb, int w, int h)
+{
     double sum = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -64,7 +68,8 @@ double PlanePsnr(const uint8_t* a, int lsa, const uint8_t* b, int lsb, int w, in
 }
 
 // A picture of its own buffer in the given format.
-AVFrame* MakePicture(AVPixelFormat fmt, int w, int h) {
+AVFrame* MakePicture(AVPixelFormat fmt, int w, int h)
+{
     AVFrame* f = av_frame_alloc();
     f->format = fmt;
     f->width = w;
@@ -82,7 +87,8 @@ AVFrame* MakePicture(AVPixelFormat fmt, int w, int h) {
 
 }  // namespace
 
-TEST(FFCodecTest, FrameTypesMapToNamedCodecs) {
+TEST(FFCodecTest, FrameTypesMapToNamedCodecs)
+{
     EXPECT_EQ(FFCodec::CodecIdOfFrameType(ft_mjpeg), AV_CODEC_ID_MJPEG);
     EXPECT_EQ(FFCodec::CodecIdOfFrameType(ft_h264), AV_CODEC_ID_H264);
     EXPECT_EQ(FFCodec::CodecIdOfFrameType(ft_imaadpcm), AV_CODEC_ID_NONE);
@@ -93,7 +99,8 @@ TEST(FFCodecTest, FrameTypesMapToNamedCodecs) {
     EXPECT_EQ(codec.dec.Init(AV_CODEC_ID_NONE), nullptr);
 }
 
-TEST(FFCodecTest, FullRangeFormatsMapToTheirPlainTwins) {
+TEST(FFCodecTest, FullRangeFormatsMapToTheirPlainTwins)
+{
     const struct {
         int format;
         AVPixelFormat plain;
@@ -102,7 +109,7 @@ TEST(FFCodecTest, FullRangeFormatsMapToTheirPlainTwins) {
         {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P, true}, {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P, true},
         {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P, true}, {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P, true},
         {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P, true}, {AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV422P, false},
-        {AV_PIX_FMT_BGRA, AV_PIX_FMT_BGRA, false},        {AV_PIX_FMT_NONE, AV_PIX_FMT_NONE, false},
+        {AV_PIX_FMT_BGRA, AV_PIX_FMT_BGRA, false},       {AV_PIX_FMT_NONE, AV_PIX_FMT_NONE, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -113,7 +120,8 @@ TEST(FFCodecTest, FullRangeFormatsMapToTheirPlainTwins) {
     }
 }
 
-TEST(FFCodecTest, OpenAndDecodeRefuseWithoutSetUp) {
+TEST(FFCodecTest, OpenAndDecodeRefuseWithoutSetUp)
+{
     FFCodec codec;
     EXPECT_EQ(codec.dec.Open(), -1);
     EXPECT_EQ(codec.enc.Open(), -1);
@@ -124,7 +132,8 @@ TEST(FFCodecTest, OpenAndDecodeRefuseWithoutSetUp) {
     av_frame_free(&pict);
 }
 
-TEST(FFCodecTest, DecodesFramesAndRefusesGarbage) {
+TEST(FFCodecTest, DecodesFramesAndRefusesGarbage)
+{
     FFCodec codec;
     ASSERT_TRUE(OpenMjpegDecoder(codec));
     std::vector<uint8_t> garbage(5000);
@@ -155,7 +164,8 @@ TEST(FFCodecTest, DecodesFramesAndRefusesGarbage) {
     EXPECT_NE(Decode(codec, frame), nullptr);
 }
 
-TEST(FFCodecTest, ConvertFramePointsIntoThePlanes) {
+TEST(FFCodecTest, ConvertFramePointsIntoThePlanes)
+{
     FFCodec codec;
     ASSERT_TRUE(OpenMjpegDecoder(codec));
     std::vector<uint8_t> frame = MjpegFrames::Frame(1280, 480);
@@ -198,7 +208,8 @@ TEST(FFCodecTest, ConvertFramePointsIntoThePlanes) {
     av_frame_free(&plain);
 }
 
-TEST(FFCodecTest, CropEncodeDecodeKeepsThePicture) {
+TEST(FFCodecTest, CropEncodeDecodeKeepsThePicture)
+{
     FFCodec codec;
     ASSERT_TRUE(OpenMjpegDecoder(codec));
     std::vector<uint8_t> frame = MjpegFrames::Frame(1280, 480, 3);
@@ -228,7 +239,8 @@ TEST(FFCodecTest, CropEncodeDecodeKeepsThePicture) {
     }
 }
 
-TEST(FFCodecTest, EncodeVideoChecksTheBufferAndThePicture) {
+TEST(FFCodecTest, EncodeVideoChecksTheBufferAndThePicture)
+{
     FFCodec codec;
     ASSERT_TRUE(OpenMjpegEncoder(codec, 320, 240, 3));
     AVFrame* pict = MakePicture(AV_PIX_FMT_YUVJ422P, 320, 240);

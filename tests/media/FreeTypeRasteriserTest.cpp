@@ -15,7 +15,8 @@ struct InkBox {
     int count = 0;
 };
 
-InkBox BoxOf(const TextMask& m) {
+InkBox BoxOf(const TextMask& m)
+{
     InkBox b;
     for (int y = 0; y < m.height; ++y) {
         for (int x = 0; x < m.width; ++x) {
@@ -35,7 +36,8 @@ const char* kStamp = "2024/01/02  03:04:05";
 
 }  // namespace
 
-TEST(FreeTypeRasteriserTest, ArialResolvesToAMetricCompatibleSans) {
+TEST(FreeTypeRasteriserTest, ArialResolvesToAMetricCompatibleSans)
+{
     FreeTypeRasteriser& ft = FreeTypeRasteriser::Default();
     const std::string regular = ft.FontFamily(500);
     const std::string bold = ft.FontFamily(600);
@@ -45,7 +47,8 @@ TEST(FreeTypeRasteriserTest, ArialResolvesToAMetricCompatibleSans) {
     EXPECT_EQ(ft.FontFile(500).find("Bold"), std::string::npos) << ft.FontFile(500);
 }
 
-TEST(FreeTypeRasteriserTest, StampMasksHaveTheCellHeightAndGrowWithTheText) {
+TEST(FreeTypeRasteriserTest, StampMasksHaveTheCellHeightAndGrowWithTheText)
+{
     FreeTypeRasteriser& ft = FreeTypeRasteriser::Default();
     int lastWidth = 0;
     for (int sizeType : {0, 1, 2, 3, 4}) {
@@ -80,7 +83,8 @@ TEST(FreeTypeRasteriserTest, StampMasksHaveTheCellHeightAndGrowWithTheText) {
     EXPECT_FALSE(ft.Render(kStamp, 0, 14, 500, empty));
 }
 
-TEST(FreeTypeRasteriserTest, StampLandsInTheFieldFrame) {
+TEST(FreeTypeRasteriserTest, StampLandsInTheFieldFrame)
+{
     const int w = 1440, h = 240, stride = 1536;
     std::vector<uint8_t> y(size_t(stride) * h, 16), u(size_t(stride / 2) * h, 128), v = u;
     AVFrame* f = av_frame_alloc();

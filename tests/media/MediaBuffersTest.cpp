@@ -7,10 +7,7 @@ namespace {
 
 int g_released = 0;
 
-void CountRelease(MediaVideoFrame*)
-{
-    ++g_released;
-}
+void CountRelease(MediaVideoFrame*) { ++g_released; }
 
 TEST(MediaBuffers, FrameWithExtraReferenceIsReleasedOnSecondRelease)
 {

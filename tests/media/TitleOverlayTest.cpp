@@ -20,7 +20,8 @@ namespace {
 // Hands out a fixed mask whatever the text and font.
 class FixedRasteriser : public TextRasteriser {
 public:
-    explicit FixedRasteriser(const std::vector<std::string>& rows) {
+    explicit FixedRasteriser(const std::vector<std::string>& rows)
+    {
         mask.Reset(int(rows[0].size()), int(rows.size()));
         for (int r = 0; r < mask.height; ++r) {
             for (int c = 0; c < mask.width; ++c) {
@@ -30,7 +31,8 @@ public:
             }
         }
     }
-    bool Render(const std::string&, int h, int, int, TextMask& out) override {
+    bool Render(const std::string&, int h, int, int, TextMask& out) override
+    {
         lastHeight = h;
         out = mask;
         return true;
@@ -40,11 +42,7 @@ public:
 };
 
 const std::vector<std::string> kGlyph = {
-    "X....XX",
-    ".XX....",
-    "...X...",
-    "X.....X",
-    "..XX..X",
+    "X....XX", ".XX....", "...X...", "X.....X", "..XX..X",
 };
 
 const uint8_t kText[3] = {235, 40, 200};
@@ -53,11 +51,14 @@ const uint8_t kBack[3] = {5, 90, 160};
 // Planar 4:2:2 planes of exact size, Y 16 and U, V 128.
 struct Planes {
     Planes(int w, int h, int strideY, int strideUV)
-        : width(w), height(h), ls0(strideY), ls1(strideUV),
-          y(size_t(strideY) * h, 16), u(size_t(strideUV) * h, 128), v(size_t(strideUV) * h, 128) {}
+        : width(w), height(h), ls0(strideY), ls1(strideUV), y(size_t(strideY) * h, 16), u(size_t(strideUV) * h, 128),
+          v(size_t(strideUV) * h, 128)
+    {
+    }
     int width, height, ls0, ls1;
     std::vector<uint8_t> y, u, v;
-    void Put(int row, int col, const uint8_t c[3]) {
+    void Put(int row, int col, const uint8_t c[3])
+    {
         y[size_t(row) * ls0 + col] = c[0];
         if (col % 2 == 0) {
             u[size_t(row) * ls1 + col / 2] = c[1];
@@ -69,11 +70,10 @@ struct Planes {
 };
 
 // What the overlay should produce, worked out from the mask directly.
-Planes Expected(const Planes& blank, const TextMask& m, int x, int y, bool outline, bool turn) {
+Planes Expected(const Planes& blank, const TextMask& m, int x, int y, bool outline, bool turn)
+{
     Planes out = blank;
-    auto ink = [&](int r, int c) {
-        return turn ? m.IsInk(m.width - 1 - c, m.height - 1 - r) : m.IsInk(c, r);
-    };
+    auto ink = [&](int r, int c) { return turn ? m.IsInk(m.width - 1 - c, m.height - 1 - r) : m.IsInk(c, r); };
     // Visible part of the text box, in text coordinates.
     const int c0 = std::max(0, -x), c1 = std::min(m.width, blank.width - x);
     const int r0 = std::max(0, -y), r1 = std::min(m.height, blank.height - y);
@@ -95,7 +95,8 @@ Planes Expected(const Planes& blank, const TextMask& m, int x, int y, bool outli
     return out;
 }
 
-int Draw(Planes& p, TextRasteriser& ras, int x, int y, bool outline, bool turn, int type = 6) {
+int Draw(Planes& p, TextRasteriser& ras, int x, int y, bool outline, bool turn, int type = 6)
+{
     COverlayController c(&ras);
     c.SetColorSpace(type);
     c.SetMediaFormat(p.ls0, p.height, 16, 0);
@@ -108,7 +109,8 @@ int Draw(Planes& p, TextRasteriser& ras, int x, int y, bool outline, bool turn, 
     return c.ProcessFrame(p.y.data(), p.u.data(), p.v.data());
 }
 
-AVFrame* FrameOver(Planes& p, AVPixelFormat fmt) {
+AVFrame* FrameOver(Planes& p, AVPixelFormat fmt)
+{
     AVFrame* f = av_frame_alloc();
     f->format = fmt;
     f->width = p.width;
@@ -123,7 +125,8 @@ AVFrame* FrameOver(Planes& p, AVPixelFormat fmt) {
 
 }  // namespace
 
-TEST(TitleOverlayTest, BlendsThePixelsOfTheMaskExactly) {
+TEST(TitleOverlayTest, BlendsThePixelsOfTheMaskExactly)
+{
     FixedRasteriser ras(kGlyph);
     struct Case {
         int stride, x, y;
@@ -143,7 +146,8 @@ TEST(TitleOverlayTest, BlendsThePixelsOfTheMaskExactly) {
     }
 }
 
-TEST(TitleOverlayTest, ChromaFollowsTheColumnParity) {
+TEST(TitleOverlayTest, ChromaFollowsTheColumnParity)
+{
     FixedRasteriser ras({"XX"});
     for (int x : {10, 11}) {
         Planes p(64, 4, 64, 32);
@@ -157,7 +161,8 @@ TEST(TitleOverlayTest, ChromaFollowsTheColumnParity) {
     }
 }
 
-TEST(TitleOverlayTest, OutlineRingsTheStrokesInsideTheTextBox) {
+TEST(TitleOverlayTest, OutlineRingsTheStrokesInsideTheTextBox)
+{
     FixedRasteriser ras({".....", ".....", "..X..", ".....", "X...."});
     Planes p(40, 20, 40, 20);
     ASSERT_EQ(Draw(p, ras, 10, 5, true, false), 1);
@@ -177,7 +182,8 @@ TEST(TitleOverlayTest, OutlineRingsTheStrokesInsideTheTextBox) {
     EXPECT_EQ(p.y[8 * 40 + 9], 16);
 }
 
-TEST(TitleOverlayTest, TurnGivesTheMaskRotatedHalfWay) {
+TEST(TitleOverlayTest, TurnGivesTheMaskRotatedHalfWay)
+{
     FixedRasteriser ras(kGlyph);
     Planes p(100, 50, 128, 64);
     ASSERT_EQ(Draw(p, ras, 20, 30, false, true), 1);
@@ -190,7 +196,8 @@ TEST(TitleOverlayTest, TurnGivesTheMaskRotatedHalfWay) {
     }
 }
 
-TEST(TitleOverlayTest, ClipsAtEveryEdge) {
+TEST(TitleOverlayTest, ClipsAtEveryEdge)
+{
     // A wide mask with ink in every column.
     std::vector<std::string> wide(8, std::string(320, '.'));
     for (int c = 0; c < 320; ++c) {
@@ -232,7 +239,8 @@ TEST(TitleOverlayTest, ClipsAtEveryEdge) {
     }
 }
 
-TEST(TitleOverlayTest, DrawsNothingWithoutAWriter) {
+TEST(TitleOverlayTest, DrawsNothingWithoutAWriter)
+{
     FixedRasteriser ras(kGlyph);
     for (int type : {0, 7, -1, 1, 4}) {
         Planes blank(64, 16, 64, 32);
@@ -258,7 +266,8 @@ TEST(TitleOverlayTest, DrawsNothingWithoutAWriter) {
     EXPECT_EQ(c.ProcessFrame(p.y.data(), p.u.data(), p.v.data()), 0);
 }
 
-TEST(TitleOverlayTest, FlatInterfaceUsesTheFrameGeometry) {
+TEST(TitleOverlayTest, FlatInterfaceUsesTheFrameGeometry)
+{
     FixedRasteriser ras(kGlyph);
     TextRasteriser* previous = COverlayController::SetDefaultRasteriser(&ras);
 
@@ -342,7 +351,8 @@ TEST(TitleOverlayTest, FlatInterfaceUsesTheFrameGeometry) {
     COverlayController::SetDefaultRasteriser(previous);
 }
 
-TEST(TitleOverlayTest, FlipImageRowsSwapsRows) {
+TEST(TitleOverlayTest, FlipImageRowsSwapsRows)
+{
     for (int rows : {0, 1, 4, 5}) {
         std::vector<uint8_t> data;
         for (int r = 0; r < rows; ++r) {
@@ -357,8 +367,9 @@ TEST(TitleOverlayTest, FlipImageRowsSwapsRows) {
     }
 }
 
-TEST(TitleOverlayTest, StoredMaskIsBottomUpAndStridePadded) {
-    FixedRasteriser ras({std::string(33, 'X') , std::string(33, '.')});
+TEST(TitleOverlayTest, StoredMaskIsBottomUpAndStridePadded)
+{
+    FixedRasteriser ras({std::string(33, 'X'), std::string(33, '.')});
     COverlayController c(&ras);
     c.SetColorSpace(6);
     c.SetTitle("x", false, false);
@@ -375,7 +386,8 @@ TEST(TitleOverlayTest, StoredMaskIsBottomUpAndStridePadded) {
     EXPECT_EQ(t.MaskBits()[0], 0x00);  // turned: top row first
 }
 
-TEST(TitleOverlayTest, PackedWritersPutTheirForms) {
+TEST(TitleOverlayTest, PackedWritersPutTheirForms)
+{
     const uint8_t color[3] = {255, 128, 64};
     const uint8_t back[3] = {1, 2, 3};
     uint8_t px[4];
@@ -416,7 +428,8 @@ TEST(TitleOverlayTest, PackedWritersPutTheirForms) {
     EXPECT_EQ(yuv.PixelSize(), 2);
 }
 
-TEST(TitleOverlayTest, PackedFramesCountLinesFromTheBottom) {
+TEST(TitleOverlayTest, PackedFramesCountLinesFromTheBottom)
+{
     FixedRasteriser ras({"X.", ".X"});
     // 24-bit, 5 x 4, bottom-up (positive height): 16 bytes per row.
     std::vector<uint8_t> frame(16 * 4, 0);

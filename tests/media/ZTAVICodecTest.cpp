@@ -89,8 +89,9 @@ TEST(ZTAviHeader, SerialisesTheThirtySixBytes)
     ZTAviHeader h = SampleHeader();
     uint8_t b[36];
     h.ToBytes(b);
-    const uint8_t expected[36] = {'0', '4', '0', '0', 'P', 'I', 'C', 'T', '0', '0', '4', '2', 'A', 'V', 'I', 5, 42, 30,
-                                  17,  3,   5,   14,  30,  59,  0x34, 0x12, 1, 0, 0x03, 0x02, 0xAA, 0xBB, 90, 0, 0, 0};
+    const uint8_t expected[36] = {'0',  '4',  '0', '0', 'P',  'I',  'C',  'T',  '0', '0', '4', '2',
+                                  'A',  'V',  'I', 5,   42,   30,   17,   3,    5,   14,  30,  59,
+                                  0x34, 0x12, 1,   0,   0x03, 0x02, 0xAA, 0xBB, 90,  0,   0,   0};
     EXPECT_EQ(Bytes(b, b + 36), Bytes(expected, expected + 36));
     ZTAviHeader back = ZTAviHeader::FromBytes(b);
     uint8_t again[36];
@@ -198,16 +199,16 @@ TEST(ZTAVICodec, WriteHeaderFormsTheNineValues)
     ZTAVICodec codec(&in, &out);
     ASSERT_EQ(codec.Encoder()->Open("h.avi", 0, &kVideo, &kCodec, 30, nullptr, 0), 0);
     ASSERT_EQ(codec.Encoder()->WriteIndex(), 0);
-    ASSERT_EQ(codec.WriteHeader(LittleEndian::FourCC("0400"), 0x54434950, 0x32343030, 0x05495641, 0x1E1E2A05, 0x05110301,
-                                0x00000E1E, 0x02030001, 90),
+    ASSERT_EQ(codec.WriteHeader(LittleEndian::FourCC("0400"), 0x54434950, 0x32343030, 0x05495641, 0x1E1E2A05,
+                                0x05110301, 0x00000E1E, 0x02030001, 90),
               0);
     ASSERT_EQ(codec.Encoder()->Close(), 0);
     const Bytes& f = out.Data();
     ASSERT_GE(f.size(), 44u);
     Bytes tail(f.end() - 44, f.end());
-    const uint8_t expected[44] = {'z', 't', 'h', '1', 36, 0,   0,   0,   '0', '4', '0',  '0',  'P', 'I', 'C',
-                                  'T', '0', '0', '4', '2', 'A', 'V', 'I', 5,   5,   0x2A, 0x1E, 0x1E, 1,   3,
-                                  0x11, 5,  0x1E, 0x0E, 0,  0,  1,   0,   3,   2,   90,   0,    0,    0};
+    const uint8_t expected[44] = {'z',  't', 'h',  '1',  36,  0,   0,   0,   '0', '4', '0',  '0',  'P',  'I', 'C',
+                                  'T',  '0', '0',  '4',  '2', 'A', 'V', 'I', 5,   5,   0x2A, 0x1E, 0x1E, 1,   3,
+                                  0x11, 5,   0x1E, 0x0E, 0,   0,   1,   0,   3,   2,   90,   0,    0,    0};
     EXPECT_EQ(tail, Bytes(expected, expected + 44));
 }
 

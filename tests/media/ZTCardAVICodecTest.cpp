@@ -26,7 +26,8 @@ struct Opened {
     ZTCardAVICodec codec;
 
     int Open(bool parse) { return codec.Decoder()->Open("PICT0001", parse); }
-    std::vector<uint8_t> Header() {
+    std::vector<uint8_t> Header()
+    {
         uint32_t size = 0;
         uint8_t* h = codec.ReadHeader(&size);
         std::vector<uint8_t> v;
@@ -37,8 +38,9 @@ struct Opened {
 };
 
 // The 36 bytes a card recording's header record must hold.
-std::vector<uint8_t> ExpectedRecord(uint8_t resolution, uint8_t fps, const uint8_t time[6],
-                                    uint16_t mib, bool empty, uint8_t group, uint32_t frames) {
+std::vector<uint8_t> ExpectedRecord(uint8_t resolution, uint8_t fps, const uint8_t time[6], uint16_t mib, bool empty,
+                                    uint8_t group, uint32_t frames)
+{
     std::vector<uint8_t> r(36, 0);
     std::memcpy(r.data(), "0040", 4);
     // 4..14 name and extension, 16 sequence: taken from the directory by the caller.
@@ -55,13 +57,15 @@ std::vector<uint8_t> ExpectedRecord(uint8_t resolution, uint8_t fps, const uint8
     return r;
 }
 
-std::vector<uint8_t> Le32(uint32_t v) {
+std::vector<uint8_t> Le32(uint32_t v)
+{
     std::vector<uint8_t> b(4);
     LittleEndian::PutU32(b.data(), v);
     return b;
 }
 
-RecordingSpec SmallSpec() {
+RecordingSpec SmallSpec()
+{
     RecordingSpec s;
     s.width = 640;
     s.height = 480;
@@ -73,11 +77,12 @@ RecordingSpec SmallSpec() {
 
 }  // namespace
 
-TEST(ZTCardAVICodec, HeaderRecordIsBuiltFromTheFileHeader) {
+TEST(ZTCardAVICodec, HeaderRecordIsBuiltFromTheFileHeader)
+{
     struct Case {
         uint32_t w, h;
         uint8_t code;
-    } cases[] = {{1280, 720, 1}, {640, 480, 2}, {720, 480, 3},  {720, 576, 4}, {1280, 480, 5},
+    } cases[] = {{1280, 720, 1}, {640, 480, 2}, {720, 480, 3}, {720, 576, 4}, {1280, 480, 5},
                  {1440, 240, 5}, {640, 360, 6}, {640, 390, 6}, {800, 600, 0}};
     for (const auto& c : cases) {
         RecordingSpec spec = SmallSpec();
@@ -88,8 +93,8 @@ TEST(ZTCardAVICodec, HeaderRecordIsBuiltFromTheFileHeader) {
         spec.startTime[5] = c.code;
         RecordingFile file = RecordingFileBuilder::Build(spec);
         ASSERT_GT(file.sizeMiB, 0);
-        const auto want = ExpectedRecord(c.code, uint8_t(spec.fps), spec.startTime, file.sizeMiB,
-                                         false, spec.group, file.totalFrames);
+        const auto want = ExpectedRecord(c.code, uint8_t(spec.fps), spec.startTime, file.sizeMiB, false, spec.group,
+                                         file.totalFrames);
         for (bool parse : {false, true}) {
             Opened o(file.bytes);
             ASSERT_EQ(o.Open(parse), 0);
@@ -99,7 +104,8 @@ TEST(ZTCardAVICodec, HeaderRecordIsBuiltFromTheFileHeader) {
     EXPECT_EQ(ZTCardAVICodec::ResolutionCode(1280, 481), 0);
 }
 
-TEST(ZTCardAVICodec, EmptyRecordingGivesItsRecordWithoutReadingTheIndex) {
+TEST(ZTCardAVICodec, EmptyRecordingGivesItsRecordWithoutReadingTheIndex)
+{
     RecordingSpec spec = SmallSpec();
     spec.frames = 0;
     spec.gps = RecordingFileBuilder::Track(2);  // stale side data does not matter
@@ -112,7 +118,8 @@ TEST(ZTCardAVICodec, EmptyRecordingGivesItsRecordWithoutReadingTheIndex) {
     for (const auto& r : o.reader.Reads()) EXPECT_LT(r.offset, 500u);
 }
 
-TEST(ZTCardAVICodec, SizeEstimateFollowsTheLastIndexEntry) {
+TEST(ZTCardAVICodec, SizeEstimateFollowsTheLastIndexEntry)
+{
     RecordingSpec spec = SmallSpec();
     RecordingFile file = RecordingFileBuilder::Build(spec);
     const uint32_t entries = file.indexBytes / 16;  // 10 frames + 2 sound chunks
@@ -130,14 +137,14 @@ TEST(ZTCardAVICodec, SizeEstimateFollowsTheLastIndexEntry) {
         ASSERT_EQ(o.Open(false), 0);
         auto h = o.Header();
         ASSERT_EQ(h.size(), 36u);
-        EXPECT_EQ(LittleEndian::U16(h.data() + 24), frames * 3 > entries ? file.sizeMiB : 0)
-            << frames << " frames";
+        EXPECT_EQ(LittleEndian::U16(h.data() + 24), frames * 3 > entries ? file.sizeMiB : 0) << frames << " frames";
     }
 }
 
 // Damaged recordings keep their header record (so that they stay listed) but
 // give no size; sizes from the card never drive large reads.
-TEST(ZTCardAVICodec, DamagedIndexGivesSizeZeroAndKeepsTheRecord) {
+TEST(ZTCardAVICodec, DamagedIndexGivesSizeZeroAndKeepsTheRecord)
+{
     const RecordingFile good = RecordingFileBuilder::Build(SmallSpec());
     const uint64_t s = good.moviSize;
     const uint64_t idx = s + 508;
@@ -155,8 +162,8 @@ TEST(ZTCardAVICodec, DamagedIndexGivesSizeZeroAndKeepsTheRecord) {
         {"movie size past the file", {{504, Le32(0x7FFFF000u)}}},
         {"movie size at the side areas", {{504, Le32(0x7FE8000u - 508)}}},
         {"movie size wraps in 32 bits", {{504, Le32(0xFFFFFFFFu)}}},
-        {"last entry out of range", {{idx + 8 + 11 * 16 + 8, Le32(0xFFFFFFFFu)},
-                                     {idx + 8 + 11 * 16 + 12, Le32(0xFFFFFFFFu)}}},
+        {"last entry out of range",
+         {{idx + 8 + 11 * 16 + 8, Le32(0xFFFFFFFFu)}, {idx + 8 + 11 * 16 + 12, Le32(0xFFFFFFFFu)}}},
     };
     for (const auto& c : cases) {
         RecordingSpec spec = SmallSpec();
@@ -172,18 +179,19 @@ TEST(ZTCardAVICodec, DamagedIndexGivesSizeZeroAndKeepsTheRecord) {
             EXPECT_EQ(h, ExpectedRecord(2, 5, spec.startTime, 0, false, spec.group, 10)) << c.name;
             EXPECT_LE(o.reader.LargestRead(), 512u) << c.name;
             EXPECT_FALSE(o.reader.ReadPastEnd()) << c.name;
-            for (const auto& r : o.reader.Reads())
-                EXPECT_LE(r.offset + r.count, 0x7FE8000u) << c.name;
+            for (const auto& r : o.reader.Reads()) EXPECT_LE(r.offset + r.count, 0x7FE8000u) << c.name;
         }
     }
 }
 
-TEST(ZTCardAVICodec, FailedReadsGiveNoRecord) {
+TEST(ZTCardAVICodec, FailedReadsGiveNoRecord)
+{
     RecordingFile f = RecordingFileBuilder::Build(SmallSpec());
     const uint64_t idx = f.moviSize + 508;
     struct Case {
         uint64_t begin, end;
-    } cases[] = {{310, 311}, {132, 133}, {48, 49}, {64, 65}, {68, 69}, {321, 322},
+    } cases[] = {{310, 311}, {132, 133},         {48, 49},
+                 {64, 65},   {68, 69},           {321, 322},
                  {504, 505}, {idx + 4, idx + 5}, {idx + 8 + 11 * 16, idx + 8 + 12 * 16}};
     for (const auto& c : cases) {
         Opened o(f.bytes);
@@ -199,10 +207,10 @@ TEST(ZTCardAVICodec, FailedReadsGiveNoRecord) {
     EXPECT_EQ(closed.codec.ReadHeader(&size), nullptr);
 }
 
-TEST(ZTCardAVICodec, SideAreasComeBackAsWritten) {
+TEST(ZTCardAVICodec, SideAreasComeBackAsWritten)
+{
     RecordingSpec spec = SmallSpec();
-    spec.gps = {RecordingFileBuilder::Fix(7, 'A', 2233, 5000, 4, 'N', 11402, 1234, 4, 'E', 10, 5,
-                                          1, 271),
+    spec.gps = {RecordingFileBuilder::Fix(7, 'A', 2233, 5000, 4, 'N', 11402, 1234, 4, 'E', 10, 5, 1, 271),
                 RecordingFileBuilder::Fix(12, 'V', 0, 0, 0, 'N', 0, 0, 0, 'E', 0, 0, 0, 0),
                 RecordingFileBuilder::Fix(20, 'B', 22, 55833, 5, 'S', 114, 2, 2, 'W', 3, 0, 0, 0)};
     spec.gsensor = RecordingFileBuilder::Samples(5);
@@ -222,8 +230,8 @@ TEST(ZTCardAVICodec, SideAreasComeBackAsWritten) {
     ASSERT_EQ(n, 96u);
     EXPECT_EQ(std::vector<uint8_t>(gps, gps + n), f.gpsBytes);
     // The packed record: u16 fields at odd offsets.
-    const uint8_t first[21] = {7, 0, 'A', 0xB9, 0x08, 0x88, 0x13, 4, 'N', 0x8A, 0x2C,
-                               0xD2, 0x04, 4, 'E', 10, 0, 5, 1, 0x0F, 0x01};
+    const uint8_t first[21] = {7,    0,    'A', 0xB9, 0x08, 0x88, 0x13, 4, 'N',  0x8A, 0x2C,
+                               0xD2, 0x04, 4,   'E',  10,   0,    5,    1, 0x0F, 0x01};
     EXPECT_EQ(std::memcmp(gps, first, sizeof first), 0);
     GpsRecord third = GpsRecord::FromBytes(gps + 64);
     EXPECT_EQ(third.frameIndex, 20);
@@ -263,7 +271,8 @@ TEST(ZTCardAVICodec, SideAreasComeBackAsWritten) {
     EXPECT_EQ(o.reader.Reads()[1].count % 512, 0u);
 }
 
-TEST(ZTCardAVICodec, SideAreaSizesAreBoundedByTheirAreas) {
+TEST(ZTCardAVICodec, SideAreaSizesAreBoundedByTheirAreas)
+{
     struct Case {
         const char* name;
         uint64_t area;
@@ -302,8 +311,7 @@ TEST(ZTCardAVICodec, SideAreaSizesAreBoundedByTheirAreas) {
             const uint32_t head = c.area == 0x7FE8000 ? 12 : 8;
             EXPECT_EQ(std::vector<uint8_t>(data, data + n), f.bytes.Read(c.area + head, n)) << c.name;
         }
-        for (const auto& r : o.reader.Reads())
-            EXPECT_LE(r.offset + r.count, c.area + 0x8000) << c.name;
+        for (const auto& r : o.reader.Reads()) EXPECT_LE(r.offset + r.count, c.area + 0x8000) << c.name;
         if (c.area == 0x7FF0000 && !data) {
             EXPECT_EQ(gh.size, 0u);
             EXPECT_EQ(gh.x + gh.y + gh.z, 0);
@@ -312,7 +320,8 @@ TEST(ZTCardAVICodec, SideAreaSizesAreBoundedByTheirAreas) {
     }
 }
 
-TEST(ZTCardAVICodec, MissingSideDataGivesNothingAndZeroHeaders) {
+TEST(ZTCardAVICodec, MissingSideDataGivesNothingAndZeroHeaders)
+{
     RecordingFile f = RecordingFileBuilder::Build(SmallSpec());  // no side areas
     Opened o(f.bytes);
     ASSERT_EQ(o.Open(false), 0);
@@ -351,7 +360,8 @@ TEST(ZTCardAVICodec, MissingSideDataGivesNothingAndZeroHeaders) {
     EXPECT_EQ(n, 0u);
 }
 
-TEST(ZTCardAVICodec, FramesAndSoundAreReadThroughTheAviReader) {
+TEST(ZTCardAVICodec, FramesAndSoundAreReadThroughTheAviReader)
+{
     RecordingSpec spec;
     spec.width = 1280;
     spec.height = 480;
@@ -397,8 +407,7 @@ TEST(ZTCardAVICodec, FramesAndSoundAreReadThroughTheAviReader) {
         EXPECT_EQ(chunk->time, uint64_t(k) * 1000000000ull);
         EXPECT_EQ(chunk->userBlockLength, k == 0 ? 0u : 12u + spec.userBlocks[k].size());
         std::vector<uint8_t> pcm(16160);
-        ASSERT_EQ(DecodeAdpcm(chunk->data, pcm.data(), 16160, ADPCM_KIND_IMA_MONO, 4096, 256, true,
-                              false, false, 8080),
+        ASSERT_EQ(DecodeAdpcm(chunk->data, pcm.data(), 16160, ADPCM_KIND_IMA_MONO, 4096, 256, true, false, false, 8080),
                   16160u);
         auto want = ImaAdpcmTestEncoder::SineSamples(spec.toneHz, spec.toneAmplitude, k);
         double sig = 0, err = 0;
@@ -431,7 +440,8 @@ TEST(ZTCardAVICodec, FramesAndSoundAreReadThroughTheAviReader) {
 // Damaged recordings read end to end: every operation of the codec runs and
 // answers something sane; nothing reads past the window (the sanitizers
 // watch the rest).
-TEST(ZTCardAVICodec, CorruptedRecordingsReadCleanly) {
+TEST(ZTCardAVICodec, CorruptedRecordingsReadCleanly)
+{
     RecordingSpec base = SmallSpec();
     base.minFrameBytes = 0;
     base.gps = RecordingFileBuilder::Track(3);
@@ -455,22 +465,23 @@ TEST(ZTCardAVICodec, CorruptedRecordingsReadCleanly) {
         {"hdrl list size huge", {{16, Le32(0xFFFFFFF0u)}}},
         {"hdrl list size 0", {{16, Le32(0)}}},
         {"stream list size huge", {{92, Le32(0x7FFFFFFFu)}}},
-        {"picture size huge", {{64, Le32(0xFFFF)}, {68, Le32(0xFFFF)}, {168, Le32(0xFFFF)},
-                               {172, Le32(0xFFFF)}}},
+        {"picture size huge", {{64, Le32(0xFFFF)}, {68, Le32(0xFFFF)}, {168, Le32(0xFFFF)}, {172, Le32(0xFFFF)}}},
         // Without a usable index the reader walks the movie data chunk by
         // chunk; a 16 MiB window keeps these walks short.
         {"movie size huge", {{504, Le32(0xFFFFFFF0u)}}, false, 16 << 20},
         {"movie size 0", {{504, Le32(0)}}},
         {"index size huge", {{idx + 4, Le32(0xFFFFFFF0u)}}, false, 16 << 20},
         {"index entry offsets and sizes huge",
-         {{idx + 8 + 8, Le32(0xFFFFFFF0u)}, {idx + 8 + 12, Le32(0xFFFFFFFFu)},
-          {idx + 8 + 5 * 16 + 8, Le32(0x7FFFFFF0u)}, {idx + 8 + 5 * 16 + 12, Le32(0x10000000u)}}},
+         {{idx + 8 + 8, Le32(0xFFFFFFF0u)},
+          {idx + 8 + 12, Le32(0xFFFFFFFFu)},
+          {idx + 8 + 5 * 16 + 8, Le32(0x7FFFFFF0u)},
+          {idx + 8 + 5 * 16 + 12, Le32(0x10000000u)}}},
         {"index entry sizes past the movie", {{idx + 8 + 12, Le32(0x07000000u)}}},
         {"first chunk size huge, no index", {{firstChunk + 4, Le32(0xFFFFFFF0u)}}, true, 16 << 20},
         {"chunk sizes 0, no index", {{firstChunk + 4, Le32(0)}}, true},
         {"user block length huge", {{good.chunks[5].header + 8 + 4096 + 4, {0xFF, 0xFF}}}},
-        {"side area sizes huge", {{0x7FF8004, Le32(0xFFFFFFFFu)}, {0x7FF0004, Le32(0xFFFFFFFFu)},
-                                  {0x7FE8004, Le32(0xFFFFFFFFu)}}},
+        {"side area sizes huge",
+         {{0x7FF8004, Le32(0xFFFFFFFFu)}, {0x7FF0004, Le32(0xFFFFFFFFu)}, {0x7FE8004, Le32(0xFFFFFFFFu)}}},
         {"window ends in the head", {}, false, 600},
         {"window ends in the movie data", {}, false, 100000},
         {"window ends before the side areas", {}, false, 0x7FE8100},
@@ -503,8 +514,7 @@ TEST(ZTCardAVICodec, CorruptedRecordingsReadCleanly) {
                 MediaAudioChunk* chunk = nullptr;
                 if (!dec->ReadAudioChunkAlloc(&chunk)) break;
                 std::vector<uint8_t> pcm(16160);
-                DecodeAdpcm(chunk->data, pcm.data(), 16160, 2, chunk->dataSize, 256, true, false,
-                            false, 0);
+                DecodeAdpcm(chunk->data, pcm.data(), 16160, 2, chunk->dataSize, 256, true, false, false, 0);
                 dec->FreeAudioChunk(chunk);
             }
             dec->SeekVideo(7);

@@ -13,7 +13,8 @@ using velkor::RawVolumeInfo;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text) {
+void WriteText(const fs::path& path, const std::string& text)
+{
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text << "\n";
 }
@@ -21,10 +22,11 @@ void WriteText(const fs::path& path, const std::string& text) {
 // A sysfs tree of block devices as the kernel shows them.
 class DriveTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* tmp = std::getenv("VELKOR_TEST_TMP");
-        m_root = fs::path(tmp ? tmp : "/tmp") / ("drivetable-" + std::string(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_root = fs::path(tmp ? tmp : "/tmp") /
+                 ("drivetable-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_root);
         m_sys = m_root / "sys";
         m_dev = m_root / "dev";
@@ -37,9 +39,9 @@ protected:
         Disk("sdd", 1, 0, {});                      // empty card reader slot
         Disk("sr0", 1, 100, {});                    // optical drive
         Disk("loop0", 0, 100, {});
-        Disk("mmcblk0", 0, 8192, {"mmcblk0p1"});    // SD card on an mmc host
+        Disk("mmcblk0", 0, 8192, {"mmcblk0p1"});  // SD card on an mmc host
         WriteText(m_sys / "block/mmcblk0/device/type", "SD");
-        Disk("mmcblk1", 0, 8192, {"mmcblk1p1"});    // soldered eMMC storage
+        Disk("mmcblk1", 0, 8192, {"mmcblk1p1"});  // soldered eMMC storage
         WriteText(m_sys / "block/mmcblk1/device/type", "MMC");
         Disk("mmcblk1boot0", 0, 64, {});
         unsetenv(kVar);
@@ -47,7 +49,8 @@ protected:
 
     void TearDown() override { unsetenv(kVar); }
 
-    void Disk(const std::string& name, int removable, uint64_t sectors, std::vector<std::string> parts) {
+    void Disk(const std::string& name, int removable, uint64_t sectors, std::vector<std::string> parts)
+    {
         fs::path dir = m_sys / "block" / name;
         WriteText(dir / "removable", std::to_string(removable));
         WriteText(dir / "size", std::to_string(sectors));
@@ -64,7 +67,8 @@ protected:
     fs::path m_root, m_sys, m_dev;
 };
 
-TEST_F(DriveTableTest, ListsRemovableDisksAndSdCardsWithLettersInOrder) {
+TEST_F(DriveTableTest, ListsRemovableDisksAndSdCardsWithLettersInOrder)
+{
     DriveTable table(m_sys.string(), m_dev.string(), kVar);
 
     auto disks = table.Disks();
@@ -114,7 +118,8 @@ TEST_F(DriveTableTest, ListsRemovableDisksAndSdCardsWithLettersInOrder) {
     for (const auto& v : volumes) EXPECT_EQ(v.diskNode.find("sda"), std::string::npos) << v.diskNode;
 }
 
-TEST_F(DriveTableTest, CardImageFromEnvironmentIsOneWholeDiskVolume) {
+TEST_F(DriveTableTest, CardImageFromEnvironmentIsOneWholeDiskVolume)
+{
     fs::path image = m_root / "card.img";
     {
         std::ofstream out(image, std::ios::binary);
@@ -146,7 +151,8 @@ TEST_F(DriveTableTest, CardImageFromEnvironmentIsOneWholeDiskVolume) {
     EXPECT_FALSE(table.FindDisk(3, &disk));
 }
 
-TEST_F(DriveTableTest, NumbersAndLettersStayWithTheirDisks) {
+TEST_F(DriveTableTest, NumbersAndLettersStayWithTheirDisks)
+{
     DriveTable table(m_sys.string(), m_dev.string(), kVar);
     ASSERT_EQ(table.Volumes().size(), 4u);
 

@@ -17,7 +17,8 @@ using namespace velkor;
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
+std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
+{
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
     return v;
@@ -30,7 +31,8 @@ protected:
     static constexpr const char* kVar = "VELKOR_TEST_RAW_IMAGES";
     static constexpr uint64_t kSize = 1024 * 1024;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* tmp = std::getenv("VELKOR_TEST_TMP");
         m_root = fs::path(tmp ? tmp : "/tmp") /
                  ("rawdevice-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -47,15 +49,16 @@ protected:
         m_image = m_root / "card.img";
         MakeFile(m_image, kSize);
         setenv(kVar, m_image.string().c_str(), 1);
-        m_backend = std::make_unique<LinuxRawDiskBackend>((m_root / "sys").string(), (m_root / "dev").string(),
-                                                          kVar);
+        m_backend = std::make_unique<LinuxRawDiskBackend>((m_root / "sys").string(), (m_root / "dev").string(), kVar);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_backend.reset();
         unsetenv(kVar);
     }
 
-    static void MakeFile(const fs::path& path, uint64_t size) {
+    static void MakeFile(const fs::path& path, uint64_t size)
+    {
         std::ofstream out(path, std::ios::binary);
         out.seekp(static_cast<std::streamoff>(size - 1));
         out.put('\0');
@@ -65,7 +68,8 @@ protected:
     std::unique_ptr<LinuxRawDiskBackend> m_backend;
 };
 
-TEST_F(LinuxRawDeviceTest, ExactTransfersOnDeviceNodeAndImage) {
+TEST_F(LinuxRawDeviceTest, ExactTransfersOnDeviceNodeAndImage)
+{
     ScopedRawDiskBackend scoped(*m_backend);
     auto volumes = RawDevice::ListVolumes();
     ASSERT_EQ(volumes.size(), 2u);  // sdb and the image; never the fixed sda
@@ -103,7 +107,8 @@ TEST_F(LinuxRawDeviceTest, ExactTransfersOnDeviceNodeAndImage) {
     }
 }
 
-TEST_F(LinuxRawDeviceTest, ReadOnlyOpenRefusesWritesAndUnknownNumbersDoNotOpen) {
+TEST_F(LinuxRawDeviceTest, ReadOnlyOpenRefusesWritesAndUnknownNumbersDoNotOpen)
+{
     ScopedRawDiskBackend scoped(*m_backend);
     RawVolumeInfo image;
     ASSERT_TRUE(RawDevice::FindVolume('E', &image));
@@ -133,7 +138,8 @@ TEST_F(LinuxRawDeviceTest, ReadOnlyOpenRefusesWritesAndUnknownNumbersDoNotOpen) 
     EXPECT_EQ(other.Open(image.driveNumber, RawAccess::Read), RawOpenResult::NotOpened);
 }
 
-TEST(FakeRawDeviceTest, AccessDeniedAndOtherOpenFailures) {
+TEST(FakeRawDeviceTest, AccessDeniedAndOtherOpenFailures)
+{
     FakeRawDiskBackend fake;
     ScopedRawDiskBackend scoped(fake);
     fake.AddDisk(0, 1 << 20);
@@ -164,7 +170,8 @@ TEST(FakeRawDeviceTest, AccessDeniedAndOtherOpenFailures) {
     EXPECT_EQ(fake.OpenHandles(), 0u);
 }
 
-TEST(FakeRawDeviceTest, TransfersContinueOverInterruptsAndPartialMoves) {
+TEST(FakeRawDeviceTest, TransfersContinueOverInterruptsAndPartialMoves)
+{
     FakeRawDiskBackend fake;
     ScopedRawDiskBackend scoped(fake);
     fake.AddDisk(0, 1 << 20);
@@ -184,7 +191,8 @@ TEST(FakeRawDeviceTest, TransfersContinueOverInterruptsAndPartialMoves) {
     EXPECT_EQ(fake.WriteCount(), 2u + 11u);  // two interrupted calls, then 11 pieces
 }
 
-TEST(FakeRawDeviceTest, InjectedFailuresAndCallRecord) {
+TEST(FakeRawDeviceTest, InjectedFailuresAndCallRecord)
+{
     FakeRawDiskBackend fake;
     ScopedRawDiskBackend scoped(fake);
     fake.AddDisk(3, 64 * 1024);
@@ -226,7 +234,8 @@ TEST(FakeRawDeviceTest, InjectedFailuresAndCallRecord) {
     EXPECT_EQ(dev.Open(3, RawAccess::Read), RawOpenResult::NotOpened);
 }
 
-TEST(FakeRawDeviceTest, SeekMovesFromStartCurrentAndEnd) {
+TEST(FakeRawDeviceTest, SeekMovesFromStartCurrentAndEnd)
+{
     FakeRawDiskBackend fake;
     ScopedRawDiskBackend scoped(fake);
     fake.AddDisk(0, 10000);
@@ -241,9 +250,8 @@ TEST(FakeRawDeviceTest, SeekMovesFromStartCurrentAndEnd) {
         bool ok;
         uint64_t position;
     } cases[] = {
-        {1000, 0, true, 1000}, {24, 1, true, 1024}, {-1024, 1, true, 0},
-        {-1, 1, false, 0},     {-100, 2, true, 9900}, {-20000, 2, false, 9900},
-        {5, 7, false, 9900},
+        {1000, 0, true, 1000}, {24, 1, true, 1024},      {-1024, 1, true, 0}, {-1, 1, false, 0},
+        {-100, 2, true, 9900}, {-20000, 2, false, 9900}, {5, 7, false, 9900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.distance);

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(TraceTest, CarriesSourceFileAndLineToTheHookOrToStderr) {
+TEST(TraceTest, CarriesSourceFileAndLineToTheHookOrToStderr)
+{
     {
         velkor::TraceCapture traces;
         const int line = __LINE__ + 1;
@@ -27,7 +28,8 @@ TEST(TraceTest, CarriesSourceFileAndLineToTheHookOrToStderr) {
               "TraceTest.cpp(" + std::to_string(line) + "): address = 123456789 error=5\n");
 }
 
-TEST(TraceTest, NestedCapturesRestoreTheOuterOneAndLongTextsAreCut) {
+TEST(TraceTest, NestedCapturesRestoreTheOuterOneAndLongTextsAreCut)
+{
     velkor::TraceCapture outer;
     {
         velkor::TraceCapture inner;

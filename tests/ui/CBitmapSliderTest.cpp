@@ -149,26 +149,26 @@ TEST(CBitmapSliderTest, DragScript)
     // Grab 3 px right of the centre: the offset stays.
     Press(s, QPoint(39, 5));
     EXPECT_TRUE(s->IsDragging());
-    EXPECT_EQ(r.Messages(), Msgs {}) << "the press alone moves nothing";
+    EXPECT_EQ(r.Messages(), Msgs{}) << "the press alone moves nothing";
     Drag(s, QPoint(50, 5));
     EXPECT_EQ(s->ValueToPixel(s->GetPos()), 47);
-    EXPECT_EQ(r.Messages(), (Msgs {{WM_SLIDER_MOVING, 41}}));
+    EXPECT_EQ(r.Messages(), (Msgs{{WM_SLIDER_MOVING, 41}}));
     Drag(s, QPoint(50, 7));
-    EXPECT_EQ(r.Messages(), Msgs {}) << "MOVING only when the pixel changes";
+    EXPECT_EQ(r.Messages(), Msgs{}) << "MOVING only when the pixel changes";
     Release(s, QPoint(50, 7));
     EXPECT_FALSE(s->IsDragging());
-    EXPECT_EQ(r.Messages(), (Msgs {{WM_SLIDER_MOVED, 41}}));
+    EXPECT_EQ(r.Messages(), (Msgs{{WM_SLIDER_MOVED, 41}}));
 
     // A click 20 px away jumps there.
     Press(s, QPoint(27, 5));
     EXPECT_EQ(s->ValueToPixel(s->GetPos()), 27);
     Release(s, QPoint(27, 5));
-    EXPECT_EQ(r.Messages(), (Msgs {{WM_SLIDER_MOVING, 21}, {WM_SLIDER_MOVED, 21}}));
+    EXPECT_EQ(r.Messages(), (Msgs{{WM_SLIDER_MOVING, 21}, {WM_SLIDER_MOVED, 21}}));
 
     // A click on the centre that does not move still reports MOVED.
     Press(s, QPoint(27, 5));
     Release(s, QPoint(27, 5));
-    EXPECT_EQ(r.Messages(), (Msgs {{WM_SLIDER_MOVED, 21}}));
+    EXPECT_EQ(r.Messages(), (Msgs{{WM_SLIDER_MOVED, 21}}));
 
     // Past either end: the limits.
     Press(s, QPoint(27, 5));
@@ -177,7 +177,7 @@ TEST(CBitmapSliderTest, DragScript)
     Drag(s, QPoint(-500, 5));
     EXPECT_EQ(s->GetPos(), 0);
     Release(s, QPoint(-500, 5));
-    EXPECT_EQ(r.Messages(), (Msgs {{WM_SLIDER_MOVING, 61}, {WM_SLIDER_MOVING, 0}, {WM_SLIDER_MOVED, 0}}));
+    EXPECT_EQ(r.Messages(), (Msgs{{WM_SLIDER_MOVING, 61}, {WM_SLIDER_MOVING, 0}, {WM_SLIDER_MOVED, 0}}));
 
     // The Part's range: dragging past the right end sets the maximum.
     s->SetRange(-80, 100);
@@ -202,10 +202,10 @@ TEST(CBitmapSliderTest, KeysDisabledStateAndOneValueRange)
     for (const auto& k : keys) {
         QTest::keyClick(s, k.key);
         EXPECT_EQ(s->GetPos(), k.pos) << k.key;
-        EXPECT_EQ(r.Messages(), (Msgs {{WM_SLIDER_MOVED, k.pos}})) << k.key;
+        EXPECT_EQ(r.Messages(), (Msgs{{WM_SLIDER_MOVED, k.pos}})) << k.key;
     }
     QTest::keyClick(s, Qt::Key_A);
-    EXPECT_EQ(r.Messages(), Msgs {});
+    EXPECT_EQ(r.Messages(), Msgs{});
 
     // Disabled: nothing moves and nothing is posted.
     s->SetPos(30);
@@ -215,7 +215,7 @@ TEST(CBitmapSliderTest, KeysDisabledStateAndOneValueRange)
     Drag(s, QPoint(10, 5));
     Release(s, QPoint(10, 5));
     EXPECT_EQ(s->GetPos(), 30);
-    EXPECT_EQ(r.Messages(), Msgs {});
+    EXPECT_EQ(r.Messages(), Msgs{});
     // Disabling during a drag ends it.
     s->Enable(true);
     Press(s, QPoint(36, 5));

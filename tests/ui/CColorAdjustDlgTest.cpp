@@ -57,15 +57,15 @@ TEST_F(CColorAdjustDlgTest, OpeningAppliesTheStoredPositions)
     owner.stored[1] = -20;
     owner.stored[2] = 30;
     CColorAdjustDlg dlg(&owner);
-    EXPECT_EQ(owner.Take(), (Calls {"adjust 10 -20 30", "redraw"}));
+    EXPECT_EQ(owner.Take(), (Calls{"adjust 10 -20 30", "redraw"}));
     EXPECT_EQ(dlg.Slider(IDC_SLIDER_BRIGHTNESS)->GetPos(), 10);
     EXPECT_EQ(dlg.Slider(IDC_SLIDER_CONTRAST)->GetPos(), -20);
     EXPECT_EQ(dlg.Slider(IDC_SLIDER_SATURATION)->GetPos(), 30);
     struct Range {
         int id, min, max;
     };
-    for (const Range r : {Range {IDC_SLIDER_BRIGHTNESS, -100, 100}, Range {IDC_SLIDER_CONTRAST, -80, 100},
-                          Range {IDC_SLIDER_SATURATION, -100, 100}}) {
+    for (const Range r : {Range{IDC_SLIDER_BRIGHTNESS, -100, 100}, Range{IDC_SLIDER_CONTRAST, -80, 100},
+                          Range{IDC_SLIDER_SATURATION, -100, 100}}) {
         EXPECT_EQ(dlg.Slider(r.id)->GetRangeMin(), r.min);
         EXPECT_EQ(dlg.Slider(r.id)->GetRangeMax(), r.max);
         EXPECT_EQ(dlg.Slider(r.id)->GetPageSize(), 25);
@@ -73,7 +73,7 @@ TEST_F(CColorAdjustDlgTest, OpeningAppliesTheStoredPositions)
     // A stored position outside a range comes in clamped.
     owner.stored[1] = -100;
     CColorAdjustDlg second(&owner);
-    EXPECT_EQ(owner.Take(), (Calls {"adjust 10 -80 30", "redraw"}));
+    EXPECT_EQ(owner.Take(), (Calls{"adjust 10 -80 30", "redraw"}));
 }
 
 TEST_F(CColorAdjustDlgTest, TextsColoursAndHiddenCancel)
@@ -104,7 +104,7 @@ TEST_F(CColorAdjustDlgTest, SliderMovesApplyAndStore)
     contrast->setFocus();
     QTest::keyClick(contrast, Qt::Key_PageDown);
     QCoreApplication::processEvents();
-    EXPECT_EQ(owner.Take(), (Calls {"adjust 0 25 0", "redraw"}));
+    EXPECT_EQ(owner.Take(), (Calls{"adjust 0 25 0", "redraw"}));
     EXPECT_EQ(owner.stored[1], 25);
     // A drag: the picture follows each move, then the release.
     CBitmapSlider* brightness = dlg.Slider(IDC_SLIDER_BRIGHTNESS);
@@ -131,7 +131,7 @@ TEST_F(CColorAdjustDlgTest, ResetAndReopening)
         dlg.show();
         owner.Take();
         QTest::mouseClick(dlg.ResetButton(), Qt::LeftButton);
-        EXPECT_EQ(owner.Take(), (Calls {"adjust 0 0 0", "redraw"}));
+        EXPECT_EQ(owner.Take(), (Calls{"adjust 0 0 0", "redraw"}));
         EXPECT_EQ(dlg.Slider(IDC_SLIDER_SATURATION)->GetPos(), 0);
         EXPECT_TRUE(dlg.isVisible());  // Reset leaves it open
         QTest::keyClick(dlg.Slider(IDC_SLIDER_SATURATION), Qt::Key_End);
@@ -151,5 +151,5 @@ TEST_F(CColorAdjustDlgTest, ResetAndReopening)
     }
     owner.Take();
     CColorAdjustDlg dlg(&owner);
-    EXPECT_EQ(owner.Take(), (Calls {"adjust -100 0 100", "redraw"}));
+    EXPECT_EQ(owner.Take(), (Calls{"adjust -100 0 100", "redraw"}));
 }

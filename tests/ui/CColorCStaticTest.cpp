@@ -79,8 +79,8 @@ protected:
 };
 
 constexpr int P = ID_DISPLAY_PAUSE, S = ID_DISPLAY_STOP, O = ID_DISPLAY_OPEN, N = ID_DISPLAY_SNAPSHOT,
-              F = ID_DISPLAY_FASTPLAY, W = ID_DISPLAY_SLOWPLAY, T = ID_DISPLAY_TOOLBOX,
-              M = ID_DISPLAY_GOOGLEMAP, G = ID_DISPLAY_GSENSOR;
+              F = ID_DISPLAY_FASTPLAY, W = ID_DISPLAY_SLOWPLAY, T = ID_DISPLAY_TOOLBOX, M = ID_DISPLAY_GOOGLEMAP,
+              G = ID_DISPLAY_GSENSOR;
 
 }  // namespace
 
@@ -93,7 +93,7 @@ TEST_F(CColorCStaticTest, DisplayMenuEnablingByControlState)
     };
     // One model through a run of right clicks: later states keep what
     // earlier ones left where the table says "unchanged".
-    const std::vector<Step> run {
+    const std::vector<Step> run{
         {0, 4, {{P, 0}, {S, 0}, {O, 1}, {N, 0}, {F, 0}, {W, 0}, {T, 0}, {M, 1}, {G, 1}}},
         {2, 4, {{P, 0}, {S, 0}, {O, 1}, {N, 0}, {F, 0}, {W, 0}, {T, 0}, {M, 1}, {G, 1}}},
         {3, 4, {{P, 1}, {S, 1}, {O, 1}, {N, 1}, {F, 1}, {W, 1}, {T, 1}, {M, 1}, {G, 1}}},
@@ -116,8 +116,8 @@ TEST_F(CColorCStaticTest, MenuTextsAndTheFullScreenMenu)
     DisplayMenuModel model;
     auto items = model.RightClick(At(3));
     ASSERT_EQ(items.size(), 9u);  // no channel entry
-    const std::vector<std::string> texts {"Pause",       "Stop",    "Open", "Snapshot", "Fast Forward",
-                                          "Slow Motion", "Setting", "Map",  "G-Sensor"};
+    const std::vector<std::string> texts{"Pause",       "Stop",    "Open", "Snapshot", "Fast Forward",
+                                         "Slow Motion", "Setting", "Map",  "G-Sensor"};
     for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].text, texts[i]);
     EXPECT_EQ(TextOf(model.RightClick(At(3, 4, true)), P), "Play");
 
@@ -166,8 +166,7 @@ TEST_F(CColorCStaticTest, MenuActionsCarryIdsAndNeedAnOwner)
     EXPECT_EQ(actions[2]->text(), QStringLiteral("Open"));
     EXPECT_TRUE(actions[2]->isEnabled());
     EXPECT_FALSE(actions[3]->isEnabled());
-    for (QAction* a : actions)
-        EXPECT_FALSE(a->text().contains(QStringLiteral("CHANNEL"), Qt::CaseInsensitive));
+    for (QAction* a : actions) EXPECT_FALSE(a->text().contains(QStringLiteral("CHANNEL"), Qt::CaseInsensitive));
 }
 
 TEST_F(CColorCStaticTest, PresentScalesIntoTheBackBufferAtItsScreenPlace)
@@ -184,7 +183,7 @@ TEST_F(CColorCStaticTest, PresentScalesIntoTheBackBufferAtItsScreenPlace)
 
     const velkor::VRect client = display.ClientRectOnScreen();
     const QPoint origin = display.mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(client, (velkor::VRect {origin.x(), origin.y(), origin.x() + 160, origin.y() + 120}));
+    EXPECT_EQ(client, (velkor::VRect{origin.x(), origin.y(), origin.x() + 160, origin.y() + 120}));
     EXPECT_FALSE(display.IsFullScreen());
     EXPECT_GT(display.ScreenSize().width, 0);
 

@@ -23,9 +23,8 @@ constexpr DlgItemTemplate kThree[] = {
     {20, "Edit", 50, 8, 60, 12, 0, "", 0},
     {30, "Button", 4, 30, 40, 14, 0, "", 0},
 };
-const DlgTemplate kSmall {900,   "Small", DlgStyle::kSetFont, 0, 0, 0, 120, 50, {9, 700, true, "DejaVu Sans"},
-                          kThree};
-const DlgTemplate kNoFont {901, "No font", 0, 0, 0, 0, 120, 50, {12, 700, true, "DejaVu Sans"}, kThree};
+const DlgTemplate kSmall{900, "Small", DlgStyle::kSetFont, 0, 0, 0, 120, 50, {9, 700, true, "DejaVu Sans"}, kThree};
+const DlgTemplate kNoFont{901, "No font", 0, 0, 0, 0, 120, 50, {12, 700, true, "DejaVu Sans"}, kThree};
 
 // A dialog with one push button per id, created in the given order.
 struct TestDialog {
@@ -53,14 +52,12 @@ TEST(DlgLayoutMathTest, FontHeightsFromPointSizes)
     };
     const Case cases[] = {
         {8, 96, -11, -12},      {9, 96, -12, -13},  {3, 84, -4, -5},  // 3.5 and 4.5 round up
-        {10, 72, -10, -11},     {-8, 96, -11, -12},  // below 0: negated
-        {0xFFF8, 96, -11, -12},  // above 0x7FFF: negated as 16 bits
+        {10, 72, -10, -11},     {-8, 96, -11, -12},                   // below 0: negated
+        {0xFFF8, 96, -11, -12},                                       // above 0x7FFF: negated as 16 bits
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DlgLayoutMath::DialogFontHeight(c.pointSize, c.dpi), c.dialog)
-            << c.pointSize << " pt " << c.dpi;
-        EXPECT_EQ(DlgLayoutMath::ControlFontHeight(c.pointSize, c.dpi), c.control)
-            << c.pointSize << " pt " << c.dpi;
+        EXPECT_EQ(DlgLayoutMath::DialogFontHeight(c.pointSize, c.dpi), c.dialog) << c.pointSize << " pt " << c.dpi;
+        EXPECT_EQ(DlgLayoutMath::ControlFontHeight(c.pointSize, c.dpi), c.control) << c.pointSize << " pt " << c.dpi;
     }
 }
 
@@ -69,8 +66,8 @@ TEST(DlgLayoutMathTest, BaseUnitsAndDialogUnitsToPixels)
     struct UnitCase {
         int extent, height, x, y;
     };
-    for (const UnitCase& c : {UnitCase {299, 13, 6, 13}, UnitCase {311, 12, 6, 12}, UnitCase {338, 13, 7, 13},
-                              UnitCase {363, 16, 7, 16}}) {
+    for (const UnitCase& c :
+         {UnitCase{299, 13, 6, 13}, UnitCase{311, 12, 6, 12}, UnitCase{338, 13, 7, 13}, UnitCase{363, 16, 7, 16}}) {
         const DlgLayoutMath::BaseUnits u = DlgLayoutMath::BaseUnitsFor(c.extent, c.height);
         EXPECT_EQ(u.x, c.x) << c.extent;
         EXPECT_EQ(u.y, c.y) << c.height;
@@ -79,14 +76,13 @@ TEST(DlgLayoutMathTest, BaseUnitsAndDialogUnitsToPixels)
         int x, y, cx, cy;
         DlgLayoutMath::PixelRect expected;
     };
-    const DlgLayoutMath::BaseUnits u {6, 13};
+    const DlgLayoutMath::BaseUnits u{6, 13};
     const RectCase rects[] = {
         {0, 0, 251, 114, {0, 0, 377, 185}},  // 376.5 and 185.25
-        {1, 1, 3, 4, {2, 2, 5, 7}},  // 1.5, 1.625, 4.5, 6.5: .5 rounds up
+        {1, 1, 3, 4, {2, 2, 5, 7}},          // 1.5, 1.625, 4.5, 6.5: .5 rounds up
         {62, 9, 120, 12, {93, 15, 180, 20}},
     };
-    for (const RectCase& c : rects)
-        EXPECT_EQ(DlgLayoutMath::ToPixels(u, c.x, c.y, c.cx, c.cy), c.expected) << c.x;
+    for (const RectCase& c : rects) EXPECT_EQ(DlgLayoutMath::ToPixels(u, c.x, c.y, c.cx, c.cy), c.expected) << c.x;
 }
 
 TEST(CDlgDpiLayoutTest, TemplateWithoutFontIsEightPointRegular)
@@ -128,7 +124,7 @@ TEST(CDlgDpiLayoutTest, SourceTemplateWithPinnedMetrics)
 
     std::vector<int> ids;
     for (const DlgItemTemplate& item : tmpl->items) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<int> {1025, 1038, 1049, 1109, 1093, 1000, 1094, 1036, 1001, 1005, -1}));
+    EXPECT_EQ(ids, (std::vector<int>{1025, 1038, 1049, 1109, 1093, 1000, 1094, 1036, 1001, 1005, -1}));
     TestDialog t(ids);
     CDlgDpiLayout layout(Pinned);
     layout.Reset();
@@ -202,7 +198,7 @@ TEST(CDlgDpiLayoutTest, RealMetricsOfTheSubstituteFont)
 {
     // Liberation Sans keeps the template font's widths: 6 units across at
     // 8 points; its height gives 12 or 13 down.
-    const QFont font = CDlgDpiLayout::MakeFont(DlgTemplateFont {}, -11);
+    const QFont font = CDlgDpiLayout::MakeFont(DlgTemplateFont{}, -11);
     const CDlgDpiLayout::FontMetrics m = CDlgDpiLayout::MeasureFont(font);
     const DlgLayoutMath::BaseUnits u = DlgLayoutMath::BaseUnitsFor(m.extent52, m.height);
     EXPECT_EQ(u.x, 6) << m.extent52;

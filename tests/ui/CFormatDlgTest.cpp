@@ -31,21 +31,20 @@ protected:
 
     std::unique_ptr<CFormatDlg> Make(ToolBoxMessages* boxes)
     {
-        auto dialog = std::make_unique<CFormatDlg>(
-            owner, nullptr, CFormatDlg::Services {&engine, boxes, &chooser, &settings, &drives});
+        auto dialog = std::make_unique<CFormatDlg>(owner, nullptr,
+                                                   CFormatDlg::Services{&engine, boxes, &chooser, &settings, &drives});
         dialog->OnInitDialog();
         dialog->show();
         return dialog;
     }
 
     Journal journal;
-    FakeEngine engine {journal};
-    FakeOwner owner {journal};
-    FakeMessages messages {journal};
+    FakeEngine engine{journal};
+    FakeOwner owner{journal};
+    FakeMessages messages{journal};
     FakeChooser chooser;
-    TestProfile settings {
-        std::string(std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp")
-        + "/CFormatDlgTest.ini"};
+    TestProfile settings{std::string(std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp") +
+                         "/CFormatDlgTest.ini"};
     FakeLister drives;
 };
 
@@ -77,7 +76,7 @@ TEST_F(ToolBoxWidgets, CloseBoxAndEscWaitForTheWorker)
     engine.latch.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
-    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string> {"E:\\"}));
+    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string>{"E:\\"}));
     EXPECT_EQ(owner.exits, 1);
     EXPECT_EQ(dialog->CardRewritten(), 1);
 }

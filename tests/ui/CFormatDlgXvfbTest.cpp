@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<CFormatDlg> Open()
     {
         auto dialog = std::make_unique<CFormatDlg>(
-            owner, nullptr, CFormatDlg::Services {&engine, &messages, &chooser, &settings, &drives});
+            owner, nullptr, CFormatDlg::Services{&engine, &messages, &chooser, &settings, &drives});
         dialog->OnInitDialog();
         dialog->move(40, 40);
         dialog->show();
@@ -48,13 +48,12 @@ protected:
     }
 
     Journal journal;
-    FakeEngine engine {journal};
-    FakeOwner owner {journal};
-    FakeMessages messages {journal};
+    FakeEngine engine{journal};
+    FakeOwner owner{journal};
+    FakeMessages messages{journal};
     FakeChooser chooser;
-    TestProfile settings {
-        std::string(std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp")
-        + "/CFormatDlgXvfbTest.ini"};
+    TestProfile settings{std::string(std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp") +
+                         "/CFormatDlgXvfbTest.ini"};
     FakeLister drives;
 };
 
@@ -72,8 +71,8 @@ TEST_F(ToolBoxWindow, OpensAt705By290WithItsVisibleGroupsInside)
         EXPECT_TRUE(control->isVisible()) << id;
         EXPECT_TRUE(client.contains(control->geometry())) << id;
     }
-    EXPECT_FALSE(dialog->Control(kFwUpload120M)->isVisible()
-                 && client.intersects(dialog->Control(kFwUpload120M)->geometry()));
+    EXPECT_FALSE(dialog->Control(kFwUpload120M)->isVisible() &&
+                 client.intersects(dialog->Control(kFwUpload120M)->geometry()));
     EXPECT_EQ(dialog->Control(1013)->pos(), QPoint(540, 210));
     EXPECT_EQ(qobject_cast<QComboBox*>(dialog->Control(kDriveList))->currentText(), QStringLiteral("E:\\"));
     Shot(dialog.get(), "ToolBox-English.png");
@@ -84,8 +83,7 @@ TEST_F(ToolBoxWindow, OpensInGerman)
     SetUiLangId(1031);
     auto dialog = Open();
     EXPECT_EQ(dialog->size(), QSize(705, 290));
-    EXPECT_EQ(qobject_cast<QPushButton*>(dialog->Control(kFormatCard))->text().toStdString(),
-              LoadUiString(433));
+    EXPECT_EQ(qobject_cast<QPushButton*>(dialog->Control(kFormatCard))->text().toStdString(), LoadUiString(433));
     Shot(dialog.get(), "ToolBox-German.png");
 }
 

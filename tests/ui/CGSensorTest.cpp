@@ -21,12 +21,12 @@ constexpr uint32_t kBack = 0x281414;
 GSensorSampleArray Samples(int n, int16_t x, int16_t y, int16_t z, int step = 2)
 {
     GSensorSampleArray a;
-    for (int i = 0; i < n; ++i) a.push_back(GSensorSample {uint16_t(i * step), x, y, z});
+    for (int i = 0; i < n; ++i) a.push_back(GSensorSample{uint16_t(i * step), x, y, z});
     return a;
 }
 
 struct Graph {
-    CGSensor g {nullptr, QSize(1280, 100)};
+    CGSensor g{nullptr, QSize(1280, 100)};
     Graph() { g.SetBackColor(kBack); }
     void Load(const GSensorSampleArray& s, uint32_t announced)
     {
@@ -52,8 +52,8 @@ TEST(CGSensorTest, RawValuesAreSixtyFourthsLimitedToSixteen)
         int16_t raw;
         double value;
     };
-    for (const Case c : {Case {1100, 16.0}, Case {-2000, -16.0}, Case {64, 1.0}, Case {-96, -1.5},
-                         Case {1024, 16.0}, Case {0, 0.0}})
+    for (const Case c :
+         {Case{1100, 16.0}, Case{-2000, -16.0}, Case{64, 1.0}, Case{-96, -1.5}, Case{1024, 16.0}, Case{0, 0.0}})
         EXPECT_DOUBLE_EQ(CGSensor::ScaleRaw(c.raw), c.value) << c.raw;
     Graph gr;
     gr.Load(Samples(3, 1100, -2000, 32));
@@ -88,8 +88,8 @@ TEST(CGSensorTest, CurrentSampleSearchAndReadout)
 {
     Graph gr;
     GSensorSampleArray s = Samples(10, 0, 0, 0);  // times 0, 2, .. 18
-    s[4].x = -256;  // -4 -> -0.5 G
-    s[4].y = 512;  // 8 -> +1.0 G
+    s[4].x = -256;                                // -4 -> -0.5 G
+    s[4].y = 512;                                 // 8 -> +1.0 G
     gr.Load(s);
     gr.g.ShowCurrentSample(100.7, 8);  // a search finds the first interval that holds t: [6, 8]
     EXPECT_EQ(gr.g.CurrentIndex(), 3);
@@ -97,7 +97,7 @@ TEST(CGSensorTest, CurrentSampleSearchAndReadout)
     EXPECT_EQ(gr.g.CurrentIndex(), 4);
     EXPECT_EQ(gr.g.CursorX(), 100);
     EXPECT_TRUE(gr.g.Readout().empty());  // a search shows no values
-    gr.g.ShowCurrentSample(110, 10);  // sample 5's time after 4: shows 4, makes 5 current
+    gr.g.ShowCurrentSample(110, 10);      // sample 5's time after 4: shows 4, makes 5 current
     EXPECT_EQ(gr.g.CurrentIndex(), 5);
     ASSERT_EQ(gr.g.Readout().size(), 9u);
     EXPECT_EQ(gr.g.Readout()[1].x, 36);
@@ -255,11 +255,11 @@ TEST(CGSensorTest, CloseBoxOnlyPostsToTheParent)
     QCoreApplication::sendEvent(&g2, &close);
     EXPECT_FALSE(close.isAccepted());
     QCoreApplication::processEvents();
-    EXPECT_EQ(main.got, std::vector<uint32_t> {WM_GSENSOR_CLOSED});
+    EXPECT_EQ(main.got, std::vector<uint32_t>{WM_GSENSOR_CLOSED});
     main.got.clear();
     EXPECT_FALSE(g2.close());
     QCoreApplication::processEvents();
-    EXPECT_EQ(main.got, std::vector<uint32_t> {WM_GSENSOR_CLOSED});
+    EXPECT_EQ(main.got, std::vector<uint32_t>{WM_GSENSOR_CLOSED});
     EXPECT_TRUE(g2.isVisible());
     EXPECT_EQ(g2.windowTitle(), QStringLiteral("G-SENSOR"));
 }

@@ -70,7 +70,7 @@ public:
     bool ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int) override
     {
         auto it = fixes.find(first);
-        *out = it == fixes.end() ? std::vector<_GpsValEntry> {} : it->second;
+        *out = it == fixes.end() ? std::vector<_GpsValEntry>{} : it->second;
         return !out->empty();
     }
     void SendMapMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
@@ -142,8 +142,8 @@ struct MapRig {
         QObject::connect(dlg->Page(), &MapWebPage::consoleMessage,
                          [](int level, const QString& message, int line, const QString& source) {
                              if (level == QWebEnginePage::ErrorMessageLevel)
-                                 ADD_FAILURE() << "console error " << source.toStdString() << ":" << line
-                                               << ": " << message.toStdString();
+                                 ADD_FAILURE() << "console error " << source.toStdString() << ":" << line << ": "
+                                               << message.toStdString();
                          });
         QObject::connect(dlg->Page(), &QWebEnginePage::loadFinished, [this](bool ok) { loaded = ok; });
         if (show) {
@@ -221,8 +221,7 @@ void PushedFixReadsBackLocaleFree()
     EXPECT_EQ(r.Input("map_status"), "running");
     EXPECT_EQ(r.Input("map_showInfo"), "1");
     EXPECT_EQ(r.Js("window.external.JS2C_GetJpgNum()").toString(), "0");
-    EXPECT_EQ(r.Js("window.external.JS2C_GetData()").toString(),
-              QString::fromUtf8("\u4f60\u597d\u54c7\uff01"));
+    EXPECT_EQ(r.Js("window.external.JS2C_GetData()").toString(), QString::fromUtf8("\u4f60\u597d\u54c7\uff01"));
     EXPECT_EQ(r.Js("window.external.JS2C_GetDataList().join(',')").toString(), "hello,world");
     // The second host of our scheme served the map API.
     EXPECT_EQ(r.Js("typeof window.velkorStub").toString(), "object");
@@ -252,14 +251,14 @@ void CreatelineDrawsTheFilteredTrack()
         const int linesBefore = r.Js("velkorStub.polylines.length").toInt();
         r.dlg->CallJScript(QStringLiteral("Createline"));
         ASSERT_TRUE(WaitFor([&] { return r.Js("velkorStub.polylines.length").toInt() > linesBefore; }));
-        const QJsonArray drawn
-            = QJsonDocument::fromJson(r.Js("JSON.stringify((function(){ var l = "
-                                           "velkorStub.polylines[velkorStub.polylines.length - 1];"
-                                           " return [l.strokeColor].concat(l.path.map(function(p){ return "
-                                           "[p.lat(), p.lng()]; })); })())")
-                                          .toString()
-                                          .toUtf8())
-                  .array();
+        const QJsonArray drawn =
+            QJsonDocument::fromJson(r.Js("JSON.stringify((function(){ var l = "
+                                         "velkorStub.polylines[velkorStub.polylines.length - 1];"
+                                         " return [l.strokeColor].concat(l.path.map(function(p){ return "
+                                         "[p.lat(), p.lng()]; })); })())")
+                                        .toString()
+                                        .toUtf8())
+                .array();
         ASSERT_EQ(drawn.size(), static_cast<int>(track.size() / 3) + 1);
         EXPECT_EQ(drawn[0].toString(), "#FF0000");
         for (size_t i = 0; i + 2 < track.size(); i += 3) {
@@ -353,8 +352,7 @@ void SecondServicePageFollowsTheFix()
     r.dlg->CallJScript(QStringLiteral("Createline"));
     r.dlg->UpdatePosition(Fix(4, 22.55, 113.94), 0);
     ASSERT_TRUE(WaitFor(
-        [&] { return r.Js("velkorStub.calls.some(function(c){ return c.name === 'translate'; })").toBool(); },
-        8000));
+        [&] { return r.Js("velkorStub.calls.some(function(c){ return c.name === 'translate'; })").toBool(); }, 8000));
     EXPECT_EQ(r.Js("velkorStub.polylines.length").toInt(), 0);
     EXPECT_EQ(r.Js("velkorStub.markers[0].position.lat").toDouble(), 22.55 + 0.006);
     SaveShot(r.dlg.get(), "CGoogleMapDlg-second.png");
@@ -376,8 +374,8 @@ void WindowMessagesAndSize()
     QWidget* proxy = r.dlg->View()->focusProxy();
     ASSERT_NE(proxy, nullptr);
     const QPoint centre = proxy->rect().center();
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, centre, proxy->mapToGlobal(centre), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, centre, proxy->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QCoreApplication::sendEvent(proxy, &dbl);
     EXPECT_TRUE(r.owner.messages.empty());
     QTest::qWait(20);
@@ -398,7 +396,7 @@ void WindowMessagesAndSize()
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(r.dlg.get(), &esc);
     QTest::qWait(20);
-    EXPECT_EQ(r.owner.toggles, (std::vector<std::pair<int, int>> {{0, 0}}));
+    EXPECT_EQ(r.owner.toggles, (std::vector<std::pair<int, int>>{{0, 0}}));
     EXPECT_TRUE(r.dlg->isVisible());
 
     r.owner.records = {{0, 100}};

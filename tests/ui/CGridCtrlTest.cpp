@@ -62,9 +62,9 @@ TEST(CGridCtrlTest, RowAndCellHighlightDarkenByTheirMasks)
         QRgb row;
         QRgb cell;
     };
-    for (const Case c : {Case {0xFFFFFF, qRgb(0xB2, 0xB4, 0xBF), qRgb(0xBF, 0xBF, 0xBF)},
-                         Case {0xCCFFFF, qRgb(0xB2, 0xB4, 0x8C), qRgb(0xBF, 0xBF, 0x8C)},
-                         Case {0xCCCCFF, qRgb(0xB2, 0x84, 0x8C), qRgb(0xBF, 0x8C, 0x8C)}}) {
+    for (const Case c : {Case{0xFFFFFF, qRgb(0xB2, 0xB4, 0xBF), qRgb(0xBF, 0xBF, 0xBF)},
+                         Case{0xCCFFFF, qRgb(0xB2, 0xB4, 0x8C), qRgb(0xBF, 0xBF, 0x8C)},
+                         Case{0xCCCCFF, qRgb(0xB2, 0x84, 0x8C), qRgb(0xBF, 0x8C, 0x8C)}}) {
         Grid g;
         g.SetBk(2, 0, c.background);
         g.SetBk(2, 1, c.background);
@@ -98,8 +98,7 @@ TEST(CGridCtrlTest, HighlightTwiceEqualsOnceInsideTheFocusRectangle)
         for (int x = row.left() + 1; x < row.right(); ++x) ASSERT_EQ(twice.pixel(x, y), once.pixel(x, y));
     // The focus rectangle is an inversion: the second drawing takes it away.
     int changed = 0;
-    for (int x = row.left(); x <= row.right(); ++x)
-        changed += twice.pixel(x, row.top()) != once.pixel(x, row.top());
+    for (int x = row.left(); x <= row.right(); ++x) changed += twice.pixel(x, row.top()) != once.pixel(x, row.top());
     EXPECT_GT(changed, 0);
 }
 
@@ -158,7 +157,7 @@ TEST(CGridCtrlTest, FocusGuards)
     g.grid.SetFocusCell(2, 1);
     ASSERT_EQ(g.grid.GetFocusCell(), CCellID(2, 1));
     for (const auto& [row, col] :
-         std::vector<std::pair<int, int>> {{6, 1}, {-2, 1}, {2, 2}, {2, -2}, {-1, 1}, {3, -1}}) {
+         std::vector<std::pair<int, int>>{{6, 1}, {-2, 1}, {2, 2}, {2, -2}, {-1, 1}, {3, -1}}) {
         g.grid.SetFocusCell(row, col);
         EXPECT_EQ(g.grid.GetFocusCell(), CCellID(2, 1)) << row << "," << col;
     }
@@ -270,10 +269,9 @@ TEST(CGridCtrlTest, ClickNotifiesInOrderWithTheFocusAlreadyMoved)
     const QPoint p = g.Inside(3, 1);
     QTest::mousePress(g.grid.viewport(), Qt::LeftButton, {}, p);
     QTest::mouseRelease(g.grid.viewport(), Qt::LeftButton, {}, p);
-    const std::vector<std::pair<int, int>> expected {
-        {GVN_SELCHANGING, 3}, {GVN_SELCHANGED, 3}, {NM_CLICK, 3}};
+    const std::vector<std::pair<int, int>> expected{{GVN_SELCHANGING, 3}, {GVN_SELCHANGED, 3}, {NM_CLICK, 3}};
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(focusAtClick, std::vector<int> {3});
+    EXPECT_EQ(focusAtClick, std::vector<int>{3});
     EXPECT_EQ(g.grid.GetTrackedCell(), CCellID(3, 1));
     EXPECT_EQ(g.grid.GetSelectedCell(), CCellID(3, 1));
 
@@ -281,20 +279,20 @@ TEST(CGridCtrlTest, ClickNotifiesInOrderWithTheFocusAlreadyMoved)
     seen.clear();
     focusAtClick.clear();
     QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-    const std::vector<std::pair<int, int>> header {{GVN_SELCHANGING, 0}, {GVN_SELCHANGED, 0}, {NM_CLICK, 0}};
+    const std::vector<std::pair<int, int>> header{{GVN_SELCHANGING, 0}, {GVN_SELCHANGED, 0}, {NM_CLICK, 0}};
     EXPECT_EQ(seen, header);
-    EXPECT_EQ(focusAtClick, std::vector<int> {3});
+    EXPECT_EQ(focusAtClick, std::vector<int>{3});
 
     // A double click: press, release, double click, release.
     seen.clear();
     const QPoint q = g.Inside(4, 0);
     QTest::mousePress(g.grid.viewport(), Qt::LeftButton, {}, q);
     QTest::mouseRelease(g.grid.viewport(), Qt::LeftButton, {}, q);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(q), g.grid.viewport()->mapToGlobal(QPointF(q)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(q), g.grid.viewport()->mapToGlobal(QPointF(q)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(g.grid.viewport(), &dbl);
     QTest::mouseRelease(g.grid.viewport(), Qt::LeftButton, {}, q);
-    const std::vector<std::pair<int, int>> dblSeq {
+    const std::vector<std::pair<int, int>> dblSeq{
         {GVN_SELCHANGING, 4}, {GVN_SELCHANGED, 4}, {NM_CLICK, 4}, {NM_DBLCLK, 4}, {NM_CLICK, 4}};
     EXPECT_EQ(seen, dblSeq);
     EXPECT_EQ(g.grid.GetFocusCell().row, 4);
@@ -322,12 +320,11 @@ TEST(CGridCtrlTest, CellTextImageAndColours)
     g.grid.OnPaint();
     QRect r;
     ASSERT_TRUE(g.grid.GetCellRect(2, 1, &r));
-    EXPECT_EQ(g.At(r.left() + 4, r.center().y()), qRgb(0, 0xFF, 0));  // the image at the left
+    EXPECT_EQ(g.At(r.left() + 4, r.center().y()), qRgb(0, 0xFF, 0));     // the image at the left
     EXPECT_EQ(g.At(r.left() + 2, r.top() + 3), qRgb(0xFF, 0xFF, 0xCC));  // its key pixel shows the cell
     bool red = false;
     for (int x = r.left() + 22; x < r.right(); ++x)
-        for (int y = r.top(); y < r.bottom(); ++y)
-            red = red || (qRed(g.At(x, y)) > 0xC0 && qGreen(g.At(x, y)) < 0x80);
+        for (int y = r.top(); y < r.bottom(); ++y) red = red || (qRed(g.At(x, y)) > 0xC0 && qGreen(g.At(x, y)) < 0x80);
     EXPECT_TRUE(red);
     EXPECT_EQ(g.At(r.right() - 3, r.top() + 3), qRgb(0xFF, 0xFF, 0xCC));
 }

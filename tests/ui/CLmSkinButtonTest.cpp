@@ -93,9 +93,9 @@ TEST(CLmSkinButtonTest, PointerScriptShowsTheRightPictures)
 
 TEST(CLmSkinButtonTest, KindsAndSizes)
 {
-    const std::pair<unsigned, int> kinds[]
-        = {{0, 0},    {BS_AUTOCHECKBOX, 2}, {BS_AUTORADIOBUTTON, 4}, {2, 0}, {4, 0}, {6, 0}, {7, 2},
-           {0x0B, 2}, {0x40000009, 4}};
+    const std::pair<unsigned, int> kinds[] = {
+        {0, 0},    {BS_AUTOCHECKBOX, 2}, {BS_AUTORADIOBUTTON, 4}, {2, 0}, {4, 0}, {6, 0}, {7, 2},
+        {0x0B, 2}, {0x40000009, 4}};
     for (const auto& [style, kind] : kinds) {
         EXPECT_EQ(CLmSkinButton::KindFromStyle(style), kind) << style;
         EXPECT_EQ(CLmSkinButton(nullptr, style).Kind(), kind) << style;
@@ -129,8 +129,7 @@ TEST(CLmSkinButtonTest, CheckRulesAndTheGroupUncheck)
     push.SetCheck(1);
     EXPECT_EQ(push.GetCheck(), 0);
 
-    CLmSkinButton r1(&parent, BS_AUTORADIOBUTTON), r2(&parent, BS_AUTORADIOBUTTON),
-        r3(&parent, BS_AUTORADIOBUTTON);
+    CLmSkinButton r1(&parent, BS_AUTORADIOBUTTON), r2(&parent, BS_AUTORADIOBUTTON), r3(&parent, BS_AUTORADIOBUTTON);
     QWidget other(&parent);  // a plain control of the group ignores the message
     CLmSkinButton::SetDialogGroup({&r1, &r2, &other, &r3});
     MessageLog log;
@@ -161,8 +160,7 @@ TEST(CLmSkinButtonTest, CheckRulesAndTheGroupUncheck)
     CLmSkinButton::SetDialogGroup({&orphan, &orphanMate});
     orphanMate.SetCheck(1);
     QCoreApplication::processEvents();
-    for (QObject* o : {(QObject*)&lone, (QObject*)&single, (QObject*)&orphan, (QObject*)&orphanMate})
-        log.Watch(o);
+    for (QObject* o : {(QObject*)&lone, (QObject*)&single, (QObject*)&orphan, (QObject*)&orphanMate}) log.Watch(o);
     log.entries.clear();
     lone.SetCheck(1);
     single.SetCheck(1);

@@ -31,7 +31,7 @@ QImage FourColourSkin()
 
 class TestDialog : public CLmSkinDialog {
 public:
-    QSize screen {1280, 1024};
+    QSize screen{1280, 1024};
 
 protected:
     QSize ScreenSize() const override { return screen; }
@@ -54,11 +54,10 @@ TEST(CLmSkinDialogTest, SlicesOnALargerClient)
         QRgb c;
     };
     const Probe probes[] = {
-        {0, 0, TL},       {399, 299, TL},   {400, 0, TR},     {598, 0, TR},     {997, 0, TR},
-        {998, 0, MARK},   {999, 0, BACK},   {10, 697, BL},    {10, 698, MARK},  {10, 699, BACK},
-        {10, 350, BL},    {998, 350, MARK}, {700, 350, BR},   {700, 600, BR},   {998, 698, MARK},
-        {999, 500, BACK}, {500, 699, BACK}, {500, 350, BACK}, {400, 300, BACK}, {598, 398, BACK},
-        {500, 399, BR},   {500, 298, TR},
+        {0, 0, TL},       {399, 299, TL},   {400, 0, TR},     {598, 0, TR},     {997, 0, TR},     {998, 0, MARK},
+        {999, 0, BACK},   {10, 697, BL},    {10, 698, MARK},  {10, 699, BACK},  {10, 350, BL},    {998, 350, MARK},
+        {700, 350, BR},   {700, 600, BR},   {998, 698, MARK}, {999, 500, BACK}, {500, 699, BACK}, {500, 350, BACK},
+        {400, 300, BACK}, {598, 398, BACK}, {500, 399, BR},   {500, 298, TR},
     };
     for (const Probe& p : probes) EXPECT_EQ(w.pixel(p.x, p.y), p.c) << p.x << "," << p.y;
 }
@@ -148,8 +147,7 @@ TEST(CLmSkinDialogTest, DoubleClickSwitchesTheViewOnLargeScreensOnly)
     CLmSkinDialog::SetViewSwitcher(&sw);
     TestDialog d;
     d.resize(300, 200);
-    auto dbl
-        = [&] { Mouse(&d, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton); };
+    auto dbl = [&] { Mouse(&d, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton); };
     sw.mode = 0;
     dbl();
     EXPECT_EQ(sw.small, 1);

@@ -88,13 +88,14 @@ protected:
     std::unique_ptr<ProfileFile> profile;
 };
 
-template <typename T> T* As(CSourcegetDlg& dlg, SourcegetCtl id) { return qobject_cast<T*>(dlg.Control(id)); }
+template <typename T>
+T* As(CSourcegetDlg& dlg, SourcegetCtl id)
+{
+    return qobject_cast<T*>(dlg.Control(id));
+}
 
 // A click on a radio's indicator (the rest of its rectangle may be empty).
-void ClickRadio(QWidget* radio)
-{
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
-}
+void ClickRadio(QWidget* radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2)); }
 
 }  // namespace
 
@@ -107,7 +108,7 @@ TEST_F(CSourcegetDlgTest, LaidOutFromItsTemplate)
 
     // The client area and every control from the template in the substitute
     // font's base units.
-    const QFont font = CDlgDpiLayout::MakeFont(DlgTemplateFont {}, -11);
+    const QFont font = CDlgDpiLayout::MakeFont(DlgTemplateFont{}, -11);
     const CDlgDpiLayout::FontMetrics m = CDlgDpiLayout::MeasureFont(font);
     const DlgLayoutMath::BaseUnits units = DlgLayoutMath::BaseUnitsFor(m.extent52, m.height);
     const DlgLayoutMath::PixelRect client = DlgLayoutMath::ToPixels(units, 0, 0, 251, 114);
@@ -118,8 +119,7 @@ TEST_F(CSourcegetDlgTest, LaidOutFromItsTemplate)
         const DlgItemTemplate& item = kSourcegetDlgTemplate.items[i];
         const DlgLayoutMath::PixelRect r = DlgLayoutMath::ToPixels(units, item.x, item.y, item.cx, item.cy);
         EXPECT_EQ(CDlgDpiLayout::ControlId(children[static_cast<qsizetype>(i)]), item.id);
-        EXPECT_EQ(children[static_cast<qsizetype>(i)]->geometry(), QRect(r.x, r.y, r.width, r.height))
-            << item.id;
+        EXPECT_EQ(children[static_cast<qsizetype>(i)]->geometry(), QRect(r.x, r.y, r.width, r.height)) << item.id;
         EXPECT_EQ(children[static_cast<qsizetype>(i)]->font().pixelSize(), 12) << item.id;
     }
 
@@ -135,8 +135,7 @@ TEST_F(CSourcegetDlgTest, LaidOutFromItsTemplate)
     ASSERT_EQ(drives->count(), 2);
     EXPECT_EQ(drives->currentText(), QStringLiteral("F:\\"));
 
-    const QString shot
-        = qEnvironmentVariable("VELKOR_ARTIFACTS") + QStringLiteral("/CSourcegetDlg-offscreen.png");
+    const QString shot = qEnvironmentVariable("VELKOR_ARTIFACTS") + QStringLiteral("/CSourcegetDlg-offscreen.png");
     EXPECT_TRUE(dlg.grab().save(shot));
 }
 
@@ -146,15 +145,15 @@ TEST_F(CSourcegetDlgTest, TextsFitTheirControlsInEveryLanguage)
         SetUiLangId(language.langId);
         CSourcegetDlg dlg(owner, engine, lister, *profile, nullptr, &prompts);
         dlg.show();
-        for (SourcegetCtl id : {SourcegetCtl::Disk, SourcegetCtl::File, SourcegetCtl::Path,
-                                SourcegetCtl::Label, SourcegetCtl::Apply}) {
+        for (SourcegetCtl id :
+             {SourcegetCtl::Disk, SourcegetCtl::File, SourcegetCtl::Path, SourcegetCtl::Label, SourcegetCtl::Apply}) {
             QWidget* control = dlg.Control(id);
             EXPECT_LE(control->sizeHint().width(), control->width())
                 << language.langId << " control " << static_cast<int>(id);
         }
         if (language.langId == 1031) {
-            EXPECT_TRUE(dlg.grab().save(qEnvironmentVariable("VELKOR_ARTIFACTS")
-                                        + QStringLiteral("/CSourcegetDlg-1031-offscreen.png")));
+            EXPECT_TRUE(dlg.grab().save(qEnvironmentVariable("VELKOR_ARTIFACTS") +
+                                        QStringLiteral("/CSourcegetDlg-1031-offscreen.png")));
         }
     }
 }
@@ -192,7 +191,7 @@ TEST_F(CSourcegetDlgTest, ControlsReachTheLogic)
     QTest::mouseClick(As<QPushButton>(dlg, SourcegetCtl::Apply), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), SourcegetView::kIdOk);
-    EXPECT_EQ(owner.state.m_pathList, (std::vector<std::string> {"/rec/PICT0002.avi"}));
+    EXPECT_EQ(owner.state.m_pathList, (std::vector<std::string>{"/rec/PICT0002.avi"}));
     EXPECT_EQ(owner.state.m_chSourceKind, 'L');
 }
 
@@ -209,15 +208,9 @@ TEST_F(CSourcegetDlgTest, ModalResults)
          [](CSourcegetDlg& d) { QTest::mouseClick(As<QPushButton>(d, SourcegetCtl::Apply), Qt::LeftButton); },
          SourcegetView::kIdOk,
          {"E:\\"}},
-        {"return key",
-         [](CSourcegetDlg& d) { QTest::keyClick(&d, Qt::Key_Return); },
-         SourcegetView::kIdOk,
-         {"E:\\"}},
+        {"return key", [](CSourcegetDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }, SourcegetView::kIdOk, {"E:\\"}},
         {"close box", [](CSourcegetDlg& d) { d.close(); }, SourcegetView::kIdCancel, {"E:\\"}},
-        {"escape",
-         [](CSourcegetDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-         SourcegetView::kIdCancel,
-         {"old"}},
+        {"escape", [](CSourcegetDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, SourcegetView::kIdCancel, {"old"}},
     };
     for (const Case& c : cases) {
         Owner o;
@@ -234,14 +227,14 @@ TEST_F(CSourcegetDlgTest, ModalResults)
     empty.show();
     QTest::mouseClick(As<QPushButton>(empty, SourcegetCtl::Apply), Qt::LeftButton);
     EXPECT_TRUE(empty.isVisible());
-    EXPECT_EQ(prompts.messages, (std::vector<QString> {QStringLiteral("Please select the disk.")}));
+    EXPECT_EQ(prompts.messages, (std::vector<QString>{QStringLiteral("Please select the disk.")}));
 }
 
 TEST_F(CSourcegetDlgTest, DrivesListedWithoutShowing)
 {
     CSourcegetDlg dlg(owner, engine, lister, *profile, nullptr, &prompts);
     EXPECT_EQ(dlg.EnumerateDrives(), 1);
-    EXPECT_EQ(dlg.UsableDrives(), (std::vector<SourceDrive> {{1, "E:\\"}, {1, "F:\\"}}));
+    EXPECT_EQ(dlg.UsableDrives(), (std::vector<SourceDrive>{{1, "E:\\"}, {1, "F:\\"}}));
     EXPECT_EQ(As<QComboBox>(dlg, SourcegetCtl::DriveList)->count(), 0);
 }
 
@@ -259,8 +252,7 @@ TEST_F(CSourcegetDlgTest, CardImageRegisteredWithTheRealEngine)
         out.put('\0');
     }
     setenv("VELKOR_CARD_IMAGES", image.string().c_str(), 1);
-    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(),
-                                        "VELKOR_CARD_IMAGES");
+    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(), "VELKOR_CARD_IMAGES");
     velkor::ScopedRawDiskBackend scoped(backend);
     velkor::RawVolumeInfo info;
     ASSERT_TRUE(velkor::RawDevice::FindVolume('D', &info));
@@ -283,7 +275,7 @@ TEST_F(CSourcegetDlgTest, CardImageRegisteredWithTheRealEngine)
     EXPECT_EQ(ctrl->GetCardFlag(), 1);
     EXPECT_EQ(o.state.m_nSourceCount, 1);
     EXPECT_EQ(o.state.m_strVolumePath, "\\\\.\\D:");
-    EXPECT_EQ(o.state.m_sourcePaths, (std::vector<std::string> {"D:\\"}));
+    EXPECT_EQ(o.state.m_sourcePaths, (std::vector<std::string>{"D:\\"}));
     ZT_DestroyCtrl(ctrl);
     unsetenv("VELKOR_CARD_IMAGES");
 }

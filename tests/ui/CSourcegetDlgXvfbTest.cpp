@@ -53,8 +53,7 @@ TEST(CSourcegetDlgXvfbTest, ListsACardImageAndRegistersIt)
         out.put('\0');
     }
     setenv("VELKOR_CARD_IMAGES", image.string().c_str(), 1);
-    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(),
-                                        "VELKOR_CARD_IMAGES");
+    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(), "VELKOR_CARD_IMAGES");
     velkor::ScopedRawDiskBackend scoped(backend);
     velkor::RawVolumeInfo info;
     ASSERT_TRUE(velkor::RawDevice::FindVolume('D', &info));

@@ -56,9 +56,8 @@ TEST(CTextProgressCtrlTest, FillAndTextByPosition)
         const char* text;
     };
     const Case cases[] = {
-        {0, 100, 37, 74, "37%"}, {0, 100, 29, 58, "29%"},    {0, 100, 150, 300, "150%"},
-        {0, 100, 0, 0, "0%"},    {0, 100, 100, 200, "100%"}, {-50, 50, 0, 100, "50%"},
-        {0, 3, 1, 66, "33%"},    {0, 100, -20, -40, "-20%"},
+        {0, 100, 37, 74, "37%"},    {0, 100, 29, 58, "29%"},  {0, 100, 150, 300, "150%"}, {0, 100, 0, 0, "0%"},
+        {0, 100, 100, 200, "100%"}, {-50, 50, 0, 100, "50%"}, {0, 3, 1, 66, "33%"},       {0, 100, -20, -40, "-20%"},
     };
     for (const Case& c : cases) {
         bar.SetRange(c.lower, c.upper);
@@ -95,7 +94,7 @@ TEST(CTextProgressCtrlTest, TextChangesColourAtTheFillEdge)
     bar.setFont(BigFont());
     bar.resize(200, 24);
     bar.SetTextBkColor(0x00FF00);  // over the filled part: green
-    bar.SetTextColor(0xFF0000);  // over the empty part: blue
+    bar.SetTextColor(0xFF0000);    // over the empty part: blue
     bar.SetPos(50);
     const QImage img = Render(bar);
     int greenLeft = 0, blueRight = 0;

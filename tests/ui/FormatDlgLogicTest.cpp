@@ -63,7 +63,7 @@ protected:
     {
         logic.reset();
         logic = std::make_unique<FormatDlgLogic>(
-            FormatDlgLogic::Services {&view, engine, owner, messages, chooser, settings, drives, handOff});
+            FormatDlgLogic::Services{&view, engine, owner, messages, chooser, settings, drives, handOff});
     }
     void Open()
     {
@@ -90,13 +90,12 @@ protected:
     }
 
     Journal journal;
-    FakeView view {journal};
-    FakeEngine engine {journal};
-    FakeOwner owner {journal};
-    FakeMessages messages {journal};
+    FakeView view{journal};
+    FakeEngine engine{journal};
+    FakeOwner owner{journal};
+    FakeMessages messages{journal};
     FakeChooser chooser;
-    TestProfile settings {TestDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name()
-                          + ".ini"};
+    TestProfile settings{TestDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini"};
     FakeLister drives;
     QtToolBoxHandOff handOff;
     std::unique_ptr<FormatDlgLogic> logic;
@@ -110,10 +109,10 @@ TEST_F(ToolBox, DriveListPreselectsTheFirstSourcePath)
         std::vector<std::string> paths;
         int selection;
     };
-    for (const Case& c : {Case {{"E:\\"}, 1}, Case {{"X:\\"}, -1}, Case {{}, 0}}) {
+    for (const Case& c : {Case{{"E:\\"}, 1}, Case{{"X:\\"}, -1}, Case{{}, 0}}) {
         owner.source.m_sourcePaths = c.paths;
         logic->FillDriveCombo();
-        EXPECT_EQ(view.Get(kDriveList).items, (std::vector<std::string> {"D:\\", "E:\\"}));
+        EXPECT_EQ(view.Get(kDriveList).items, (std::vector<std::string>{"D:\\", "E:\\"}));
         EXPECT_EQ(view.ListSelection(kDriveList), c.selection) << (c.paths.empty() ? "none" : c.paths[0]);
     }
 }
@@ -124,7 +123,7 @@ TEST_F(ToolBox, DriveListOffersRemovableDrivesButA)
     drives.drives = {
         {"A:\\", Kind::Removable}, {"C:\\", Kind::Fixed}, {"F:\\", Kind::Removable}, {"R:\\", Kind::RamDisk}};
     logic->FillDriveCombo();
-    EXPECT_EQ(view.Get(kDriveList).items, (std::vector<std::string> {"F:\\"}));
+    EXPECT_EQ(view.Get(kDriveList).items, (std::vector<std::string>{"F:\\"}));
     drives.drives.clear();
     logic->FillDriveCombo();
     EXPECT_TRUE(view.Get(kDriveList).items.empty());
@@ -152,8 +151,7 @@ TEST_F(ToolBox, FirmwareLengthOutsideTheLimitsIsNotAValidFile)
         uint64_t length;
         bool valid;
     };
-    for (const Case& c :
-         {Case {0x9FFFF, false}, Case {0xA0000, true}, Case {0x7FFE00, true}, Case {0x7FFE01, false}}) {
+    for (const Case& c : {Case{0x9FFFF, false}, Case{0xA0000, true}, Case{0x7FFE00, true}, Case{0x7FFE01, false}}) {
         messages.boxes.clear();
         engine.uploaded.clear();
         view.endResult = 0;
@@ -179,7 +177,7 @@ TEST_F(ToolBox, FirmwareWithAZeroCheckedRangeIsRefusedBeforeAnythingIsSent)
     OpenOnE();
     chooser.file = WriteFirmware("zero.bin", 0xA0000, true);
     logic->OnFwUpload();
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {311, 313}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{311, 313}));
     EXPECT_TRUE(engine.Calls().empty());
 }
 
@@ -189,12 +187,12 @@ TEST_F(ToolBox, FirmwareIsPaddedToWholeSectorsWithBothSums)
     chooser.file = WriteFirmware("odd.bin", 0xA0001);
     logic->OnFwUpload120M();
     ASSERT_EQ(engine.uploaded.size(), 0xA0200u);
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string> {"upload E:\\ 120"}));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"upload E:\\ 120"}));
     for (size_t i = 0xA0001; i < 0xA0200; ++i) ASSERT_EQ(engine.uploaded[i], 0) << i;
     EXPECT_EQ(engine.uploaded[0xA0000], static_cast<uint8_t>((0xA0000 * 7 + 3) & 0xFF));
     // Sums of the pattern, worked out independently of the code.
     EXPECT_EQ(engine.uploadHeader, 0x7d800003u);  // whole file, odd byte paired with a zero
-    EXPECT_EQ(engine.uploadCheck, 0x79840000u);  // bytes 0x1000 .. 0xA0000
+    EXPECT_EQ(engine.uploadCheck, 0x79840000u);   // bytes 0x1000 .. 0xA0000
     EXPECT_EQ(chooser.openFilter, "*.* (*)");
     EXPECT_EQ(chooser.openSuffix, "BIN");
     EXPECT_EQ(chooser.openTitle, LoadUiString(334));
@@ -208,9 +206,8 @@ TEST_F(ToolBox, FirmwareResultsAndTheToolBoxClosesAfterAny)
         std::optional<int> message;
         Icon icon;
     };
-    const Case cases[]
-        = {{0, 312, Icon::Information}, {-7, 301, Icon::Error},   {-6, 315, Icon::Error},
-           {-5, 313, Icon::Warning},    {-1, 314, Icon::Warning}, {-2, std::nullopt, Icon::Warning}};
+    const Case cases[] = {{0, 312, Icon::Information}, {-7, 301, Icon::Error},   {-6, 315, Icon::Error},
+                          {-5, 313, Icon::Warning},    {-1, 314, Icon::Warning}, {-2, std::nullopt, Icon::Warning}};
     const std::string file = WriteFirmware("ok.bin", 0xA0000);
     for (const Case& c : cases) {
         messages.boxes.clear();
@@ -225,7 +222,7 @@ TEST_F(ToolBox, FirmwareResultsAndTheToolBoxClosesAfterAny)
             EXPECT_EQ(messages.boxes[1].icon, c.icon);
         }
         EXPECT_EQ(view.endResult, kIdOk) << c.result;
-        EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string> {"E:\\"}));
+        EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string>{"E:\\"}));
     }
     EXPECT_EQ(engine.Calls().back(), "upload E:\\ 125");
     messages.boxes.clear();
@@ -264,7 +261,7 @@ TEST_F(ToolBox, FirmwareThatCannotBeReadIsNotAValidFile)
     OpenOnE();
     chooser.file = TestDir() + "/missing.bin";
     logic->OnFwUpload();
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {311, 313}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{311, 313}));
     EXPECT_TRUE(engine.Calls().empty());
 }
 
@@ -277,8 +274,7 @@ TEST_F(ToolBox, FormatReportsThenEndsTheProgramOnce)
         int error;
         std::vector<int> messages;
     };
-    for (const Case& c :
-         {Case {true, 0, {308, 306}}, Case {false, -8, {308, 332, 328}}, Case {false, -1, {308, 328}}}) {
+    for (const Case& c : {Case{true, 0, {308, 306}}, Case{false, -8, {308, 332, 328}}, Case{false, -1, {308, 328}}}) {
         messages.boxes.clear();
         owner.exits = 0;
         Recreate();
@@ -307,20 +303,17 @@ TEST_F(ToolBox, FormatMovesTheBarAndProgressArrivesOnTheUiThreadInOrder)
     logic->OnFormatCard();
     EXPECT_TRUE(view.Get(kProgress).visible);
     const Control& bar = view.Get(kProgress);
-    EXPECT_EQ((std::vector<int> {bar.x, bar.y, bar.width, bar.height}),
-              (std::vector<int> {195, 242, 200, 20}));
+    EXPECT_EQ((std::vector<int>{bar.x, bar.y, bar.width, bar.height}), (std::vector<int>{195, 242, 200, 20}));
     WaitForWorker();
-    EXPECT_EQ(view.progress, (std::vector<int> {5, 40, 98, 100}));
+    EXPECT_EQ(view.progress, (std::vector<int>{5, 40, 98, 100}));
     EXPECT_TRUE(view.progressOnUiThread);
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string> {"format E:\\ 49152"}));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"format E:\\ 49152"}));
     // progress, then the message, then the end
     std::vector<std::string> order;
     for (const std::string& e : journal.Entries())
-        if (e.rfind("progress", 0) == 0 || e.rfind("box", 0) == 0 || e.rfind("end", 0) == 0)
-            order.push_back(e);
-    EXPECT_EQ(order,
-              (std::vector<std::string> {"box 308", "progress 5", "progress 40", "progress 98",
-                                         "progress 100", "box 306", "end dialog 1"}));
+        if (e.rfind("progress", 0) == 0 || e.rfind("box", 0) == 0 || e.rfind("end", 0) == 0) order.push_back(e);
+    EXPECT_EQ(order, (std::vector<std::string>{"box 308", "progress 5", "progress 40", "progress 98", "progress 100",
+                                               "box 306", "end dialog 1"}));
 }
 
 TEST_F(ToolBox, RemoveFormatReportsAndLeavesTheBarWhereItIs)
@@ -336,7 +329,7 @@ TEST_F(ToolBox, RemoveFormatReportsAndLeavesTheBarWhereItIs)
         EXPECT_EQ(view.Get(kProgress).x, 7);
         EXPECT_TRUE(view.Get(kProgress).visible);
         WaitForWorker();
-        EXPECT_EQ(messages.Ids(), (std::vector<int> {325, ok ? 323 : 324}));
+        EXPECT_EQ(messages.Ids(), (std::vector<int>{325, ok ? 323 : 324}));
         EXPECT_EQ(messages.boxes.back().icon, Icon::Warning);
         EXPECT_EQ(owner.exits, 1);
         EXPECT_EQ(logic->CardRewritten(), 1);
@@ -371,8 +364,8 @@ TEST_F(ToolBox, WhileTheFormatRunsNothingElseStartsAndTheToolBoxStaysOpen)
     logic->OnFormatCard();
     QTest::qWait(20);
     EXPECT_EQ(view.endResult, 0);
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string> {"format E:\\ 49152"}));
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {308}));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"format E:\\ 49152"}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{308}));
     EXPECT_TRUE(logic->WorkerRunning());
     engine.latch.Release();
     WaitForWorker();
@@ -388,12 +381,11 @@ TEST_F(ToolBox, TheEndNeverRunsWhileAMessageBoxIsOpen)
     engine.formatError = -8;
     logic->OnFormatCard();
     WaitForWorker();
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {308, 332, 328}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{308, 332, 328}));
     const std::vector<std::string> entries = journal.Entries();
     const std::vector<std::string> tail(entries.end() - 6, entries.end());
-    EXPECT_EQ(tail,
-              (std::vector<std::string> {"box 332", "closed 332", "box 328", "closed 328", "end dialog 1",
-                                         "owner exit"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"box 332", "closed 332", "box 328", "closed 328", "end dialog 1",
+                                              "owner exit"}));
 }
 
 TEST_F(ToolBox, EmptyCardImageFailsTheFormatAndStillEnds)
@@ -402,7 +394,7 @@ TEST_F(ToolBox, EmptyCardImageFailsTheFormatAndStillEnds)
     logic->SetCardImageSource([] { return std::vector<uint8_t>(); });
     logic->OnFormatCard();
     WaitForWorker();
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {308, 328}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{308, 328}));
     EXPECT_TRUE(engine.Calls().empty());
     EXPECT_EQ(owner.exits, 1);
 }
@@ -415,8 +407,7 @@ TEST_F(ToolBox, SpeedTestShowsTheRatesBeforeItsEnd)
     logic->OnSpeedTest();
     EXPECT_FALSE(view.windowEnabled);
     const Control& bar = view.Get(kProgress);
-    EXPECT_EQ((std::vector<int> {bar.x, bar.y, bar.width, bar.height}),
-              (std::vector<int> {135, 244, 200, 20}));
+    EXPECT_EQ((std::vector<int>{bar.x, bar.y, bar.width, bar.height}), (std::vector<int>{135, 244, 200, 20}));
     EXPECT_TRUE(bar.visible);
     WaitForWorker();
     EXPECT_TRUE(view.windowEnabled);
@@ -458,16 +449,11 @@ TEST_F(ToolBox, PasswordSetting)
         bool oldEnabledAfter;
     };
     const Case cases[] = {
-        {true, "", "", "", 0, 317, false, false},
-        {true, "", "abc", "", 0, 317, false, false},
-        {false, "", "", "", -2, 318, true, true},
-        {false, "x", "abc", "abd", 0, 319, false, true},
-        {false, "x", "abc", "abc", 0, 316, true, true},
-        {true, "", "abc", "abc", 0, 316, true, true},
-        {false, "x", "", "", 0, 316, true, false},
-        {false, "x", "abc", "abc", -3, 320, true, true},
-        {false, "x", "abc", "abc", -1, 314, true, true},
-        {false, "x", "abc", "abc", -9, std::nullopt, true, true},
+        {true, "", "", "", 0, 317, false, false},        {true, "", "abc", "", 0, 317, false, false},
+        {false, "", "", "", -2, 318, true, true},        {false, "x", "abc", "abd", 0, 319, false, true},
+        {false, "x", "abc", "abc", 0, 316, true, true},  {true, "", "abc", "abc", 0, 316, true, true},
+        {false, "x", "", "", 0, 316, true, false},       {false, "x", "abc", "abc", -3, 320, true, true},
+        {false, "x", "abc", "abc", -1, 314, true, true}, {false, "x", "abc", "abc", -9, std::nullopt, true, true},
     };
     for (const Case& c : cases) {
         messages.boxes.clear();
@@ -475,8 +461,7 @@ TEST_F(ToolBox, PasswordSetting)
         Recreate();
         view.controls[kOldPassword].enabled = true;
         OpenOnE();
-        const std::string what
-            = "[" + c.oldPw + "][" + c.newPw + "][" + c.confirm + "] " + std::to_string(c.result);
+        const std::string what = "[" + c.oldPw + "][" + c.newPw + "][" + c.confirm + "] " + std::to_string(c.result);
         EXPECT_EQ(logic->EmptyPassword(), c.emptyPasswordCard);
         EXPECT_EQ(view.Get(kOldPassword).enabled, !c.emptyPasswordCard);
         view.SetControlText(kOldPassword, c.oldPw);
@@ -486,12 +471,10 @@ TEST_F(ToolBox, PasswordSetting)
         const size_t callsBefore = engine.Calls().size();
         logic->OnPasswordSetting();
         EXPECT_EQ(engine.Calls().size() > callsBefore, c.called) << what;
-        EXPECT_EQ(messages.boxes.empty() ? std::nullopt : std::optional<int>(messages.boxes[0].id), c.message)
-            << what;
+        EXPECT_EQ(messages.boxes.empty() ? std::nullopt : std::optional<int>(messages.boxes[0].id), c.message) << what;
         if (c.called) {
             EXPECT_EQ(engine.Calls().back(), "password E:\\ [" + c.oldPw + "] [" + c.newPw + "]");
-            for (int edit : {kOldPassword, kNewPassword, kConfirmPassword})
-                EXPECT_EQ(view.ControlText(edit), "");
+            for (int edit : {kOldPassword, kNewPassword, kConfirmPassword}) EXPECT_EQ(view.ControlText(edit), "");
             if (c.result == 0) {
                 EXPECT_EQ(view.Get(kOldPassword).enabled, c.oldEnabledAfter) << what;
             }
@@ -509,7 +492,7 @@ TEST_F(ToolBox, EmptyPasswordCheckStopsAtTheFirstCardThatAcceptsIt)
     logic->OnInitDialog();
     EXPECT_TRUE(logic->EmptyPassword());
     EXPECT_FALSE(view.Get(kOldPassword).enabled);
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string> {"check D:\\ []", "check E:\\ []"}));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"check D:\\ []", "check E:\\ []"}));
 }
 
 TEST_F(ToolBox, PasswordChecks)
@@ -518,8 +501,8 @@ TEST_F(ToolBox, PasswordChecks)
         int result;
         std::optional<int> message;
     };
-    for (const Case& c : {Case {0, std::nullopt}, Case {-13, 357}, Case {-8, 332}, Case {-4, 321},
-                          Case {-1, 314}, Case {-6, std::nullopt}}) {
+    for (const Case& c :
+         {Case{0, std::nullopt}, Case{-13, 357}, Case{-8, 332}, Case{-4, 321}, Case{-1, 314}, Case{-6, std::nullopt}}) {
         messages.boxes.clear();
         engine.checkResult = c.result;
         EXPECT_EQ(logic->CheckCardPassword("G:\\", "pw"), c.result == 0);
@@ -560,17 +543,17 @@ TEST_F(ToolBox, FailedSettingsWriteStopsEveryGatedOperation)
     for (const auto& [name, operation] : operations) {
         messages.boxes.clear();
         (logic.get()->*operation)();
-        EXPECT_EQ(messages.Ids(), (std::vector<int> {310})) << name;
+        EXPECT_EQ(messages.Ids(), (std::vector<int>{310})) << name;
         EXPECT_TRUE(engine.Calls().empty()) << name;
     }
     EXPECT_FALSE(logic->WorkerRunning());
 
     messages.boxes.clear();
     logic->OnTimeZoneSetting();
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {309}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{309}));
     logic->OnSpeedTest();
     WaitForWorker();
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string> {"zone E:\\ 8", "speed E:\\"}));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"zone E:\\ 8", "speed E:\\"}));
 }
 
 TEST_F(ToolBox, SettingsWriteStoresTheDefaultVisibleBox)
@@ -597,8 +580,8 @@ TEST_F(ToolBox, DeviceSettingSendsTheSevenValuesInOrder)
     view.controls[kSliderY].position = 17;
     view.controls[kSliderZ].position = 20;
     logic->OnDeviceSetting();
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string> {"device E:\\ 1 0 1 1 3 17 20"}));
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {309}));
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"device E:\\ 1 0 1 1 3 17 20"}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{309}));
     engine.deviceResult = -1;
     logic->OnDeviceSetting();
     EXPECT_EQ(messages.boxes.back().id, 314);
@@ -612,23 +595,23 @@ TEST_F(ToolBox, TimeZoneButtonReportsSuccessWhenTheToolAnswersTheZone)
         int answer;
         int message;
     };
-    for (const Case& c : {Case {20, FakeEngine::kEcho, 309}, Case {0, FakeEngine::kEcho, 309},
-                          Case {12, FakeEngine::kEcho, 309}, Case {20, -1, 314}, Case {24, 11, 314}}) {
+    for (const Case& c : {Case{20, FakeEngine::kEcho, 309}, Case{0, FakeEngine::kEcho, 309},
+                          Case{12, FakeEngine::kEcho, 309}, Case{20, -1, 314}, Case{24, 11, 314}}) {
         messages.boxes.clear();
         OpenOnE();
         view.SetListSelection(kTimeZoneList, c.row);
         engine.timeResult = c.answer;
         logic->OnTimeZoneSetting();
         EXPECT_EQ(engine.Calls().back(), "zone E:\\ " + std::to_string(c.row - 12));
-        EXPECT_EQ(messages.Ids(), (std::vector<int> {c.message})) << c.row << " " << c.answer;
+        EXPECT_EQ(messages.Ids(), (std::vector<int>{c.message})) << c.row << " " << c.answer;
     }
 }
 
 TEST_F(ToolBox, SliderReadoutsFollowTheirSliders)
 {
     Open();
-    const std::pair<int, int> pairs[]
-        = {{kSliderX, kSliderXValue}, {kSliderY, kSliderYValue}, {kSliderZ, kSliderZValue}};
+    const std::pair<int, int> pairs[] = {
+        {kSliderX, kSliderXValue}, {kSliderY, kSliderYValue}, {kSliderZ, kSliderZValue}};
     int value = 4;
     for (const auto& [slider, edit] : pairs) {
         view.controls[slider].position = value;
@@ -643,12 +626,12 @@ TEST_F(ToolBox, CloseMakesTheDisplayedDriveTheOnlySourcePath)
     owner.source.m_sourcePaths = {"E:\\", "/media/clip.avi"};
     Open();
     logic->OnClose();
-    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string> {"E:\\"}));
+    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string>{"E:\\"}));
     EXPECT_EQ(view.endResult, kIdOk);
     owner.source.m_sourcePaths = {"X:\\"};
     Open();
     logic->OnClose();
-    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string> {""}));
+    EXPECT_EQ(owner.source.m_sourcePaths, (std::vector<std::string>{""}));
 }
 
 // --- opening ----------------------------------------------------------------------
@@ -656,17 +639,15 @@ TEST_F(ToolBox, CloseMakesTheDisplayedDriveTheOnlySourcePath)
 TEST_F(ToolBox, OpeningHidesMovesAndSizes)
 {
     Open();
-    for (int id :
-         {1031, 1041, 1032, 1034, 1038, 1010, 1104, 1042, 1004, 1043, 1027, 1028, 1039, 1101,     1099,
-          1100, 1044, 1097, 1098, 1026, 1001, 1106, 1108, 1107, 1119, 1112, 1113, 1114, 1122,     1129,
-          1130, 1109, 1110, 1111, 1115, 1036, 1116, 1120, 1117, 1118, 1131, 1135, 1136, kProgress})
+    for (int id : {1031, 1041, 1032, 1034, 1038, 1010, 1104, 1042, 1004, 1043, 1027, 1028, 1039, 1101,     1099,
+                   1100, 1044, 1097, 1098, 1026, 1001, 1106, 1108, 1107, 1119, 1112, 1113, 1114, 1122,     1129,
+                   1130, 1109, 1110, 1111, 1115, 1036, 1116, 1120, 1117, 1118, 1131, 1135, 1136, kProgress})
         EXPECT_FALSE(view.Get(id).visible) << id;
     for (int id : {1037, 1049, 1029, 1030, 1103, 1040, 1024, 1025, 1033, 1000,
                    1128, 1126, 1127, 1132, 1133, 1137, 1138, 1139, 1134, 1013})
         EXPECT_TRUE(view.Get(id).visible) << id;
-    const int moved[][3]
-        = {{1128, 10, 160},  {1126, 15, 180},  {1127, 45, 210},  {1132, 170, 160}, {1133, 225, 195},
-           {1137, 350, 160}, {1138, 355, 180}, {1139, 380, 210}, {1134, 490, 180}, {1013, 540, 210}};
+    const int moved[][3] = {{1128, 10, 160},  {1126, 15, 180},  {1127, 45, 210},  {1132, 170, 160}, {1133, 225, 195},
+                            {1137, 350, 160}, {1138, 355, 180}, {1139, 380, 210}, {1134, 490, 180}, {1013, 540, 210}};
     for (const auto& m : moved) {
         EXPECT_EQ(view.Get(m[0]).x, m[1]) << m[0];
         EXPECT_EQ(view.Get(m[0]).y, m[2]) << m[0];
@@ -697,7 +678,7 @@ TEST_F(ToolBox, OpeningFillsTheLists)
         EXPECT_EQ(view.Get(id).items, items) << id;
         EXPECT_EQ(view.Get(id).selection, 0) << id;
     }
-    EXPECT_EQ(view.Get(kMapList).items, (std::vector<std::string> {"Google Map", "China Map"}));
+    EXPECT_EQ(view.Get(kMapList).items, (std::vector<std::string>{"Google Map", "China Map"}));
     EXPECT_EQ(view.Get(kMapList).selection, 1);
     for (int slider : {kSliderX, kSliderY, kSliderZ}) {
         EXPECT_EQ(view.Get(slider).lower, 1);
@@ -721,8 +702,8 @@ TEST_F(ToolBox, OpeningTexts)
     for (int id : {kMapApply, kAutoPlayApply, kLanguageApply}) EXPECT_EQ(view.ControlText(id), "Apply");
     EXPECT_EQ(view.ControlText(kSpeedGroup), "SD card speed test");
     EXPECT_EQ(view.ControlText(kAbout), "About");
-    const std::pair<int, const char*> zones[]
-        = {{8, "The current time zone is GMT +8"}, {-5, "The current time zone is GMT -5"}, {0, ""}};
+    const std::pair<int, const char*> zones[] = {
+        {8, "The current time zone is GMT +8"}, {-5, "The current time zone is GMT -5"}, {0, ""}};
     for (const auto& [hours, text] : zones) {
         owner.zoneHours = hours;
         logic->SetTexts();
@@ -783,7 +764,7 @@ TEST_F(ToolBox, LanguageChangeRelabelsTheToolBoxThenTheMainWindow)
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0], "caption " + LoadUiString(431));
     EXPECT_EQ((std::vector<std::string>(entries.begin() + 1, entries.end())),
-              (std::vector<std::string> {"owner texts", "owner tooltips", "owner grid"}));
+              (std::vector<std::string>{"owner texts", "owner tooltips", "owner grid"}));
     EXPECT_EQ(view.ControlText(kFormatCard), LoadUiString(433));
     EXPECT_NE(view.ControlText(kFormatCard), "Format Card");
     EXPECT_EQ(view.endResult, 0) << "the ToolBox stays open";
@@ -834,9 +815,8 @@ TEST_F(ToolBox, BackupFolderChoice)
             EXPECT_EQ(settings.Value("FolderPath", "Path"), c.stored.value_or("/old/")) << c.folder;
             EXPECT_EQ(view.ControlText(kBackupFolder), opened && c.stored ? *c.stored : "edit") << c.folder;
             EXPECT_EQ(OwnerCalls(),
-                      c.stored ? std::vector<std::string> {"owner backup check"}
-                               : std::vector<std::string> {});
-            EXPECT_EQ(messages.Ids(), c.failWrite ? std::vector<int> {310} : std::vector<int> {});
+                      c.stored ? std::vector<std::string>{"owner backup check"} : std::vector<std::string>{});
+            EXPECT_EQ(messages.Ids(), c.failWrite ? std::vector<int>{310} : std::vector<int>{});
         }
     }
 }
@@ -856,17 +836,16 @@ TEST_F(ToolBox, MapOptionsRepairAndAbout)
     EXPECT_EQ(view.endResult, 0);
     logic->OnMapShowWindow();
     EXPECT_EQ(view.endResult, kIdOk);
-    EXPECT_EQ(journal.Entries(),
-              (std::vector<std::string> {"owner gps show", "owner gps hide", "owner map 1", "owner repair on",
-                                         "owner save", "owner repair off", "owner command 16",
-                                         "owner map window", "end dialog 1"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"owner gps show", "owner gps hide", "owner map 1",
+                                                           "owner repair on", "owner save", "owner repair off",
+                                                           "owner command 16", "owner map window", "end dialog 1"}));
 
     journal.Clear();
     view.endResult = 0;
     settings.failWrites = true;
     logic->OnMapShowInfo();
     logic->OnMapShowWindow();
-    EXPECT_EQ(messages.Ids(), (std::vector<int> {310, 310}));
+    EXPECT_EQ(messages.Ids(), (std::vector<int>{310, 310}));
     EXPECT_TRUE(OwnerCalls().empty());
     EXPECT_EQ(view.endResult, 0);
 }

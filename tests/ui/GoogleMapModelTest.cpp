@@ -46,7 +46,7 @@ public:
         EXPECT_EQ(count, 1);
         asked.push_back(first);
         auto it = files.find(first);
-        *out = it == files.end() ? std::vector<_GpsValEntry> {} : it->second;
+        *out = it == files.end() ? std::vector<_GpsValEntry>{} : it->second;
         return !out->empty();
     }
 };
@@ -66,7 +66,7 @@ _GpsValEntry Fix(uint32_t index, double lat, double lng = 120.0, uint8_t valid =
 struct Rig {
     FakeRecords rec;
     FakeReader gps;
-    GoogleMapModel model {0, &rec, &gps, 0, 1033};
+    GoogleMapModel model{0, &rec, &gps, 0, 1033};
 };
 
 // The track array as (lat, idx) pairs of its points, and the trailing count.
@@ -118,7 +118,7 @@ TEST(GoogleMapModelTest, RenumberingSkipsFilesWithoutUsableFixes)
         if (!c.second.empty()) r.gps.files[1] = c.second;
         r.gps.files[2] = {Fix(5, 25.0), Fix(9, 25.0)};
         const auto a = r.model.JS2C_GetGPSData();
-        EXPECT_EQ(r.gps.asked, (std::vector<int> {0, 1, 2}));
+        EXPECT_EQ(r.gps.asked, (std::vector<int>{0, 1, 2}));
         const Flat f = Split(a, true);
         ASSERT_EQ(f.points.size(), 4u);
         EXPECT_EQ(f.points[2].second, 105u);
@@ -137,19 +137,13 @@ TEST(GoogleMapModelTest, JumpFilter)
     struct Case {
         const char* name;
         std::vector<std::vector<_GpsValEntry>> segments;  // raw, frame counts 1000 each
-        std::vector<std::vector<uint32_t>> kept;  // renumbered indexes left per segment
+        std::vector<std::vector<uint32_t>> kept;          // renumbered indexes left per segment
     };
     const Case cases[] = {
         {"latitude jump within 299 frames", {{Fix(0, 25.0), Fix(100, 25.03), Fix(399, 25.0)}}, {{0, 399}}},
-        {"longitude jump",
-         {{Fix(0, 25.0, 120.0), Fix(100, 25.0, 120.03), Fix(200, 25.0, 120.0)}},
-         {{0, 200}}},
-        {"next neighbour 300 frames away",
-         {{Fix(0, 25.0), Fix(100, 25.03), Fix(400, 25.0)}},
-         {{0, 100, 400}}},
-        {"previous neighbour 300 frames away",
-         {{Fix(0, 25.0), Fix(300, 25.03), Fix(310, 25.0)}},
-         {{0, 300, 310}}},
+        {"longitude jump", {{Fix(0, 25.0, 120.0), Fix(100, 25.0, 120.03), Fix(200, 25.0, 120.0)}}, {{0, 200}}},
+        {"next neighbour 300 frames away", {{Fix(0, 25.0), Fix(100, 25.03), Fix(400, 25.0)}}, {{0, 100, 400}}},
+        {"previous neighbour 300 frames away", {{Fix(0, 25.0), Fix(300, 25.03), Fix(310, 25.0)}}, {{0, 300, 310}}},
         {"0.02 exactly is no jump", {{Fix(0, 25.0), Fix(100, 25.02), Fix(200, 25.0)}}, {{0, 100, 200}}},
         {"off one neighbour only", {{Fix(0, 25.0), Fix(100, 25.03), Fix(200, 25.03)}}, {{0, 100, 200}}},
         {"last point has one neighbour", {{Fix(0, 25.0), Fix(100, 25.03)}}, {{0, 100}}},
@@ -168,9 +162,7 @@ TEST(GoogleMapModelTest, JumpFilter)
          // file 2 starts at 1000 (the empty file adds 0): 1000 is 10 frames
          // from 990 and 5 from 1005, off both
          {{0, 990}, {}, {1005}}},
-        {"first point of the first file never examined",
-         {{Fix(0, 30.0), Fix(10, 25.0), Fix(20, 25.0)}},
-         {{0, 10, 20}}},
+        {"first point of the first file never examined", {{Fix(0, 30.0), Fix(10, 25.0), Fix(20, 25.0)}}, {{0, 10, 20}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +294,7 @@ TEST(GoogleMapModelTest, NonFiniteAndOutOfRangeFixes)
     std::vector<uint32_t> idx;
     for (const auto& p : f.points) idx.push_back(p.second);
     // The range edges stay (300 frames and more apart, so no jumps).
-    EXPECT_EQ(idx, (std::vector<uint32_t> {0, 400, 800}));
+    EXPECT_EQ(idx, (std::vector<uint32_t>{0, 400, 800}));
     for (double v : a) EXPECT_TRUE(std::isfinite(v));
 
     r.model.UpdatePosition(Fix(1, 24.5, 121.5), 0);
@@ -366,8 +358,7 @@ TEST(GoogleMapModelTest, SnapshotJson)
     GoogleMapModel model(0, &rec, &gps, 1, 1031);
     model.UpdatePosition(Fix(9, 25.051871, 121.528403), 1);
     const auto track = model.JS2C_GetGPSData();
-    const QJsonObject o
-        = QJsonDocument::fromJson(QByteArray::fromStdString(model.StateJson(&track))).object();
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(model.StateJson(&track))).object();
     const QJsonObject v = o.value("values").toObject();
     EXPECT_EQ(v.value("map_x").toDouble(), 121.528403);
     EXPECT_EQ(v.value("map_status").toString(), "running");
@@ -380,10 +371,9 @@ TEST(GoogleMapModelTest, SnapshotJson)
     EXPECT_EQ(v.value("m_recMidindx").toInt(), 2);
     EXPECT_EQ(o.value("jpgNum").toString(), "100");
     EXPECT_EQ(o.value("recMidindx").toString(), "2");
-    EXPECT_EQ(o.value("track").toArray(), (QJsonArray {25.051871, 121.528403, 0, 1}));
-    EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(model.StateJson(nullptr)))
-                     .object()
-                     .contains("track"));
+    EXPECT_EQ(o.value("track").toArray(), (QJsonArray{25.051871, 121.528403, 0, 1}));
+    EXPECT_FALSE(
+        QJsonDocument::fromJson(QByteArray::fromStdString(model.StateJson(nullptr))).object().contains("track"));
 
     GoogleMapModel second(1, &rec, &gps, 0, 1033);
     EXPECT_EQ(second.Values().start_lat, 22.541327324575);

@@ -62,12 +62,11 @@ TEST(FillGradientRectTest, StripHeightAndBoundsByRectangleHeight)
         int strip;
     };
     // 600 is a multiple of its strip; 601 and 1000 leave a remainder at the top.
-    for (const Case c : {Case {600, 2}, Case {254, 1}, Case {510, 2}, Case {601, 2}, Case {1000, 3}}) {
+    for (const Case c : {Case{600, 2}, Case{254, 1}, Case{510, 2}, Case{601, 2}, Case{1000, 3}}) {
         SCOPED_TRACE(c.height);
         const int top = 7;
         const QImage img = Filled(4, c.height + 20, QRect(1, top, 2, c.height));
-        for (int o = 0; o < c.height; ++o)
-            ASSERT_EQ(img.pixel(2, top + o), Expected(o, c.height, c.strip)) << o;
+        for (int o = 0; o < c.height; ++o) ASSERT_EQ(img.pixel(2, top + o), Expected(o, c.height, c.strip)) << o;
         EXPECT_EQ(img.pixel(1, top + c.height - 1), Expected(c.height - 1, c.height, c.strip));
         for (int x = 0; x < 4; ++x) {
             EXPECT_EQ(img.pixel(x, top - 1), kOutside);
@@ -141,8 +140,7 @@ TEST(CColorHeaderCtrlTest, OwnerDrawnItemHasGradientEdgesAndWhiteInsetText)
     int firstWhite = -1;
     for (int x = 0; x < 100 && firstWhite < 0; ++x)
         for (int y = 1; y < 24; ++y)
-            if (qRed(img.pixel(x, y)) > 0xF0 && qGreen(img.pixel(x, y)) > 0xF0
-                && qBlue(img.pixel(x, y)) > 0xF0) {
+            if (qRed(img.pixel(x, y)) > 0xF0 && qGreen(img.pixel(x, y)) > 0xF0 && qBlue(img.pixel(x, y)) > 0xF0) {
                 firstWhite = x;
                 break;
             }
@@ -174,7 +172,7 @@ TEST(CColorListCtrlTest, ImagesComeFromTheStrip)
     EXPECT_EQ(parts[0].toImage().pixel(0, 0), 0u);  // the key colour is transparent
     EXPECT_EQ(parts[0].toImage().pixel(1, 0), qRgb(0xFF, 0, 0));
     EXPECT_EQ(list.ImageCount(), 3);
-    auto* item = new QTreeWidgetItem(&list, QStringList {QStringLiteral("001")});
+    auto* item = new QTreeWidgetItem(&list, QStringList{QStringLiteral("001")});
     list.SetItemImage(item, 0, 2);
     EXPECT_FALSE(item->icon(0).isNull());
     list.SetItemImage(item, 0, 3);

@@ -41,16 +41,16 @@ struct Owner : DisplayOwner, ColorAdjustOwner {
     int SpeedIndex() const override { return 4; }
     bool KeepRatio() const override { return true; }
     void SetFullScreenFlag(bool on) override { full = on; }
-    void RedrawVideo() override { }
-    void OnDisplayCommand(int) override { }
+    void RedrawVideo() override {}
+    void OnDisplayCommand(int) override {}
     void GetColorAdjust(int* b, int* c, int* s) const override
     {
         *b = 20;
         *c = -10;
         *s = 0;
     }
-    void StoreColorAdjust(int, int, int) override { }
-    void SetColorAdjust(int, int, int) override { }
+    void StoreColorAdjust(int, int, int) override {}
+    void SetColorAdjust(int, int, int) override {}
 };
 
 // x, y, width and height of an X window as the server has it.
@@ -65,8 +65,7 @@ QRect XGeometry(WId id)
         const auto m = re.match(out);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"));
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
 class ListsAndGraphsXvfbTest : public testing::Test {
@@ -248,8 +247,7 @@ TEST_F(ListsAndGraphsXvfbTest, ListHeaderGridGraphAndColourWindowScreenshots)
     GSensorSampleArray many;
     for (int i = 0; i < 1000; ++i) {
         const double a = i * 2 * M_PI / 120;
-        many.push_back(
-            {uint16_t(i), int16_t(700 * std::sin(a)), int16_t(400 * std::sin(3 * a)), int16_t(200)});
+        many.push_back({uint16_t(i), int16_t(700 * std::sin(a)), int16_t(400 * std::sin(3 * a)), int16_t(200)});
     }
     header.size = uint32_t(many.size() * 8);
     dense.SetHeader(header);

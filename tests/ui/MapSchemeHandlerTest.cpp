@@ -39,8 +39,8 @@ TEST(MapSchemeHandlerTest, ServesFilesOfTheHostFolderOnly)
     };
     const Case cases[] = {
         {"velkor-map://stub/a.js", true, "var a;", "text/javascript; charset=utf-8"},
-        {"velkor-map://stub/page.html", true,
-         "<script src=\"https://h/a?b=1&amp;c=&quot;&gt;&lt;x&gt;\"></script>", "text/html; charset=utf-8"},
+        {"velkor-map://stub/page.html", true, "<script src=\"https://h/a?b=1&amp;c=&quot;&gt;&lt;x&gt;\"></script>",
+         "text/html; charset=utf-8"},
         {"velkor-map://stub/../secret.txt", false, {}, {}},
         {"velkor-map://stub/%2e%2e/secret.txt", false, {}, {}},
         {"velkor-map://stub/x/..%2f..%2fsecret.txt", false, {}, {}},

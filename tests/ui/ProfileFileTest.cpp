@@ -41,8 +41,8 @@ protected:
     void SetUp() override
     {
         const char* tmp = std::getenv("VELKOR_TEST_TMP");
-        m_dir = fs::path(tmp ? tmp : "/tmp")
-            / ("profile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir = fs::path(tmp ? tmp : "/tmp") /
+                ("profile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_path = m_dir / "Default_Folder.ini";
@@ -77,12 +77,12 @@ TEST_F(ProfileFileTest, ReadsValuesByAnyCaseWithDefaults)
     };
     const Case cases[] = {
         {"folderpath", "PATH", "/media/backup/"},  // names in any case, blanks dropped
-        {"FolderPath", "Other", "quoted value"},  // one pair of quotes dropped
+        {"FolderPath", "Other", "quoted value"},   // one pair of quotes dropped
         {"System", "LanguageID", "1041"},
-        {"GoogleMap", "Select", ""},  // present but empty: no default
-        {"GoogleMap", "Missing", "dflt"},  // missing key
-        {"NoSection", "Path", "dflt"},  // missing section
-        {"System", "Path", "dflt"},  // key of another section
+        {"GoogleMap", "Select", ""},         // present but empty: no default
+        {"GoogleMap", "Missing", "dflt"},    // missing key
+        {"NoSection", "Path", "dflt"},       // missing section
+        {"System", "Path", "dflt"},          // key of another section
         {"; written by hand", "x", "dflt"},  // comments are not sections
     };
     for (const Case& c : cases)
@@ -185,8 +185,7 @@ TEST_F(ProfileFileTest, FailedWritesLeaveTheOldFile)
 TEST_F(ProfileFileTest, LivesBesideTheExecutableWhenThatFolderIsWritable)
 {
     EXPECT_EQ(ProfileFile::LocatePath(m_dir.string(), "/cfg"), m_dir.string() + "/Default_Folder.ini");
-    EXPECT_EQ(ProfileFile::LocatePath((m_dir / "gone").string(), "/cfg"),
-              "/cfg/VelkorPlayer/Default_Folder.ini");
+    EXPECT_EQ(ProfileFile::LocatePath((m_dir / "gone").string(), "/cfg"), "/cfg/VelkorPlayer/Default_Folder.ini");
     EXPECT_EQ(ProfileFile::LocatePath("", "/cfg"), "/cfg/VelkorPlayer/Default_Folder.ini");
     const std::string path = ProfileFile::DefaultPath();
     EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path())) << path;

@@ -70,14 +70,14 @@ TEST(SkinArtTest, EveryPictureTheWindowsUseExistsAtItsSize)
 {
     // Sizes fixed by the layout (frames of 45, 24 and 25 px, the volume
     // slider's 100 x 13, the icons' places) and by the pictures' readers.
-    const Expected bitmaps[]
-        = {{148, 800, 600}, {149, 180, 24}, {151, 96, 24},  {152, 180, 24},  {153, 180, 24}, {154, 180, 24},
-           {155, 96, 24},   {159, 180, 24}, {160, 180, 24}, {161, 180, 24},  {162, 180, 24}, {165, 96, 16},
-           {177, 96, 16},   {178, 96, 16},  {179, 96, 16},  {189, 180, 24},  {190, 100, 13}, {191, 100, 13},
-           {195, 96, 24},   {196, 96, 24},  {198, 96, 24},  {200, 36, 24},   {201, 36, 24},  {202, 144, 16},
-           {203, 144, 16},  {204, 96, 24},  {223, 160, 35}, {224, 100, 16},  {246, 96, 24},  {256, 96, 24},
-           {257, 96, 24},   {258, 96, 24},  {273, 96, 24},  {274, 180, 24},  {341, 640, 11}, {342, 848, 11},
-           {343, 1280, 11}, {344, 640, 11}, {345, 848, 11}, {346, 1280, 11}, {1005, 180, 24}};
+    const Expected bitmaps[] = {
+        {148, 800, 600}, {149, 180, 24}, {151, 96, 24},  {152, 180, 24},  {153, 180, 24}, {154, 180, 24},
+        {155, 96, 24},   {159, 180, 24}, {160, 180, 24}, {161, 180, 24},  {162, 180, 24}, {165, 96, 16},
+        {177, 96, 16},   {178, 96, 16},  {179, 96, 16},  {189, 180, 24},  {190, 100, 13}, {191, 100, 13},
+        {195, 96, 24},   {196, 96, 24},  {198, 96, 24},  {200, 36, 24},   {201, 36, 24},  {202, 144, 16},
+        {203, 144, 16},  {204, 96, 24},  {223, 160, 35}, {224, 100, 16},  {246, 96, 24},  {256, 96, 24},
+        {257, 96, 24},   {258, 96, 24},  {273, 96, 24},  {274, 180, 24},  {341, 640, 11}, {342, 848, 11},
+        {343, 1280, 11}, {344, 640, 11}, {345, 848, 11}, {346, 1280, 11}, {1005, 180, 24}};
     for (const Expected& e : bitmaps) {
         const QImage img = skin::LoadSkinBitmap(e.id);
         EXPECT_EQ(img.size(), QSize(e.width, e.height)) << "bitmap " << e.id;
@@ -107,8 +107,8 @@ TEST(SkinArtTest, DrawingIsRepeatableAndMatchesTheEmbeddedArt)
 TEST(SkinArtTest, ButtonStatesDifferPairwise)
 {
     for (const skin::SkinArtEntry& e : skin::SkinArtTable()) {
-        if (e.icon || e.height > 24 || e.width < 96 || e.id == 165 || (e.id >= 341 && e.id <= 346)
-            || e.id == 190 || e.id == 191 || e.id == 199 || e.id == 223)
+        if (e.icon || e.height > 24 || e.width < 96 || e.id == 165 || (e.id >= 341 && e.id <= 346) || e.id == 190 ||
+            e.id == 191 || e.id == 199 || e.id == 223)
             continue;
         const QImage strip = skin::LoadSkinBitmap(e.id);
         const int fw = strip.width() / 4;
@@ -162,8 +162,7 @@ TEST(SkinArtTest, ContactSheetIsSaved)
             y += rowHeight + kGap;
             rowHeight = 0;
         }
-        placed.push_back(
-            {e.icon ? skin::LoadSkinIcon(e.id) : skin::LoadSkinBitmap(e.id), QRect(QPoint(x, y), size)});
+        placed.push_back({e.icon ? skin::LoadSkinIcon(e.id) : skin::LoadSkinBitmap(e.id), QRect(QPoint(x, y), size)});
         x += size.width() + kGap;
         rowHeight = std::max(rowHeight, size.height());
     }
@@ -238,6 +237,5 @@ TEST(SkinArtTest, SkinFileNamesFollowTheTable)
                                                       {1005, "UI/Snapshot.bmp"},
                                                       {274, ""},
                                                       {148, ""}};
-    for (const auto& [id, name] : names)
-        EXPECT_EQ(skin::SkinButtonFileName(id), QString::fromLatin1(name)) << id;
+    for (const auto& [id, name] : names) EXPECT_EQ(skin::SkinButtonFileName(id), QString::fromLatin1(name)) << id;
 }

@@ -147,14 +147,12 @@ TEST(SkinDemoXvfbTest, RoundedCornersDragAndScreenshot)
 
     const QImage root = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage own = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    for (QPoint corner :
-         {QPoint(0, 0), QPoint(kW - 1, 0), QPoint(0, kH - 1), QPoint(kW - 1, kH - 1), QPoint(1, 0)}) {
+    for (QPoint corner : {QPoint(0, 0), QPoint(kW - 1, 0), QPoint(0, kH - 1), QPoint(kW - 1, kH - 1), QPoint(1, 0)}) {
         const QPoint g = corner + QPoint(100, 100);
         EXPECT_EQ(root.pixel(g), rootBefore.pixel(g)) << "cut corner " << corner.x() << "," << corner.y();
     }
     for (QPoint inside : {QPoint(5, 0), QPoint(200, 20), QPoint(kW - 6, kH - 1), QPoint(350, 380)})
-        EXPECT_EQ(root.pixel(inside + QPoint(100, 100)), own.pixel(inside))
-            << inside.x() << "," << inside.y();
+        EXPECT_EQ(root.pixel(inside + QPoint(100, 100)), own.pixel(inside)) << inside.x() << "," << inside.y();
     const QString dir = qEnvironmentVariable("VELKOR_ARTIFACTS", QDir::tempPath());
     EXPECT_TRUE(root.copy(80, 80, kW + 40, kH + 40).save(dir + QStringLiteral("/SkinDemoXvfbTest.png")));
 
@@ -163,12 +161,12 @@ TEST(SkinDemoXvfbTest, RoundedCornersDragAndScreenshot)
     const QString x0 = QString::number(from.x()), y0 = QString::number(from.y());
     ASSERT_TRUE(RunXdotool({QStringLiteral("mousemove"), x0, y0}));
     QTest::qWait(100);
-    ASSERT_TRUE(RunXdotool(
-        {QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2"),
-         QStringLiteral("mousemove"), QString::number(from.x() + 60), QString::number(from.y() + 40),
-         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
-         QString::number(from.x() + 120), QString::number(from.y() + 80), QStringLiteral("sleep"),
-         QStringLiteral("0.2"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    ASSERT_TRUE(
+        RunXdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                    QStringLiteral("mousemove"), QString::number(from.x() + 60), QString::number(from.y() + 40),
+                    QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+                    QString::number(from.x() + 120), QString::number(from.y() + 80), QStringLiteral("sleep"),
+                    QStringLiteral("0.2"), QStringLiteral("mouseup"), QStringLiteral("1")}));
     QTest::qWait(300);
     EXPECT_EQ(w.pos(), QPoint(220, 180));
     w.hide();

@@ -60,16 +60,10 @@ inline void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton but
     QMouseEvent e(type, local, local, global, button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
-inline void Press(QWidget* w, QPoint p)
-{
-    Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-}
+inline void Press(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
 inline void Drag(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
 inline void Hover(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-inline void Release(QWidget* w, QPoint p)
-{
-    Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
-}
+inline void Release(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
 
 // Records the private messages posted to the widgets it watches.
 class MessageLog : public QObject {

@@ -69,13 +69,13 @@ TEST(SourceDriveListTest, AddCardSourceCreatesTheControlOnce)
     EXPECT_EQ(slot, 1);
     EXPECT_EQ(owner.m_nSourceCount, 1);
     EXPECT_EQ(owner.m_pCtrl[0], engine.Token(0));
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"CreateCtrl", "OpenSource 0 vix5://2"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"CreateCtrl", "OpenSource 0 vix5://2"}));
 
     // The slot holds a control: no second one.
     engine.calls.clear();
     slot = 0;
     SourceDriveList::AddCardSource(engine, owner, &slot, "vix5://3");
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"OpenSource 0 vix5://3"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"OpenSource 0 vix5://3"}));
     EXPECT_EQ(owner.m_nSourceCount, 2);
 
     // No control can be made: nothing happens.
@@ -86,7 +86,7 @@ TEST(SourceDriveListTest, AddCardSourceCreatesTheControlOnce)
     SourceDriveList::AddCardSource(failing, empty, &slot, "vix5://2");
     EXPECT_EQ(slot, 0);
     EXPECT_EQ(empty.m_nSourceCount, 0);
-    EXPECT_EQ(failing.calls, (std::vector<std::string> {"CreateCtrl"}));
+    EXPECT_EQ(failing.calls, (std::vector<std::string>{"CreateCtrl"}));
     slot = static_cast<int>(SourceState::kControlCount);
     SourceDriveList::AddCardSource(engine, owner, &slot, "vix5://2");
     EXPECT_EQ(owner.m_nSourceCount, 2);
@@ -119,14 +119,13 @@ TEST(SourceDriveListTest, CardImageOfTheDriveTableWithTheRealEngine)
         out.put('\0');
     }
     setenv("VELKOR_CARD_IMAGES", image.string().c_str(), 1);
-    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(),
-                                        "VELKOR_CARD_IMAGES");
+    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(), "VELKOR_CARD_IMAGES");
     velkor::ScopedRawDiskBackend scoped(backend);
 
     RawDriveLister lister;
     SourceDriveList list(lister);
     list.EnumerateDrives();
-    ASSERT_EQ(list.UsableDrives(), (std::vector<SourceDrive> {{1, "D:\\"}}));
+    ASSERT_EQ(list.UsableDrives(), (std::vector<SourceDrive>{{1, "D:\\"}}));
     velkor::RawVolumeInfo info;
     ASSERT_TRUE(velkor::RawDevice::FindVolume('D', &info));
     int device = -1, partition = -1;

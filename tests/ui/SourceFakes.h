@@ -63,6 +63,6 @@ public:
     void StopSource(ZTCtrl* ctrl) override { calls.push_back("StopSource " + std::to_string(IndexOf(ctrl))); }
 
 private:
-    std::array<char, 8> m_tokens {};
+    std::array<char, 8> m_tokens{};
     int m_created = 0;
 };

@@ -52,9 +52,8 @@ public:
     int SelectedDrive() const override { return selected; }
     std::string DisplayedDrive() const override
     {
-        return selected >= 0 && selected < static_cast<int>(drives.size())
-            ? drives[static_cast<size_t>(selected)]
-            : std::string();
+        return selected >= 0 && selected < static_cast<int>(drives.size()) ? drives[static_cast<size_t>(selected)]
+                                                                           : std::string();
     }
     void ShowMessage(int textId, Icon icon) override { messages.emplace_back(textId, icon); }
     bool ChooseFile(std::string* path) override
@@ -88,15 +87,13 @@ protected:
     {
         SetUiLangId(1033);
         const char* tmp = std::getenv("VELKOR_TEST_TMP");
-        m_dir = fs::path(tmp ? tmp : "/tmp")
-            / ("sourceget-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir = fs::path(tmp ? tmp : "/tmp") /
+                ("sourceget-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_profile = std::make_unique<ProfileFile>((m_dir / "Default_Folder.ini").string());
-        lister.drives = {{"A:\\", Kind::Removable},
-                         {"C:\\", Kind::Fixed},
-                         {"E:\\", Kind::Removable},
-                         {"F:\\", Kind::RamDisk}};
+        lister.drives = {
+            {"A:\\", Kind::Removable}, {"C:\\", Kind::Fixed}, {"E:\\", Kind::Removable}, {"F:\\", Kind::RamDisk}};
         lister.devices = {{'E', 3, 0}, {'F', 4, 1}};
     }
 
@@ -124,15 +121,14 @@ TEST_F(SourcegetControllerTest, SetUpTextsAndPasswordEdit)
     SourcegetController& c = Open();
     EXPECT_EQ(view.caption, "Open");
     const std::map<SourcegetCtl, std::string> texts = {
-        {SourcegetCtl::Disk, "DISK"},       {SourcegetCtl::Apply, "Open"},
-        {SourcegetCtl::Label, "Password:"}, {SourcegetCtl::Path, "PATH"},
-        {SourcegetCtl::File, "FILE"},       {SourcegetCtl::FolderPath, "/media/saved/"},
+        {SourcegetCtl::Disk, "DISK"}, {SourcegetCtl::Apply, "Open"}, {SourcegetCtl::Label, "Password:"},
+        {SourcegetCtl::Path, "PATH"}, {SourcegetCtl::File, "FILE"},  {SourcegetCtl::FolderPath, "/media/saved/"},
     };
     EXPECT_EQ(view.texts, texts);
-    EXPECT_EQ(view.enabled, (std::map<SourcegetCtl, bool> {{SourcegetCtl::Password, false}}));
+    EXPECT_EQ(view.enabled, (std::map<SourcegetCtl, bool>{{SourcegetCtl::Password, false}}));
     EXPECT_TRUE(view.IsChecked(SourcegetCtl::Disk));
     EXPECT_EQ(c.Kind(), 'C');
-    EXPECT_EQ(view.drives, (std::vector<std::string> {"E:\\", "F:\\"}));  // no 'A', no fixed disk
+    EXPECT_EQ(view.drives, (std::vector<std::string>{"E:\\", "F:\\"}));  // no 'A', no fixed disk
 
     // A card needs a password: the edit stays enabled.
     FakeView second;
@@ -169,7 +165,7 @@ TEST_F(SourcegetControllerTest, CardWithoutUsableDriveAsksForOne)
 {
     lister.drives = {{"A:\\", Kind::Removable}, {"C:\\", Kind::Fixed}};
     Open().OnApply();
-    EXPECT_EQ(view.messages, (std::vector<std::pair<int, Icon>> {{304, Icon::Information}}));
+    EXPECT_EQ(view.messages, (std::vector<std::pair<int, Icon>>{{304, Icon::Information}}));
     EXPECT_FALSE(view.ended);
     EXPECT_TRUE(engine.calls.empty());
 }
@@ -188,15 +184,15 @@ TEST_F(SourcegetControllerTest, CardApplyRegistersTheDriveWithControlZero)
 
     velkor::TraceCapture traces;
     c.OnApply();
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"StopSource 0", "OpenSource 0 vix5://4"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource 0", "OpenSource 0 vix5://4"}));
     EXPECT_EQ(owner.m_nSourceCount, 1);
-    EXPECT_EQ(owner.m_sourcePaths, (std::vector<std::string> {"F:\\"}));
+    EXPECT_EQ(owner.m_sourcePaths, (std::vector<std::string>{"F:\\"}));
     EXPECT_EQ(owner.m_strVolumePath, "\\\\.\\F:");
     EXPECT_EQ(owner.m_strPassword, "secret");
-    EXPECT_EQ(owner.m_selectedDrive, (SourceDrive {1, "F:\\"}));
+    EXPECT_EQ(owner.m_selectedDrive, (SourceDrive{1, "F:\\"}));
     EXPECT_EQ(owner.m_chSourceKind, 'C');
     EXPECT_EQ(view.ended, SourcegetView::kIdOk);
-    EXPECT_EQ(lister.queried, (std::vector<char> {'F'}));
+    EXPECT_EQ(lister.queried, (std::vector<char>{'F'}));
     for (const std::string& text : traces.Texts()) EXPECT_EQ(text.find("secret"), std::string::npos) << text;
 }
 
@@ -209,7 +205,7 @@ TEST_F(SourcegetControllerTest, CardApplyWithFailingDeviceQueryRegistersNothing)
     SourcegetController& c = Open();
     view.texts[SourcegetCtl::Password] = "pw";
     c.OnApply();
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"StopSource -1"}));  // no control yet
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource -1"}));  // no control yet
     EXPECT_EQ(owner.m_nSourceCount, 0);
     EXPECT_TRUE(owner.m_sourcePaths.empty());
     EXPECT_EQ(owner.m_strPassword, "pw");
@@ -242,7 +238,7 @@ TEST_F(SourcegetControllerTest, FileChoiceHandsOverAOneEntryList)
     owner.m_pathList = {"/a", "/b"};
     c.OnApply();
     EXPECT_EQ(owner.m_chosenFile, "/rec/PICT0001.AVI");
-    EXPECT_EQ(owner.m_pathList, (std::vector<std::string> {"/rec/PICT0001.AVI"}));
+    EXPECT_EQ(owner.m_pathList, (std::vector<std::string>{"/rec/PICT0001.AVI"}));
     EXPECT_EQ(owner.m_chSourceKind, 'L');
     EXPECT_EQ(view.ended, SourcegetView::kIdOk);
     EXPECT_TRUE(engine.calls.empty());
@@ -264,8 +260,7 @@ TEST_F(SourcegetControllerTest, FolderChoiceIsStoredWithOneTrailingSlash)
         const char* chosen;
         const char* stored;
     };
-    const Case cases[]
-        = {{"/media/backup", "/media/backup/"}, {"/media/backup/", "/media/backup/"}, {"/", "/"}};
+    const Case cases[] = {{"/media/backup", "/media/backup/"}, {"/media/backup/", "/media/backup/"}, {"/", "/"}};
     for (const Case& t : cases) {
         FakeView v;
         SourceState s;
@@ -282,7 +277,7 @@ TEST_F(SourcegetControllerTest, FolderChoiceIsStoredWithOneTrailingSlash)
         EXPECT_EQ(v.folderTitle, "Select the backup folder");
         c.OnApply();
         EXPECT_EQ(s.m_chosenFolder, t.stored);
-        EXPECT_EQ(s.m_pathList, (std::vector<std::string> {t.stored}));
+        EXPECT_EQ(s.m_pathList, (std::vector<std::string>{t.stored}));
         EXPECT_EQ(s.m_chSourceKind, 'L');
     }
     EXPECT_EQ(ReadAll(m_profile->Path()), "[FolderPath]\nPath=/\n");
@@ -310,11 +305,11 @@ TEST_F(SourcegetControllerTest, FailedFolderWriteStillShowsTheChosenFolder)
     fs::create_directory(m_profile->TempPath());
     view.folderAnswer = "/media/new";
     c.OnFolderBrowse();
-    EXPECT_EQ(view.messages, (std::vector<std::pair<int, Icon>> {{310, Icon::Warning}}));
+    EXPECT_EQ(view.messages, (std::vector<std::pair<int, Icon>>{{310, Icon::Warning}}));
     EXPECT_EQ(ReadAll(m_profile->Path()), before);
     EXPECT_EQ(view.texts[SourcegetCtl::FolderPath], "/media/new/");
     c.OnApply();
-    EXPECT_EQ(owner.m_pathList, (std::vector<std::string> {"/media/new/"}));
+    EXPECT_EQ(owner.m_pathList, (std::vector<std::string>{"/media/new/"}));
 }
 
 TEST_F(SourcegetControllerTest, CloseBoxKeepsTheShownDriveAndOpensNothing)
@@ -326,7 +321,7 @@ TEST_F(SourcegetControllerTest, CloseBoxKeepsTheShownDriveAndOpensNothing)
     view.selected = 0;
     c.OnFile();
     c.OnClose();
-    EXPECT_EQ(owner.m_sourcePaths, (std::vector<std::string> {"E:\\"}));
+    EXPECT_EQ(owner.m_sourcePaths, (std::vector<std::string>{"E:\\"}));
     EXPECT_EQ(owner.m_chSourceKind, 'L');
     EXPECT_EQ(view.ended, SourcegetView::kIdCancel);
     EXPECT_TRUE(engine.calls.empty());

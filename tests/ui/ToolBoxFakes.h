@@ -67,7 +67,7 @@ struct Control {
 
 class FakeView : public FormatDlgView {
 public:
-    explicit FakeView(Journal& journal) : m_journal(journal) { }
+    explicit FakeView(Journal& journal) : m_journal(journal) {}
 
     void SetCaption(const std::string& text) override
     {
@@ -79,8 +79,7 @@ public:
     {
         const Control& c = Get(id);
         if (!c.items.empty() || id == FormatDlgId::kDriveList)
-            return c.selection >= 0 && c.selection < static_cast<int>(c.items.size()) ? c.items[c.selection]
-                                                                                      : "";
+            return c.selection >= 0 && c.selection < static_cast<int>(c.items.size()) ? c.items[c.selection] : "";
         return c.text;
     }
     void ShowControl(int id, bool show) override { controls[id].visible = show; }
@@ -201,7 +200,7 @@ private:
 
 class FakeEngine : public ToolBoxEngine {
 public:
-    explicit FakeEngine(Journal& journal) : m_journal(journal) { }
+    explicit FakeEngine(Journal& journal) : m_journal(journal) {}
 
     bool FormatCard(const std::string& drive, const uint8_t*, uint32_t length, CardProgressCallback callback,
                     void* user, int* error) override
@@ -239,12 +238,11 @@ public:
         const auto it = checkResults.find(drive);
         return it == checkResults.end() ? checkResult : it->second;
     }
-    int WriteDeviceSetting(const std::string& drive, int s1, int s2, int s3, int s4, int s5, int s6,
-                           int s7) override
+    int WriteDeviceSetting(const std::string& drive, int s1, int s2, int s3, int s4, int s5, int s6, int s7) override
     {
-        Record("device " + drive + " " + std::to_string(s1) + " " + std::to_string(s2) + " "
-               + std::to_string(s3) + " " + std::to_string(s4) + " " + std::to_string(s5) + " "
-               + std::to_string(s6) + " " + std::to_string(s7));
+        Record("device " + drive + " " + std::to_string(s1) + " " + std::to_string(s2) + " " + std::to_string(s3) +
+               " " + std::to_string(s4) + " " + std::to_string(s5) + " " + std::to_string(s6) + " " +
+               std::to_string(s7));
         return deviceResult;
     }
     int WriteTimeSetting(const std::string& drive, int hours) override
@@ -275,7 +273,7 @@ public:
     }
 
     static constexpr int kEcho = 1000;
-    std::vector<int> progressSteps {5, 40, 40, 98, 100};
+    std::vector<int> progressSteps{5, 40, 40, 98, 100};
     Latch latch;
     bool formatResult = true;
     int formatError = 0;
@@ -320,7 +318,7 @@ public:
         Buttons buttons;
     };
 
-    explicit FakeMessages(Journal& journal) : m_journal(journal) { }
+    explicit FakeMessages(Journal& journal) : m_journal(journal) {}
 
     Answer Show(int textId, const std::string& text, Icon icon, Buttons buttons) override
     {
@@ -419,7 +417,7 @@ public:
 
 class FakeOwner : public ToolBoxOwner {
 public:
-    explicit FakeOwner(Journal& journal) : m_journal(journal) { }
+    explicit FakeOwner(Journal& journal) : m_journal(journal) {}
 
     SourceState& Source() override { return source; }
     void CheckBackupFolder() override { m_journal.Add("owner backup check"); }
@@ -430,15 +428,9 @@ public:
     void UpdateLanguageTexts() override { m_journal.Add("owner texts"); }
     void UpdateToolTips() override { m_journal.Add("owner tooltips"); }
     void RebuildFileGrid() override { m_journal.Add("owner grid"); }
-    void SetRepairMode(bool repair) override
-    {
-        m_journal.Add(repair ? "owner repair on" : "owner repair off");
-    }
+    void SetRepairMode(bool repair) override { m_journal.Add(repair ? "owner repair on" : "owner repair off"); }
     void OnSave() override { m_journal.Add("owner save"); }
-    void PostSystemCommand(int command) override
-    {
-        m_journal.Add("owner command " + std::to_string(command));
-    }
+    void PostSystemCommand(int command) override { m_journal.Add("owner command " + std::to_string(command)); }
     void ExitProgram() override
     {
         ++exits;

@@ -38,9 +38,8 @@ TEST(ZTToolBoxEngine, SpeedTestAnswersTheRatesOfItsReport)
     ZTToolBoxEngine engine(source);
     Progress progress;
     int readRate = -1, writeRate = -1;
-    EXPECT_EQ(engine.TestCardSpeed(std::string(1, letter) + ":\\", &Progress::Callback, &progress, &readRate,
-                                   &writeRate),
-              0);
+    EXPECT_EQ(
+        engine.TestCardSpeed(std::string(1, letter) + ":\\", &Progress::Callback, &progress, &readRate, &writeRate), 0);
     EXPECT_GT(readRate, 0);
     EXPECT_GT(writeRate, 0);
     EXPECT_EQ(progress.last, 100);

@@ -38,8 +38,7 @@ int main(int argc, char** argv)
     list << "  </qresource>\n</RCC>\n";
     list.flush();
     QFile file(out + QStringLiteral("/skinart.qrc"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(qrc.toUtf8()) != qrc.toUtf8().size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(qrc.toUtf8()) != qrc.toUtf8().size()) {
         std::fprintf(stderr, "cannot write skinart.qrc\n");
         return 1;
     }
