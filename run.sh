@@ -8,8 +8,6 @@ BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR_TESTS=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
-if [ -x "$BUILD_DIR/src/app/VelkorPlayer" ]; then
-  exec "$BUILD_DIR/src/app/VelkorPlayer" "$@"
-fi
-echo "The card, recording and playback libraries are built, but the player has no window yet."
-echo "Run ./test.sh to exercise them."
+# The start script makes the sample card when no card image is named and
+# picks the X11 platform.
+exec ./scripts/start-player.sh "$BUILD_DIR/src/app/VelkorPlayer" "$@"
