@@ -37,7 +37,9 @@ std::string TestDir()
 // A firmware-like file: a byte pattern over the checked range unless zero.
 std::string WriteFirmware(const std::string& name, uint64_t length, bool zeroChecked = false)
 {
-    const std::string path = TestDir() + "/" + name;
+    // One file per test: the tests of this program run in parallel processes.
+    const std::string path =
+        TestDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
     std::vector<uint8_t> bytes(length);
     for (uint64_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + 3) & 0xFF);
     if (zeroChecked)
