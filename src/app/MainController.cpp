@@ -1049,3 +1049,10 @@ void MainController::OnGSensorData(void*) {}
 void MainController::OnGSensorClosed() {}
 void MainController::OnMapClosed() {}
 void MainController::OnSaveStarted() {}
+void MainController::OnListClick(int) {}
+void MainController::OnListDblClk(int) {}
+void MainController::OnListItemChanged(int) {}
+void MainController::OnLButtonDownGrid(int, int) {}
+void MainController::OnLDButtonDownGrid(int, int) {}
+void MainController::OnGridSelChanging(int, int) {}
+void MainController::OnGridSelChanged(int, int) {}

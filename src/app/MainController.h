@@ -9,11 +9,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainEngine.h"
 #include "app/MainServices.h"
 #include "app/MainView.h"
+#include "app/StructRecFile.h"
+#include "engine/GSensorTrack.h"
+#include "engine/GroupJob.h"
+#include "media/GSensorHeader.h"
 #include "ui/SourceOwner.h"
 
 class NotifyTarget;
@@ -122,6 +128,15 @@ public:
     virtual void OnGSensorClosed();
     virtual void OnMapClosed();
     virtual void OnSaveStarted();
+    // Mouse handlers of the recordings list (1034) and the file grid (1033);
+    // row and cell as the controls report them.
+    virtual void OnListClick(int row);
+    virtual void OnListDblClk(int row);
+    virtual void OnListItemChanged(int row);
+    virtual void OnLButtonDownGrid(int row, int column);
+    virtual void OnLDButtonDownGrid(int row, int column);
+    virtual void OnGridSelChanging(int row, int column);
+    virtual void OnGridSelChanged(int row, int column);
 
     // Members, with the window's names (read by tests and later parts).
     SourceState m_source;
@@ -159,18 +174,25 @@ public:
     int m_bMapDef = 0;
     int m_bGsensorDef = 1;
     int m_bSmallScreen = 0;
-    // Grid and list positions (kept for the file grid).
+    // Recordings list and file grid. Records past m_nLastFileIndx are stale.
+    std::vector<STRUCT_REC_FILE> m_pRecFile;
+    int m_nSelItem = 0;
     int m_nMoveKind = 0;
     int m_nMoveCount = 0;
     int m_nCurFileIndx = 0;
     int m_bGridDblClk = 0;
     int m_bGridSelChanging = 0;
-    // Group operations.
+    // Group operations. The job block stays untouched until the job has
+    // finished (the worker copies the entries when it starts).
+    std::vector<GroupJob> m_pGroupJobs;
     int m_bJobRunning = 0;
     int m_bDeleteMode = 0;
     int m_bUnlockMode = 0;
     int m_bRepairJob = 0;
     int m_bKmlMode = 0;
+    // Panels: the last G-sensor header and sample copy the engine posted.
+    GSensorHeader m_GSensorHeader{};
+    std::unique_ptr<GSensorSampleArray> m_pGSensorCopy;
     // Whether the map and G-sensor windows are open after set-up.
     bool m_bMapWindowWanted = false;
     bool m_bGSensorWindowWanted = false;
