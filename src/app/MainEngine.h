@@ -1,6 +1,7 @@
 // The engine as the main window calls it: one virtual per ZT_* function it
-// uses, on top of the calls the source choice makes, so that tests can
-// script the engine. MainEngineForwarder forwards to the real functions.
+// uses, on top of those the source choice and the ToolBox make (ZtEngine),
+// so that tests can script the engine; a MainEngine serves those windows
+// too. MainEngineForwarder forwards to the real functions.
 // UI thread only; same texts and answers as ZTEngineApi.h.
 #pragma once
 
@@ -48,5 +49,4 @@ public:
     virtual void SetDisplayFlag(ZTCtrl* unused, uint8_t flag) = 0;
     virtual void RedrawVideo() = 0;
     virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
-    virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
 };

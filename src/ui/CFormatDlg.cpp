@@ -23,7 +23,7 @@
 #include "ui/QtToolBoxMessages.h"
 #include "ui/RawDriveLister.h"
 #include "ui/ToolBoxOwner.h"
-#include "ui/ZTToolBoxEngine.h"
+#include "ui/ZtEngineForwarder.h"
 
 using namespace FormatDlgId;
 
@@ -88,8 +88,8 @@ CFormatDlg::CFormatDlg(ToolBoxOwner& owner, QWidget* parent, const Services& ser
     setWindowTitle(QString::fromUtf8(kFormatDlgTemplate.title));
     CreateControls();
 
-    ToolBoxEngine* engine = services.engine;
-    if (!engine) engine = (m_ownEngine = std::make_unique<ZTToolBoxEngine>(owner.Source())).get();
+    ZtEngine* engine = services.engine;
+    if (!engine) engine = (m_ownEngine = std::make_unique<ZtEngineForwarder>()).get();
     ToolBoxMessages* messages = services.messages;
     if (!messages) messages = (m_ownMessages = std::make_unique<QtToolBoxMessages>(this)).get();
     ToolBoxChooser* chooser = services.chooser;

@@ -23,18 +23,19 @@ class DriveLister;
 class ProfileFile;
 class QtToolBoxHandOff;
 class ToolBoxChooser;
-class ToolBoxEngine;
 class ToolBoxMessages;
 class ToolBoxOwner;
+class ZtEngine;
 
 class CFormatDlg : public QDialog, public FormatDlgView {
     Q_OBJECT
 public:
-    // Services left null are the real ones: the flat engine on the owner's
-    // control 0, message boxes, file dialogs, "Default_Folder.ini" and the
-    // drive table.
+    // Services left null are the real ones: the flat engine
+    // (ZtEngineForwarder; the main window passes its own engine), message
+    // boxes, file dialogs, "Default_Folder.ini" and the drive table. Every
+    // card tool call is made on the owner's engine control 0.
     struct Services {
-        ToolBoxEngine* engine = nullptr;
+        ZtEngine* engine = nullptr;
         ToolBoxMessages* messages = nullptr;
         ToolBoxChooser* chooser = nullptr;
         ProfileFile* settings = nullptr;
@@ -102,7 +103,7 @@ private:
     std::unique_ptr<Layout> m_layout;
     std::map<int, QWidget*> m_controls;
     std::unique_ptr<QtToolBoxHandOff> m_handOff;
-    std::unique_ptr<ToolBoxEngine> m_ownEngine;
+    std::unique_ptr<ZtEngine> m_ownEngine;
     std::unique_ptr<ToolBoxMessages> m_ownMessages;
     std::unique_ptr<ToolBoxChooser> m_ownChooser;
     std::unique_ptr<ProfileFile> m_ownSettings;

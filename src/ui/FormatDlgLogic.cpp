@@ -1,5 +1,6 @@
 #include "ui/FormatDlgLogic.h"
 
+#include "card/CDiskSystem.h"
 #include "card/CardImage.h"
 #include "common/UiText.h"
 #include "common/UserLanguage.h"
@@ -11,7 +12,7 @@
 #include "ui/ProfileFile.h"
 #include "ui/SourceDriveList.h"
 #include "ui/ToolBoxChooser.h"
-#include "ui/ToolBoxEngine.h"
+#include "ui/ZtEngine.h"
 #include "ui/ToolBoxHandOff.h"
 #include "ui/ToolBoxOwner.h"
 
@@ -313,10 +314,13 @@ void FormatDlgLogic::PostProgress(int percent)
 void FormatDlgLogic::StartWorker(WorkerBody body)
 {
     m_workerCell = std::make_unique<FormatDlgLogic*>(this);
+    m_workerCtrl = Ctrl();
     m_lastProgress = -1;
     ++m_workerId;
     m_worker = std::thread([this, body] { (this->*body)(); });
 }
+
+ZTCtrl* FormatDlgLogic::Ctrl() const { return m_owner.Source().m_pCtrl[0]; }
 
 void FormatDlgLogic::EndWorker()
 {
@@ -346,9 +350,9 @@ void FormatDlgLogic::FormatCardThread()
 {
     const std::vector<uint8_t> image = m_imageSource ? m_imageSource() : CardImage::Build();
     int error = -1;
-    const bool formatted =
-        !image.empty() && m_engine.FormatCard(m_selectedDrive, image.data(), static_cast<uint32_t>(image.size()),
-                                              &FormatDlgLogic::ProgressCallback, this, &error);
+    const bool formatted = !image.empty() && m_engine.FormatCard(m_workerCtrl, m_selectedDrive.c_str(), image.data(),
+                                                                 static_cast<uint32_t>(image.size()),
+                                                                 &FormatDlgLogic::ProgressCallback, this, &error);
     if (formatted) {
         WorkerShow(306, LoadUiString(306), Icon::Information);
     } else {
@@ -361,7 +365,7 @@ void FormatDlgLogic::FormatCardThread()
 
 void FormatDlgLogic::RemoveFormatThread()
 {
-    if (m_engine.RemoveCardFormat(m_selectedDrive, &FormatDlgLogic::ProgressCallback, this))
+    if (m_engine.RemoveCardFormat(m_workerCtrl, m_selectedDrive.c_str(), &FormatDlgLogic::ProgressCallback, this))
         WorkerShow(323, LoadUiString(323), Icon::Warning);
     else
         WorkerShow(324, LoadUiString(324), Icon::Warning);
@@ -383,8 +387,8 @@ void FormatDlgLogic::OnSpeedTest()
 void FormatDlgLogic::SpeedTestThread()
 {
     int readRate = 0, writeRate = 0;
-    const int result =
-        m_engine.TestCardSpeed(m_selectedDrive, &FormatDlgLogic::ProgressCallback, this, &readRate, &writeRate);
+    const int result = m_engine.TestCardSpeed(m_workerCtrl, m_selectedDrive.c_str(), &FormatDlgLogic::ProgressCallback,
+                                              this, &readRate, &writeRate);
     if (result == 0)
         WorkerShow(132, CDiskSystem::FormatSpeedText(readRate, writeRate), Icon::Information);
     else if (result == -1)
@@ -431,8 +435,8 @@ void FormatDlgLogic::UploadFirmware(const char* filter, int slot)
         OnClose();
         return;
     }
-    const int result = m_engine.UploadFirmware(drive, image.data(), static_cast<uint32_t>(image.size()), headerValue,
-                                               checkValue, slot);
+    const int result = m_engine.UploadFirmware(Ctrl(), drive.c_str(), image.data(), static_cast<uint32_t>(image.size()),
+                                               headerValue, checkValue, slot);
     image.clear();
     image.shrink_to_fit();
     switch (result) {
@@ -473,7 +477,7 @@ void FormatDlgLogic::OnPasswordSetting()
     }
     const std::string drive = m_view->ControlText(kDriveList);
     if (!SaveMapEnable()) return;
-    const int result = m_engine.SetCardPassword(drive, oldPassword, newPassword);
+    const int result = m_engine.SetCardPassword(Ctrl(), drive.c_str(), oldPassword.c_str(), newPassword.c_str());
     for (int edit : {kOldPassword, kNewPassword, kConfirmPassword}) m_view->SetControlText(edit, "");
     switch (result) {
     case 0:
@@ -496,12 +500,12 @@ void FormatDlgLogic::OnPasswordSetting()
 
 bool FormatDlgLogic::CheckCardPassword(const std::string& root, const std::string& password)
 {
-    return m_engine.CheckCardPassword(root, password) == 0;
+    return m_engine.CheckCardPassword(Ctrl(), root.c_str(), password.c_str()) == 0;
 }
 
 bool FormatDlgLogic::VerifyCardPassword(const std::string& root, const std::string& password)
 {
-    const int result = m_engine.CheckCardPassword(root, password);
+    const int result = m_engine.CheckCardPassword(Ctrl(), root.c_str(), password.c_str());
     switch (result) {
     case 0:
         return true;
@@ -528,7 +532,7 @@ void FormatDlgLogic::OnDeviceSetting()
     if (m_workerCell) return;
     const std::string drive = m_view->ControlText(kDriveList);
     if (!SaveMapEnable()) return;
-    const int result = m_engine.WriteDeviceSetting(drive, m_view->ListSelection(kResolution),
+    const int result = m_engine.WriteDeviceSetting(Ctrl(), drive.c_str(), m_view->ListSelection(kResolution),
                                                    m_view->ListSelection(kFrameRate), m_view->ListSelection(kTvOut),
                                                    m_view->ListSelection(kMicrophone), m_view->SliderPos(kSliderX),
                                                    m_view->SliderPos(kSliderY), m_view->SliderPos(kSliderZ));
@@ -547,7 +551,7 @@ void FormatDlgLogic::OnTimeZoneSetting()
     const int zone = static_cast<int8_t>(row - 12);
     // The tool answers the zone it wrote, or -1 when it cannot reach the
     // card (so a zone of -1 cannot be told from a failure).
-    if (m_engine.WriteTimeSetting(drive, zone) == zone)
+    if (m_engine.WriteTimeSetting(Ctrl(), drive.c_str(), zone) == zone)
         Show(309, Icon::Information);
     else
         ShowDriveText(314, drive);

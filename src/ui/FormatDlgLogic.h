@@ -32,15 +32,16 @@ class DriveLister;
 class FormatDlgView;
 class ProfileFile;
 class ToolBoxChooser;
-class ToolBoxEngine;
 class ToolBoxHandOff;
 class ToolBoxOwner;
+class ZTCtrl;
+class ZtEngine;
 
 class FormatDlgLogic {
 public:
     struct Services {
         FormatDlgView* view;  // may be null for a ToolBox never shown
-        ToolBoxEngine& engine;
+        ZtEngine& engine;     // called on the owner's engine control 0
         ToolBoxOwner& owner;
         ToolBoxMessages& messages;
         ToolBoxChooser& chooser;
@@ -121,13 +122,15 @@ private:
     void SetTimeZoneText();
     void FillMapList();
     void PostProgress(int percent);
+    // The owner's engine control 0, which every card tool call uses.
+    ZTCtrl* Ctrl() const;
 
     void FormatCardThread();
     void RemoveFormatThread();
     void SpeedTestThread();
 
     FormatDlgView* m_view;
-    ToolBoxEngine& m_engine;
+    ZtEngine& m_engine;
     ToolBoxOwner& m_owner;
     ToolBoxMessages& m_messages;
     ToolBoxChooser& m_chooser;
@@ -141,6 +144,8 @@ private:
     std::unique_ptr<FormatDlgLogic*> m_workerCell;
     std::atomic<int> m_lastProgress{-1};
     std::string m_selectedDrive;
+    // The control a worker calls, taken on the UI thread before it starts.
+    ZTCtrl* m_workerCtrl = nullptr;
     std::atomic<int> m_cardRewritten{0};
     bool m_emptyPassword = false;
     bool m_opened = false;

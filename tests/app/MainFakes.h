@@ -281,6 +281,47 @@ public:
         Log("WriteTimeSetting " + Str(drive) + " " + std::to_string(hours));
         return timeSettingResult;
     }
+    // The ToolBox's card tools: logged; each answers cardToolResult (true
+    // for 0).
+    int cardToolResult = 0;
+    bool FormatCard(ZTCtrl*, const char* drive, const uint8_t*, uint32_t length, CardProgressCallback, void*,
+                    int* error) override
+    {
+        Log("FormatCard " + Str(drive) + " " + std::to_string(length));
+        if (error) *error = cardToolResult;
+        return cardToolResult == 0;
+    }
+    bool RemoveCardFormat(ZTCtrl*, const char* drive, CardProgressCallback, void*) override
+    {
+        Log("RemoveCardFormat " + Str(drive));
+        return cardToolResult == 0;
+    }
+    int SetCardPassword(ZTCtrl*, const char* drive, const char*, const char*) override
+    {
+        Log("SetCardPassword " + Str(drive));
+        return cardToolResult;
+    }
+    int CheckCardPassword(ZTCtrl*, const char* drive, const char*) override
+    {
+        Log("CheckCardPassword " + Str(drive));
+        return cardToolResult;
+    }
+    int UploadFirmware(ZTCtrl*, const char* drive, const uint8_t*, uint32_t length, uint32_t, uint32_t,
+                       int slot) override
+    {
+        Log("UploadFirmware " + Str(drive) + " " + std::to_string(length) + " " + std::to_string(slot));
+        return cardToolResult;
+    }
+    int WriteDeviceSetting(ZTCtrl*, const char* drive, int, int, int, int, int, int, int) override
+    {
+        Log("WriteDeviceSetting " + Str(drive));
+        return cardToolResult;
+    }
+    int TestCardSpeed(ZTCtrl*, const char* drive, CardProgressCallback, void*, int*, int*) override
+    {
+        Log("TestCardSpeed " + Str(drive));
+        return cardToolResult;
+    }
 
 private:
     std::array<char, 64> m_tokens{};

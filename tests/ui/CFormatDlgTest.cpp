@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolBoxFakes.h"
+#include "card/CDiskSystem.h"
 #include "common/UiText.h"
 #include "ui/CFormatDlg.h"
 

@@ -62,7 +62,41 @@ public:
     }
     void StopSource(ZTCtrl* ctrl) override { calls.push_back("StopSource " + std::to_string(IndexOf(ctrl))); }
 
+    // The source choice uses no card tool: each is logged and fails.
+    bool FormatCard(ZTCtrl*, const char*, const uint8_t*, uint32_t, CardProgressCallback, void*, int*) override
+    {
+        return Unexpected("FormatCard") == 0;
+    }
+    bool RemoveCardFormat(ZTCtrl*, const char*, CardProgressCallback, void*) override
+    {
+        return Unexpected("RemoveCardFormat") == 0;
+    }
+    int SetCardPassword(ZTCtrl*, const char*, const char*, const char*) override
+    {
+        return Unexpected("SetCardPassword");
+    }
+    int CheckCardPassword(ZTCtrl*, const char*, const char*) override { return Unexpected("CheckCardPassword"); }
+    int UploadFirmware(ZTCtrl*, const char*, const uint8_t*, uint32_t, uint32_t, uint32_t, int) override
+    {
+        return Unexpected("UploadFirmware");
+    }
+    int WriteDeviceSetting(ZTCtrl*, const char*, int, int, int, int, int, int, int) override
+    {
+        return Unexpected("WriteDeviceSetting");
+    }
+    int WriteTimeSetting(ZTCtrl*, const char*, int) override { return Unexpected("WriteTimeSetting"); }
+    int TestCardSpeed(ZTCtrl*, const char*, CardProgressCallback, void*, int*, int*) override
+    {
+        return Unexpected("TestCardSpeed");
+    }
+
 private:
+    int Unexpected(const char* name)
+    {
+        calls.push_back(name);
+        return -1;
+    }
+
     std::array<char, 8> m_tokens{};
     int m_created = 0;
 };

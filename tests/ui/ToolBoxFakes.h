@@ -25,9 +25,9 @@
 #include "ui/DriveLister.h"
 #include "ui/ProfileFile.h"
 #include "ui/SourceState.h"
-#include "ui/ToolBoxEngine.h"
 #include "ui/ToolBoxMessages.h"
 #include "ui/ToolBoxOwner.h"
+#include "ui/ZtEngine.h"
 
 namespace toolbox_test {
 
@@ -198,62 +198,74 @@ private:
     bool m_entered = false;
 };
 
-class FakeEngine : public ToolBoxEngine {
+// The engine control the fake owner holds as its control 0: a token the
+// fake engine expects on every card tool call.
+inline ZTCtrl* OwnerControl()
+{
+    static char token;
+    return reinterpret_cast<ZTCtrl*>(&token);
+}
+
+class FakeEngine : public ZtEngine {
 public:
     explicit FakeEngine(Journal& journal) : m_journal(journal) {}
 
-    bool FormatCard(const std::string& drive, const uint8_t*, uint32_t length, CardProgressCallback callback,
+    ZTCtrl* CreateCtrl() override { return nullptr; }
+    int OpenSource(ZTCtrl*, const char*) override { return 0; }
+    void StopSource(ZTCtrl*) override {}
+
+    bool FormatCard(ZTCtrl* ctrl, const char* drive, const uint8_t*, uint32_t length, CardProgressCallback callback,
                     void* user, int* error) override
     {
-        Record("format " + drive + " " + std::to_string(length));
+        Record(ctrl, "format " + std::string(drive) + " " + std::to_string(length));
         formatThread = std::this_thread::get_id();
         Run(callback, user);
         *error = formatError;
         return formatResult;
     }
-    bool RemoveCardFormat(const std::string& drive, CardProgressCallback callback, void* user) override
+    bool RemoveCardFormat(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user) override
     {
-        Record("remove " + drive);
+        Record(ctrl, "remove " + std::string(drive));
         Run(callback, user);
         return removeResult;
     }
-    int UploadFirmware(const std::string& drive, const uint8_t* image, uint32_t length, uint32_t headerValue,
+    int UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t length, uint32_t headerValue,
                        uint32_t checkValue, int slot) override
     {
-        Record("upload " + drive + " " + std::to_string(slot));
+        Record(ctrl, "upload " + std::string(drive) + " " + std::to_string(slot));
         uploaded.assign(image, image + length);
         uploadHeader = headerValue;
         uploadCheck = checkValue;
         return uploadResult;
     }
-    int SetCardPassword(const std::string& drive, const std::string& oldPassword,
-                        const std::string& newPassword) override
+    int SetCardPassword(ZTCtrl* ctrl, const char* drive, const char* oldPassword, const char* newPassword) override
     {
-        Record("password " + drive + " [" + oldPassword + "] [" + newPassword + "]");
+        Record(ctrl, "password " + std::string(drive) + " [" + oldPassword + "] [" + newPassword + "]");
         return passwordResult;
     }
-    int CheckCardPassword(const std::string& drive, const std::string& password) override
+    int CheckCardPassword(ZTCtrl* ctrl, const char* drive, const char* password) override
     {
-        Record("check " + drive + " [" + password + "]");
+        Record(ctrl, "check " + std::string(drive) + " [" + password + "]");
         const auto it = checkResults.find(drive);
         return it == checkResults.end() ? checkResult : it->second;
     }
-    int WriteDeviceSetting(const std::string& drive, int s1, int s2, int s3, int s4, int s5, int s6, int s7) override
+    int WriteDeviceSetting(ZTCtrl* ctrl, const char* drive, int s1, int s2, int s3, int s4, int s5, int s6,
+                           int s7) override
     {
-        Record("device " + drive + " " + std::to_string(s1) + " " + std::to_string(s2) + " " + std::to_string(s3) +
-               " " + std::to_string(s4) + " " + std::to_string(s5) + " " + std::to_string(s6) + " " +
-               std::to_string(s7));
+        Record(ctrl, "device " + std::string(drive) + " " + std::to_string(s1) + " " + std::to_string(s2) + " " +
+                         std::to_string(s3) + " " + std::to_string(s4) + " " + std::to_string(s5) + " " +
+                         std::to_string(s6) + " " + std::to_string(s7));
         return deviceResult;
     }
-    int WriteTimeSetting(const std::string& drive, int hours) override
+    int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) override
     {
-        Record("zone " + drive + " " + std::to_string(hours));
+        Record(ctrl, "zone " + std::string(drive) + " " + std::to_string(hours));
         return timeResult == kEcho ? hours : timeResult;
     }
-    int TestCardSpeed(const std::string& drive, CardProgressCallback callback, void* user, int* readRate,
+    int TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user, int* readRate,
                       int* writeRate) override
     {
-        Record("speed " + drive);
+        Record(ctrl, "speed " + std::string(drive));
         Run(callback, user);
         *readRate = 21000;
         *writeRate = 9500;
@@ -290,8 +302,10 @@ public:
     std::thread::id formatThread;
 
 private:
-    void Record(const std::string& call)
+    // A call on any control but the owner's control 0 is marked.
+    void Record(ZTCtrl* ctrl, std::string call)
     {
+        if (ctrl != OwnerControl()) call += " (other control)";
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_calls.push_back(call);
@@ -417,7 +431,7 @@ public:
 
 class FakeOwner : public ToolBoxOwner {
 public:
-    explicit FakeOwner(Journal& journal) : m_journal(journal) {}
+    explicit FakeOwner(Journal& journal) : m_journal(journal) { source.m_pCtrl[0] = OwnerControl(); }
 
     SourceState& Source() override { return source; }
     void CheckBackupFolder() override { m_journal.Add("owner backup check"); }
