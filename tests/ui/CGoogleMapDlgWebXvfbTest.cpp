@@ -160,13 +160,29 @@ struct MapRig {
     }
 };
 
-void SaveShot(QWidget* w, const char* name)
+QImage SaveShot(QWidget* w, const char* name)
 {
     QTest::qWait(300);
     const QRect r = w->frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    return shot.toImage();
+}
+
+// Pixels of a drawn track line (red, or blue over red where played) in a
+// shot of the stub's map: neither its paper and grid nor the marker's red.
+int TrackLinePixels(const QImage& shot)
+{
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const bool marker = c.red() > 200 && c.green() < 100 && c.blue() < 80;
+            if (c.green() < 180 && !marker) ++count;
+        }
+    }
+    return count;
 }
 
 // A decimal-comma locale for the numeric category, compiled once into the
@@ -269,7 +285,20 @@ void CreatelineDrawsTheFilteredTrack()
         EXPECT_EQ(r.Js("window.external.JS2C_GetGPSData().length").toInt(), static_cast<int>(track.size()));
         EXPECT_EQ(r.Input("m_recMidindx"), QString::number(expect.Values().m_recMidindx));
     }
-    SaveShot(r.dlg.get(), "CGoogleMapDlg-track.png");
+    // The map starts far from the track and follows the fixes: the page's
+    // next cycle pans to a fix on the track, with the played part in blue.
+    const double lat = 25.0 + 19 * 0.001 + 0.0005, lng = 121.0005;
+    r.dlg->UpdatePosition(Fix(1, lat, lng), 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return r
+                .Js(QStringLiteral("velkorStub.maps[0].center.lat() === %1 && velkorStub.maps[0].center.lng() === %2")
+                        .arg(lat, 0, 'g', 17)
+                        .arg(lng, 0, 'g', 17))
+                .toBool();
+        },
+        8000));
+    EXPECT_GT(TrackLinePixels(SaveShot(r.dlg.get(), "CGoogleMapDlg-track.png")), 150);
 }
 
 // A page that asks for the track before any was pushed gets an empty array;
