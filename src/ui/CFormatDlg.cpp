@@ -15,6 +15,7 @@
 
 #include "ui/CDlgDpiLayout.h"
 #include "ui/CTextProgressCtrl.h"
+#include "ui/ControlTextFit.h"
 #include "ui/FormatDlgIds.h"
 #include "ui/FormatDlgTemplate.h"
 #include "ui/ProfileFile.h"
@@ -29,6 +30,8 @@ using namespace FormatDlgId;
 
 struct CFormatDlg::Layout {
     CDlgDpiLayout dpi;
+    // Set once the template layout has given the controls their sizes.
+    bool laidOut = false;
 };
 
 namespace {
@@ -147,6 +150,11 @@ void CFormatDlg::Connect()
         if (!button) continue;
         connect(button, &QAbstractButton::clicked, this, [this, h = handler] { (m_logic.get()->*h)(); });
     }
+    // A list fits its text again whenever its shown item changes.
+    for (const auto& [id, control] : m_controls) {
+        if (auto* list = qobject_cast<QComboBox*>(control))
+            connect(list, &QComboBox::currentIndexChanged, this, [this, list] { FitText(list); });
+    }
     for (int id : {kSliderX, kSliderY, kSliderZ}) {
         auto* slider = qobject_cast<QSlider*>(Control(id));
         connect(slider, &QSlider::valueChanged, this, [this, id] { m_logic->OnSliderChanged(id); });
@@ -172,6 +180,12 @@ void CFormatDlg::SetControlText(int id, const std::string& text)
         label->setText(Text(text));
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(Text(text));
+    FitText(control);
+}
+
+void CFormatDlg::FitText(QWidget* control)
+{
+    if (m_layout->laidOut) ControlTextFit::Fit(control, m_layout->dpi.ControlFont());
 }
 
 std::string CFormatDlg::ControlText(int id) const
@@ -213,11 +227,15 @@ void CFormatDlg::SetListItems(int id, const std::vector<std::string>& items)
     list->clear();
     for (const std::string& item : items) list->addItem(Text(item));
     list->setCurrentIndex(-1);
+    FitText(list);
 }
 
 void CFormatDlg::SetListSelection(int id, int index)
 {
-    if (auto* list = qobject_cast<QComboBox*>(Control(id))) list->setCurrentIndex(index < list->count() ? index : -1);
+    auto* list = qobject_cast<QComboBox*>(Control(id));
+    if (!list) return;
+    list->setCurrentIndex(index < list->count() ? index : -1);
+    FitText(list);
 }
 
 int CFormatDlg::ListSelection(int id) const
@@ -262,6 +280,8 @@ void CFormatDlg::ApplyTemplateLayout()
 {
     m_layout->dpi.Reset();
     m_layout->dpi.Apply(this, kFormatDlgTemplate, 96.0);
+    m_layout->laidOut = true;
+    for (const auto& [id, control] : m_controls) FitText(control);
 }
 
 void CFormatDlg::RestoreLayout() { m_layout->dpi.Restore(); }

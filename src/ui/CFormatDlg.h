@@ -98,6 +98,9 @@ protected:
 private:
     void CreateControls();
     void Connect();
+    // Fits the control's text into its room (ControlTextFit) once the
+    // template layout has been applied.
+    void FitText(QWidget* control);
 
     struct Layout;
     std::unique_ptr<Layout> m_layout;
