@@ -7,9 +7,8 @@
 #include "common/UiText.h"
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
-#include "platform/LinuxRawDiskBackend.h"
 #include "platform/RawDevice.h"
-#include "fixtures/ScopedRawDiskBackend.h"
+#include "fixtures/CardImageDriveTable.h"
 #include "ui/CDlgDpiLayout.h"
 #include "ui/RawDriveLister.h"
 #include "ui/ZtEngineForwarder.h"
@@ -24,7 +23,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -242,18 +240,7 @@ TEST_F(CSourcegetDlgTest, DrivesListedWithoutShowing)
 // VELKOR_CARD_IMAGES in a system without removable disks.
 TEST_F(CSourcegetDlgTest, CardImageRegisteredWithTheRealEngine)
 {
-    const fs::path root = TestDir("sourceget-dialog-image");
-    fs::create_directories(root / "sys/block");
-    fs::create_directories(root / "dev");
-    const fs::path image = root / "card.img";
-    {
-        std::ofstream out(image, std::ios::binary);
-        out.seekp(1024 * 1024 - 1);
-        out.put('\0');
-    }
-    setenv("VELKOR_CARD_IMAGES", image.string().c_str(), 1);
-    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(), "VELKOR_CARD_IMAGES");
-    velkor::ScopedRawDiskBackend scoped(backend);
+    CardImageDriveTable table("sourceget-dialog-image");
     velkor::RawVolumeInfo info;
     ASSERT_TRUE(velkor::RawDevice::FindVolume('D', &info));
 
@@ -277,5 +264,4 @@ TEST_F(CSourcegetDlgTest, CardImageRegisteredWithTheRealEngine)
     EXPECT_EQ(o.state.m_strVolumePath, "\\\\.\\D:");
     EXPECT_EQ(o.state.m_sourcePaths, (std::vector<std::string>{"D:\\"}));
     ZT_DestroyCtrl(ctrl);
-    unsetenv("VELKOR_CARD_IMAGES");
 }

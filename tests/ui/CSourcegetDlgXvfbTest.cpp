@@ -6,9 +6,8 @@
 #include "common/UiText.h"
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
-#include "platform/LinuxRawDiskBackend.h"
 #include "platform/RawDevice.h"
-#include "fixtures/ScopedRawDiskBackend.h"
+#include "fixtures/CardImageDriveTable.h"
 #include "ui/RawDriveLister.h"
 #include "ui/ZtEngineForwarder.h"
 
@@ -19,13 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,24 +34,11 @@ TEST(CSourcegetDlgXvfbTest, ListsACardImageAndRegistersIt)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     SetUiLangId(1033);
-    const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path root = fs::path(tmp ? tmp : "/tmp") / "sourceget-xvfb";
-    fs::remove_all(root);
-    fs::create_directories(root / "sys/block");
-    fs::create_directories(root / "dev");
-    const fs::path image = root / "card.img";
-    {
-        std::ofstream out(image, std::ios::binary);
-        out.seekp(1024 * 1024 - 1);
-        out.put('\0');
-    }
-    setenv("VELKOR_CARD_IMAGES", image.string().c_str(), 1);
-    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(), "VELKOR_CARD_IMAGES");
-    velkor::ScopedRawDiskBackend scoped(backend);
+    CardImageDriveTable table("sourceget-xvfb");
     velkor::RawVolumeInfo info;
     ASSERT_TRUE(velkor::RawDevice::FindVolume('D', &info));
 
-    ProfileFile profile((root / "Default_Folder.ini").string());
+    ProfileFile profile((table.Root() / "Default_Folder.ini").string());
     ASSERT_TRUE(profile.WriteString("FolderPath", "Path", "/media/backup/"));
     RawDriveLister lister;
     ZtEngineForwarder engine;
@@ -84,5 +64,4 @@ TEST(CSourcegetDlgXvfbTest, ListsACardImageAndRegistersIt)
     EXPECT_EQ(ctrl->GetCardFlag(), 1);
     EXPECT_EQ(owner.state.m_chSourceKind, 'C');
     ZT_DestroyCtrl(ctrl);
-    unsetenv("VELKOR_CARD_IMAGES");
 }

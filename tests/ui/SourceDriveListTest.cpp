@@ -6,18 +6,13 @@
 
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
-#include "platform/LinuxRawDiskBackend.h"
-#include "fixtures/ScopedRawDiskBackend.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "fixtures/CardImageDriveTable.h"
+#include "platform/RawDevice.h"
 
 #include <gtest/gtest.h>
 
 #include "ui/SourceFakes.h"
 
-namespace fs = std::filesystem;
 using Kind = DriveLister::Kind;
 
 TEST(SourceDriveListTest, KeepsRemovableAndRamDisksButA)
@@ -107,20 +102,7 @@ TEST(SourceDriveListTest, SourcePathsAreCutAtTheirLength)
 // VELKOR_CARD_IMAGES, in a system without removable disks.
 TEST(SourceDriveListTest, CardImageOfTheDriveTableWithTheRealEngine)
 {
-    const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path root = fs::path(tmp ? tmp : "/tmp") / "sourcedrives-image";
-    fs::remove_all(root);
-    fs::create_directories(root / "sys/block");
-    fs::create_directories(root / "dev");
-    const fs::path image = root / "card.img";
-    {
-        std::ofstream out(image, std::ios::binary);
-        out.seekp(1024 * 1024 - 1);
-        out.put('\0');
-    }
-    setenv("VELKOR_CARD_IMAGES", image.string().c_str(), 1);
-    velkor::LinuxRawDiskBackend backend((root / "sys").string(), (root / "dev").string(), "VELKOR_CARD_IMAGES");
-    velkor::ScopedRawDiskBackend scoped(backend);
+    CardImageDriveTable table("sourcedrives-image");
 
     RawDriveLister lister;
     SourceDriveList list(lister);
@@ -142,5 +124,4 @@ TEST(SourceDriveListTest, CardImageOfTheDriveTableWithTheRealEngine)
     EXPECT_EQ(owner.m_pCtrl[0]->GetCardFlag(), 1);
     EXPECT_EQ(owner.m_nSourceCount, 1);
     ZT_DestroyCtrl(owner.m_pCtrl[0]);
-    unsetenv("VELKOR_CARD_IMAGES");
 }
