@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -23,15 +22,8 @@ constexpr int kListInset = 2;
 
 int PixelSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
 
-// A list's popup: the base font, at least as wide as its longest item.
-void FitPopup(QComboBox* list, const QFont& base)
-{
-    QAbstractItemView* view = list->view();
-    view->setFont(base);
-    int width = view->sizeHintForColumn(0) + 2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    if (list->count() > list->maxVisibleItems()) width += view->verticalScrollBar()->sizeHint().width();
-    view->setMinimumWidth(width);
-}
+// A list's popup keeps the base font (the style widens it to its items).
+void FitPopup(QComboBox* list, const QFont& base) { list->view()->setFont(base); }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 // is not enough, made smaller (down to kMinPixelSize) until the text fits;
 // every other control keeps the base font. Group titles, push buttons,
 // labels and the closed field of a list are fitted; a list's popup keeps
-// the base font and is made wide enough for its longest item. UI thread
-// only; holds nothing.
+// the base font (the style makes it as wide as its items). UI thread only;
+// holds nothing.
 #pragma once
 
 #include <QFont>

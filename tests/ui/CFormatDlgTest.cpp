@@ -73,17 +73,20 @@ std::vector<std::string> ClippedTexts(QWidget* dialog)
             const QRect field =
                 list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list);
             // Each item as the closed field shows it once chosen, and in
-            // the popup.
+            // the open popup.
             const int shown = list->currentIndex();
             for (int i = 0; i < list->count(); ++i) {
                 list->setCurrentIndex(i);
                 check(list, list->itemText(i), QFontMetrics(list->font()).horizontalAdvance(list->itemText(i)),
                       field.width() - 2);
-                check(list, list->itemText(i) + " in the popup",
-                      QFontMetrics(list->view()->font()).horizontalAdvance(list->itemText(i)),
-                      list->view()->minimumWidth() - 8);
             }
             list->setCurrentIndex(shown);
+            list->showPopup();
+            const int popupRoom = list->view()->viewport()->width() - 8;
+            for (int i = 0; i < list->count(); ++i)
+                check(list, list->itemText(i) + " in the popup",
+                      QFontMetrics(list->view()->font()).horizontalAdvance(list->itemText(i)), popupRoom);
+            list->hidePopup();
         }
     }
     return clipped;
