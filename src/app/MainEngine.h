@@ -49,4 +49,5 @@ public:
     virtual void SetDisplayFlag(ZTCtrl* unused, uint8_t flag) = 0;
     virtual void RedrawVideo() = 0;
     virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
+    virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
 };
