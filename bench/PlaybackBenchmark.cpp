@@ -175,6 +175,7 @@ struct RunResult {
     double playThreadCpuMs = 0;  // the play thread's part of cpuMs
     int presented = 0;
     uint64_t dropped = 0;
+    uint64_t readerWaits = 0;  // the reader's sleeps and waits during the run
     int listFrames = 0;
     double startLatencyMs = -1;
     TraceSnapshot traces{};
@@ -214,6 +215,7 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
     ZT_SetSpeed(&player, speedIndex);
     const size_t shownBefore = window.Records().size();
     const uint64_t droppedBefore = player.GetDroppedTotal();
+    const uint64_t waitsBefore = player.GetReaderWaitCount();
     const int endedBefore = notify.EndedCount();
     const TraceSnapshot tracesBefore = TraceSnapshot::Take();
     std::shared_ptr<BenchSoundBuffer> ring = BenchSoundDevice::LastBuffer();
@@ -238,6 +240,7 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
     r.wallMs = Ms(tEnd - t0);
     r.cpuMs = cpu1 - cpu0;
     r.dropped = player.GetDroppedTotal() - droppedBefore;
+    r.readerWaits = player.GetReaderWaitCount() - waitsBefore;
     const TraceSnapshot tracesAfter = TraceSnapshot::Take();
     r.traces = {tracesAfter.driftSeeks - tracesBefore.driftSeeks, tracesAfter.lateSeeks - tracesBefore.lateSeeks,
                 tracesAfter.noVideo - tracesBefore.noVideo, tracesAfter.audioRestarts - tracesBefore.audioRestarts};
@@ -405,6 +408,9 @@ void PrintRun(const char* name, const RunResult& r)
         std::printf("    play thread (decode, scale, present)         %.2f ms per presented frame\n"
                     "    other threads (reader, next file, card monitor) %.2f ms per presented frame\n",
                     r.playThreadCpuMs / r.presented, (r.cpuMs - r.playThreadCpuMs) / r.presented);
+    if (r.presented)
+        std::printf("  reader sleeps and waits            %8llu  (%.2f per presented frame)\n",
+                    static_cast<unsigned long long>(r.readerWaits), static_cast<double>(r.readerWaits) / r.presented);
     std::printf("  start latency                    %8.1f ms\n", r.startLatencyMs);
     if (!r.missing.empty() && r.missing.size() <= 12) {
         std::printf("  frames never presented:");

@@ -4,6 +4,7 @@
 #include "engine/PlayCtrl.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <new>
 
@@ -83,18 +84,50 @@ void PlayCtrl::WakeReader()
     Wake(m_readerWake);
 }
 
-template <typename Ready>
-void PlayCtrl::WaitUntil(const std::atomic<bool>& stop, Ready ready)
+void PlayCtrl::WakeReaderAfterVideoTake(int left)
 {
-    std::unique_lock<std::mutex> lock(m_readerWake.mutex);
-    while (!stop.load() && !ready()) m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs));
+    const int at = m_takeWakeAt.load();
+    if (at >= 0 && left <= at) Wake(m_readerWake);
 }
 
-void PlayCtrl::WaitForWake(uint32_t seen, const std::atomic<bool>& stop)
+void PlayCtrl::WakeReaderAfterAudioTake()
 {
-    std::unique_lock<std::mutex> lock(m_readerWake.mutex);
-    m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs),
-                               [&] { return stop.load() || m_wakeCount.load() != seen; });
+    if (m_takeWakeAt.load() >= 0) Wake(m_readerWake);
+}
+
+template <typename Ready>
+void PlayCtrl::WaitUntil(const std::atomic<bool>& stop, Ready ready, int takeWakeAt)
+{
+    // Published before the first look: a take after it either sees it and
+    // wakes, or comes before that look and is seen by ready().
+    m_takeWakeAt.store(takeWakeAt);
+    {
+        std::unique_lock<std::mutex> lock(m_readerWake.mutex);
+        while (!stop.load() && !ready()) {
+            m_readerWaits.fetch_add(1, std::memory_order_relaxed);
+            m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs));
+        }
+    }
+    m_takeWakeAt.store(kNoTakeWake);
+}
+
+void PlayCtrl::WaitForTakes(const RingLook& seen, int fpsEff, const std::atomic<bool>& stop)
+{
+    // With more than a second of pictures ahead the play thread wakes the
+    // reader once per batch of pictures taken, and at every take below
+    // that; any sound chunk taken wakes it too. Counted from what the pass
+    // saw, so that a take made while it looked ends the wait.
+    const int at = std::max(seen.video - kRefillBatch, std::min(seen.video - 1, fpsEff));
+    m_takeWakeAt.store(std::max(at, 0));
+    m_readerWaits.fetch_add(1, std::memory_order_relaxed);
+    {
+        std::unique_lock<std::mutex> lock(m_readerWake.mutex);
+        m_readerWake.cond.wait_for(lock, std::chrono::milliseconds(kWakeMs), [&] {
+            return stop.load() || m_wakeCount.load() != seen.wakes || m_videoCount.load() <= at ||
+                   m_audioCount.load() < seen.audio;
+        });
+    }
+    m_takeWakeAt.store(kNoTakeWake);
 }
 
 template <typename T>
@@ -495,7 +528,7 @@ MediaVideoFrame* PlayCtrl::PopVideoFrame(MediaVideoFrame* out, int n)
     m_dropped += taken - 1;
     m_videoLock.Unlock();
     if (taken > 1) m_droppedTotal.fetch_add(static_cast<uint64_t>(taken - 1));
-    WakeReader();  // room in the ring and the window
+    WakeReaderAfterVideoTake(count);  // room in the ring and the window
     return out;
 }
 
@@ -513,7 +546,7 @@ MediaAudioChunk* PlayCtrl::PopAudioChunk(MediaAudioChunk* out)
     m_audioCount.store(count - 1);
     m_audioConsumed.store(out->data);
     m_audioLock.Unlock();
-    WakeReader();
+    WakeReaderAfterAudioTake();
     return out;
 }
 
@@ -1095,7 +1128,10 @@ void PlayCtrl::ReadAheadPass(ReaderLoop& r)
 {
     // Taken before the pass looks at the rings, so that nothing the play
     // thread takes meanwhile goes unnoticed.
-    const uint32_t wakeSeen = m_wakeCount.load();
+    RingLook seen;
+    seen.wakes = m_wakeCount.load();
+    seen.video = m_videoCount.load();
+    seen.audio = m_audioCount.load();
     r.progress = false;
     r.moved = false;
     ApplyReaderSpeed(r);
@@ -1115,7 +1151,7 @@ void PlayCtrl::ReadAheadPass(ReaderLoop& r)
         m_handedOver.store(false);
         r.switched = false;
     }
-    WaitForRoom(r, wakeSeen);
+    WaitForRoom(r, seen);
 }
 
 void PlayCtrl::ApplyReaderSpeed(ReaderLoop& r)
@@ -1138,7 +1174,8 @@ void PlayCtrl::WrapNearEnd(uint8_t** writePointer, uint8_t* start, uint8_t* end,
 {
     if (*writePointer + room < end) return;
     // Back to the start once the play thread has taken the start of the window.
-    WaitUntil(stop, [&] { return consumed.load() >= start + room; });
+    WaitUntil(
+        stop, [&] { return consumed.load() >= start + room; }, INT_MAX);
     *writePointer = start;
 }
 
@@ -1239,12 +1276,13 @@ void PlayCtrl::PushReadFrame(ReaderLoop& r)
     }
 }
 
-void PlayCtrl::WaitForRoom(ReaderLoop& r, uint32_t wakeSeen)
+void PlayCtrl::WaitForRoom(ReaderLoop& r, const RingLook& seen)
 {
     r.skip += r.perRead;
-    if (m_videoCount.load() > r.fpsEff) {
-        if (r.moved) velkor::SleepMs(1);
-    } else {
+    // With more than a second of pictures in the ring the reader goes on
+    // without a pause: a sleep per frame read would only add a wake-up per
+    // frame, and the rings and windows bound how far ahead it reads.
+    if (m_videoCount.load() <= r.fpsEff) {
         if (!r.fresh && r.extra == 0) r.extra = PlayClock::ExtraSkip(r.speedInUse);
         r.skip += r.lastDropped;  // frames the play thread dropped, read no more
         r.lastDropped = 0;
@@ -1254,8 +1292,9 @@ void PlayCtrl::WaitForRoom(ReaderLoop& r, uint32_t wakeSeen)
         // Rings or windows full (or the picture has ended while the sound
         // ring is full): nothing changes until the play thread takes
         // something, the speed changes or a stop comes.
-        WaitForWake(wakeSeen, r.stop);
+        WaitForTakes(seen, r.fpsEff, r.stop);
     } else if (!r.progress && m_videoCount.load() <= r.fpsEff) {
+        m_readerWaits.fetch_add(1, std::memory_order_relaxed);
         velkor::SleepMs(1);  // waiting for room
     }
 }
@@ -1327,7 +1366,8 @@ bool PlayCtrl::SkipUnopenedFile(ReaderLoop& r)
 
 void PlayCtrl::WaitRingsEmpty(const std::atomic<bool>& stop)
 {
-    WaitUntil(stop, [&] { return m_videoCount.load() == 0 && m_audioCount.load() == 0; });
+    WaitUntil(
+        stop, [&] { return m_videoCount.load() == 0 && m_audioCount.load() == 0; }, 0);
 }
 
 void PlayCtrl::FinishReader(ReaderLoop& r)

@@ -121,6 +121,8 @@ public:
     bool IsSeekPending() const { return m_seekReq.load(); }
     MediaDecoderInstance* GetActiveCodec() const { return m_activeCodec.load(); }
     uint64_t GetDroppedTotal() const { return m_droppedTotal.load(); }
+    // Times the reader has slept or waited since the control was made.
+    uint64_t GetReaderWaitCount() const { return m_readerWaits.load(); }
 
     // Rings (used by the play and reader threads).
     int PushVideoFrame(const MediaVideoFrame& frame, int* dropped);
@@ -238,7 +240,14 @@ private:
     // The read rate and, from it, the frames to skip at high speed.
     void MeasureReadRate(ReaderLoop& r);
     void PushReadFrame(ReaderLoop& r);
-    void WaitForRoom(ReaderLoop& r, uint32_t wakeSeen);
+    // What a reader pass saw before it looked at the rings: the wake count
+    // and the rings' counts.
+    struct RingLook {
+        uint32_t wakes = 0;
+        int video = 0;
+        int audio = 0;
+    };
+    void WaitForRoom(ReaderLoop& r, const RingLook& seen);
     // False when stopped while waiting for the play thread's hand-over.
     bool WaitForHandOver(ReaderLoop& r);
     // True when the reader goes on with the next file's codec.
@@ -253,16 +262,23 @@ private:
     // sleeping thread's own).
     void SleepUnless(unsigned ms, const std::atomic<bool>& stop, WakeSignal& signal);
     static void Wake(WakeSignal& signal);
-    // Wakes the reader's waits: the play thread took something from a ring,
-    // or something else the reader waits for changed.
+    // Wakes the reader's waits: something the reader waits for other than
+    // a take from a ring changed.
     void WakeReader();
+    // After a take from a ring (left: the pictures still in the video
+    // ring): wakes the reader when its wait asked for it (m_takeWakeAt).
+    void WakeReaderAfterVideoTake(int left);
+    void WakeReaderAfterAudioTake();
     // The reader waits until ready() holds or stop is set; ready() reads
-    // atomics only.
+    // atomics only. Video takes that leave at most takeWakeAt pictures, and
+    // every audio take, wake it when takeWakeAt is 0 or more.
     template <typename Ready>
-    void WaitUntil(const std::atomic<bool>& stop, Ready ready);
-    // The reader waits until the wake count moves away from seen, stop is
-    // set or a short while has passed.
-    void WaitForWake(uint32_t seen, const std::atomic<bool>& stop);
+    void WaitUntil(const std::atomic<bool>& stop, Ready ready, int takeWakeAt = kNoTakeWake);
+    // The reader waits for room: until the wake count moves away from the
+    // one seen, the play thread has taken a batch of pictures (each one
+    // while the ring holds at most fpsEff), a sound chunk, stop is set or a
+    // short while has passed.
+    void WaitForTakes(const RingLook& seen, int fpsEff, const std::atomic<bool>& stop);
 
     // Codecs.
     std::atomic<MediaDecoderInstance*> m_activeCodec{nullptr};
@@ -308,7 +324,14 @@ private:
     WakeSignal m_playWake;
     WakeSignal m_readerWake;
     WakeSignal m_nextWake;
-    std::atomic<uint32_t> m_wakeCount{0};  // counts the reader's wakes
+    std::atomic<uint32_t> m_wakeCount{0};  // counts the reader's wakes other than takes
+    // Takes wake the reader only while it waits for one: a video take that
+    // leaves at most this many pictures, any audio take; kNoTakeWake while
+    // it reads or waits for something else (a hand-over, the next file).
+    static constexpr int kNoTakeWake = -1;
+    static constexpr int kRefillBatch = 16;
+    std::atomic<int> m_takeWakeAt{kNoTakeWake};
+    std::atomic<uint64_t> m_readerWaits{0};
 
     // Rings.
     WrenMutex m_audioLock{""};

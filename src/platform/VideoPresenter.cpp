@@ -6,6 +6,13 @@
 
 namespace velkor {
 
+namespace {
+
+// Four 32-bit pixels in one vector register.
+typedef uint32_t Quad __attribute__((vector_size(16)));
+
+}  // namespace
+
 void StretchToBgra(const Surface& surface, const VRect& src, const VRect& dst, bool rotate180, uint8_t* image,
                    int imageWidth, int imageHeight, int imagePitch)
 {
@@ -46,16 +53,17 @@ void StretchToBgra(const Surface& surface, const VRect& src, const VRect& dst, b
                 std::memcpy(out + static_cast<size_t>(i) * 4, &c, 4);
             };
             if (straight) {
-                // A row copy, then the alpha bytes set two pixels at a time.
-                std::memcpy(out, row + static_cast<size_t>(col[0]) * 4, static_cast<size_t>(n) * 4);
+                // One pass over the row: copied four pixels at a time with
+                // the alpha bytes set on the way.
+                const uint8_t* in = row + static_cast<size_t>(col[0]) * 4;
                 int i = 0;
-                for (; i + 2 <= n; i += 2) {
-                    uint64_t w;
-                    std::memcpy(&w, out + static_cast<size_t>(i) * 4, 8);
-                    w |= 0xFF000000FF000000ull;
-                    std::memcpy(out + static_cast<size_t>(i) * 4, &w, 8);
+                for (; i + 4 <= n; i += 4) {
+                    Quad q;
+                    std::memcpy(&q, in + static_cast<size_t>(i) * 4, sizeof q);
+                    q |= 0xFF000000u;
+                    std::memcpy(out + static_cast<size_t>(i) * 4, &q, sizeof q);
                 }
-                if (i < n) out[static_cast<size_t>(i) * 4 + 3] = 0xFF;
+                for (; i < n; ++i) put(i, in + static_cast<size_t>(i) * 4);
             } else {
                 for (int i = 0; i < n; ++i) put(i, row + static_cast<size_t>(col[i]) * 4);
             }

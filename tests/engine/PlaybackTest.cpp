@@ -171,6 +171,33 @@ TEST(PlaybackTest, HigherSpeedsTakeAFractionOfTheTime)
     EXPECT_LE(rig.player->GetDroppedTotal() - dropsBefore, uint64_t(PlayClock::LateCap(8)) * frames.size());
 }
 
+// Far ahead of the picture (a full ring at five times the speed) the reader
+// waits for the play thread to take a batch of frames: it neither wakes for
+// every frame taken nor pauses after every frame read, and never spins.
+TEST(PlaybackTest, AFullRingIsRefilledInBatches)
+{
+    Rig rig;
+    FakeDecoder::File file = Seconds(60);  // 1800 frames; the ring holds 1500 at index 8
+    file.audio = false;
+    rig.SetFiles({file});
+    rig.player->SetSpeed(8);
+    ASSERT_EQ(rig.player->PlayIndex(0), 0);
+    rig.player->ClearRecords();
+    const uint64_t waitsBefore = rig.player->GetReaderWaitCount();
+    ASSERT_EQ(rig.player->Play(), 0);
+    velkor::SleepMs(2500);
+    const uint64_t waits = rig.player->GetReaderWaitCount() - waitsBefore;
+    const size_t shown = rig.player->Frames().size();
+    const int ahead = rig.player->GetVideoCount();
+    rig.player->Stop();
+    std::printf("2.5 s at index 8: %zu frames shown, %d ahead, %llu reader waits\n", shown, ahead,
+                (unsigned long long)waits);
+    EXPECT_GT(shown, 100u);
+    EXPECT_GT(ahead, 1000) << "the reader keeps the ring filled";
+    // A batch of 16 takes per wake, plus a look every 50 ms.
+    EXPECT_LT(waits, shown / 8 + 2500 / 50 + 10);
+}
+
 TEST(PlaybackTest, AFileThatFailsToOpenIsSkipped)
 {
     Rig rig;
