@@ -142,6 +142,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     PanelWindowView view;
     FakeMainEngine engine;
     FakeMainServices services;
+    services.userLang = 1033;
     MainController controller(view, engine, services, settings);
     QtMainPanels panels(&window, controller, settings, &window);
     FakeNetworkProbe probe;
