@@ -49,4 +49,7 @@ public:
     virtual void RedrawVideo() = 0;
     virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
     virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
+    // The colour window's adjustment of the video (the window calls it, not
+    // the logic).
+    virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
 };
