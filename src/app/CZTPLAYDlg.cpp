@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "app/CAboutDlg.h"
 #include "app/MainDlgTemplate.h"
 #include "app/MainIds.h"
 #include "app/QtLayoutGeometry.h"
@@ -583,9 +584,17 @@ LayoutSlider* CZTPLAYDlg::LayoutBitmapSlider(int id)
     return nullptr;
 }
 
-LayoutWindow* CZTPLAYDlg::LayoutMapWindow() { return m_mapWindow ? m_mapLayoutWindow.get() : nullptr; }
+LayoutWindow* CZTPLAYDlg::LayoutMapWindow()
+{
+    if (LayoutWindow* panel = Panels().LayoutMapWindow()) return panel;
+    return m_mapWindow ? m_mapLayoutWindow.get() : nullptr;
+}
 
-LayoutWindow* CZTPLAYDlg::LayoutGSensorWindow() { return m_gsensorWindow ? m_gsensorLayoutWindow.get() : nullptr; }
+LayoutWindow* CZTPLAYDlg::LayoutGSensorWindow()
+{
+    if (LayoutWindow* panel = Panels().LayoutGSensorWindow()) return panel;
+    return m_gsensorWindow ? m_gsensorLayoutWindow.get() : nullptr;
+}
 
 LayoutSize CZTPLAYDlg::LayoutScreenSize() { return QtLayoutGeometry::PrimaryScreenSize(); }
 
@@ -651,4 +660,21 @@ void CZTPLAYDlg::StoreColorAdjust(int brightness, int contrast, int saturation)
 void CZTPLAYDlg::SetColorAdjust(int brightness, int contrast, int saturation)
 {
     m_engine.SetColorAdjust(nullptr, brightness, contrast, saturation);
+}
+
+// ------------------------------------------------ map and G-sensor panels
+
+QtMainPanels& CZTPLAYDlg::Panels() const
+{
+    if (!m_panels) {
+        auto* self = const_cast<CZTPLAYDlg*>(this);
+        m_panels = std::make_unique<QtMainPanels>(self, *m_controller, m_settings, self);
+    }
+    return *m_panels;
+}
+
+void CZTPLAYDlg::ShowAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
 }

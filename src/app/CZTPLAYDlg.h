@@ -32,6 +32,7 @@
 #include "app/MainView.h"
 #include "app/QtLayoutList.h"
 #include "app/QtLayoutWidget.h"
+#include "app/QtMainPanels.h"
 #include "ui/CColorAdjustDlg.h"
 #include "ui/CDlgDpiLayout.h"
 #include "ui/CLmSkinDialog.h"
@@ -124,26 +125,26 @@ public:
     bool SaveFileDialog(const std::string& filter, std::string* path) override;
     bool RunSourceDialog() override;
     bool RunToolBox() override;
-    void ShowAbout() override {}
+    void ShowAbout() override;
     void OpenColorAdjust(int x, int y, int width, int height) override;
     void CloseColorAdjust() override;
     void DrainEngineReports() override { m_pump.Drain(); }
     void Relayout(bool dockCheck) override;
     void SetRepeatState(bool on) override;
     bool IsSmallScreen() const override { return m_bSmallScreen != 0; }
-    bool HasMapWindow() const override { return false; }
-    bool HasGSensorWindow() const override { return false; }
-    void MapCallScript(const std::string&) override {}
-    void MapStatusReady() override {}
-    void MapStatusPause() override {}
-    void MapStatusStop() override {}
-    void MapHideAndShow() override {}
-    void MapNoSignal() override {}
-    void ClearGpsLabels() override {}
-    void GSensorShowCurrentSample(double, int) override {}
-    void GSensorCopySamples() override {}
-    void GSensorSetLayoutMode(int) override {}
-    void DestroyPanels() override {}
+    bool HasMapWindow() const override { return Panels().HasMapWindow(); }
+    bool HasGSensorWindow() const override { return Panels().HasGSensorWindow(); }
+    void MapCallScript(const std::string& function) override { Panels().MapCallScript(function); }
+    void MapStatusReady() override { Panels().MapStatusReady(); }
+    void MapStatusPause() override { Panels().MapStatusPause(); }
+    void MapStatusStop() override { Panels().MapStatusStop(); }
+    void MapHideAndShow() override { Panels().MapHideAndShow(); }
+    void MapNoSignal() override { Panels().MapNoSignal(); }
+    void ClearGpsLabels() override { Panels().ClearGpsLabels(); }
+    void GSensorShowCurrentSample(double x, int position) override { Panels().GSensorShowCurrentSample(x, position); }
+    void GSensorCopySamples() override { Panels().GSensorCopySamples(); }
+    void GSensorSetLayoutMode(int mode) override { Panels().GSensorSetLayoutMode(mode); }
+    void DestroyPanels() override { Panels().DestroyPanels(); }
 
     // LayoutOwner.
     CObjLayout& GetLayout() override { return m_layout; }
@@ -167,9 +168,9 @@ public:
     SourceState& Source() override { return m_controller->m_source; }
     void CheckBackupFolder() override {}
     int MapPageChoice() const override { return m_controller->m_nMapSelect; }
-    void RefreshMapPage(int choice) override { m_controller->m_nMapSelect = choice; }
-    void ShowGpsInfo(bool) override {}
-    void ToggleMapWindow() override {}
+    void RefreshMapPage(int choice) override { m_controller->Panels().RefreshMapSelect(choice); }
+    void ShowGpsInfo(bool show) override { m_controller->Panels().ShowMapInfoArea(show); }
+    void ToggleMapWindow() override { m_controller->Panels().ToggleMapWindow(5, 0); }
     void UpdateLanguageTexts() override { m_controller->UpdateLanguageTexts(); }
     void UpdateToolTips() override;
     void RebuildFileGrid() override { RefillGrid(); }
@@ -190,8 +191,8 @@ public:
     {
         m_controller->OnEngineMessage(message, wParam, lParam);
     }
-    void ToggleMapWindow(int, int) override {}
-    void RebuildMap() override {}
+    void ToggleMapWindow(int mode, int option) override { m_controller->Panels().ToggleMapWindow(mode, option); }
+    void RebuildMap() override { m_controller->Panels().RebuildMap(); }
 
     // DisplayOwner and ColorAdjustOwner.
     int ControlState() const override { return m_controller->m_nControlState; }
@@ -277,4 +278,13 @@ private:
     bool m_initialised = false;
     bool m_layoutBuilt = false;
     bool m_destroyed = false;
+
+    // ------------------------------------------ map and G-sensor panels
+public:
+    // Made on first use, after the controller.
+    QtMainPanels& Panels() const;
+    MainPanelView* PanelView() override { return &Panels(); }
+
+private:
+    mutable std::unique_ptr<QtMainPanels> m_panels;
 };

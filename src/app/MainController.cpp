@@ -9,6 +9,7 @@
 #include "app/TimeZoneOffset.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
+#include "engine/GpsValEntry.h"
 #include "engine/ZTEngineApi.h"
 #include "platform/Trace.h"
 #include "ui/ProfileFile.h"
@@ -117,6 +118,7 @@ bool MainController::OnInitDialog()
     }
     VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
     m_bGSensorWindowWanted = m_bGsensorDef == 1 && m_bGSensorAtStart != 0;
+    m_pPanels->OpenPanelsAtStart();
     m_nTimeZone = 0;
 
     // Sliders: the position slider starts empty and disabled, the volume at 10.
@@ -507,6 +509,7 @@ void MainController::UpdateLanguageTexts()
     static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
                                        MainText::ColumnLength, MainText::ColumnEstimateSize};
     for (int column = 0; column < 5; ++column) m_view.SetColumnText(column, LoadUiString(kTitles[column]));
+    m_pPanels->UpdateLanguageTexts();
     if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
         m_nLastFileIndx = -1;
         m_view.ClearList();
@@ -731,7 +734,7 @@ void MainController::OnSkinButton(int id)
         OnDockChildWindow(165);
         break;
     case MainCtl::DockGSensor:
-        OnDockChildWindow(0);
+        OnDockGSensor();
         break;
     case MainCtl::Kml:
         OnKmlExport();
@@ -1040,9 +1043,10 @@ int MainController::FillGroupList(const std::string&)
 void MainController::SetGridDate() {}
 void MainController::UpdateFileFocus() {}
 void MainController::OnSave() {}
-void MainController::OnGoogleMap() {}
-void MainController::OnGSensor() {}
-void MainController::OnDockChildWindow(int) {}
+void MainController::OnGoogleMap() { m_pPanels->OnGoogleMap(); }
+void MainController::OnGSensor() { m_pPanels->OnGSensor(); }
+void MainController::OnDockChildWindow(int which) { m_pPanels->OnDockChildWindow(which); }
+void MainController::OnDockGSensor() { m_pPanels->OnDockGSensor(); }
 void MainController::OnDeleteGroups() {}
 void MainController::OnUnlockGroups() {}
 void MainController::OnRepairVideo() {}
@@ -1052,13 +1056,19 @@ void MainController::OnJobFinished(uintptr_t, intptr_t) {}
 void MainController::OnJobProgress(uintptr_t, intptr_t) {}
 void MainController::OnRepairComplete(uintptr_t, intptr_t) {}
 void MainController::OnJobNotice(int textId) { ShowBox(textId, 0, MainView::Icon::Information); }
-void MainController::OnGpsSample(void*) {}
-void MainController::OnGpsClear() {}
-void MainController::OnGSensorHeader(void*) {}
-void MainController::OnGSensorData(void*) {}
-void MainController::OnGSensorClosed() {}
-void MainController::OnMapClosed() {}
-void MainController::OnSaveStarted() {}
+void MainController::OnGpsSample(void* sample) { m_pPanels->OnGpsSample(static_cast<const _GpsValEntry*>(sample)); }
+void MainController::OnGpsClear() { m_pPanels->OnGpsClear(); }
+void MainController::OnGSensorHeader(void* header)
+{
+    m_pPanels->OnGSensorHeader(static_cast<const GSensorHeader*>(header));
+}
+void MainController::OnGSensorData(void* samples)
+{
+    m_pPanels->OnGSensorData(static_cast<const GSensorSampleArray*>(samples));
+}
+void MainController::OnGSensorClosed() { m_pPanels->OnGSensorClosed(); }
+void MainController::OnMapClosed() { m_pPanels->OnMapClosed(); }
+void MainController::OnSaveStarted() { m_pPanels->OnSaveStarted(); }
 void MainController::OnListClick(int) {}
 void MainController::OnListDblClk(int) {}
 void MainController::OnListItemChanged(int) {}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/MainEngine.h"
+#include "app/MainPanels.h"
 #include "app/MainServices.h"
 #include "app/MainView.h"
 #include "app/StructRecFile.h"
@@ -225,4 +226,13 @@ private:
     bool m_bInSourceLost = false;
     bool m_bDestroyed = false;
     bool m_bSettingsWritten = false;
+
+    // ------------------------------------------ map and G-sensor panels
+public:
+    MainPanels& Panels() { return *m_pPanels; }
+    // G-sensor docking button 1123.
+    void OnDockGSensor();
+
+private:
+    std::unique_ptr<MainPanels> m_pPanels = std::make_unique<MainPanels>(*this, m_view);
 };

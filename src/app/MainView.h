@@ -5,6 +5,8 @@
 
 #include <string>
 
+class MainPanelView;
+
 class MainView {
 public:
     enum class Icon { None, Information, Exclamation, Stop };
@@ -85,4 +87,7 @@ public:
     virtual void GSensorSetLayoutMode(int mode) = 0;
     // Deletes the panel windows at shut-down.
     virtual void DestroyPanels() = 0;
+
+    // Map and G-sensor panels: the panel windows' side; none by default.
+    virtual MainPanelView* PanelView() { return nullptr; }
 };

@@ -45,7 +45,8 @@ TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
     window.reset();
     ProfileFile settings(ini);
     EXPECT_NE(settings.GetString("System", "LanguageID", ""), "");
-    EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "0");
+    // An empty key takes the default: the graph opened at start and was open at exit.
+    EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "1");
 }
 
 // With a card image as the only drive, the start opens it by itself: the
