@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -170,6 +172,18 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     ASSERT_FALSE(engine.calls.empty());
     EXPECT_EQ(engine.calls.back(), "Play");
     EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "PlayIndex 14"), 0);
+
+    // A tick of a row's box chooses the group and opens nothing.
+    engine.calls.clear();
+    const QModelIndex third = w.list->model()->index(3, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(w.list);
+    option.rect = w.list->visualRect(third);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = w.list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, w.list);
+    QTest::mouseClick(w.list->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(w.list->topLevelItem(3)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(engine.calls.empty());
 
     // A click on a file cell opens that file; on the header nothing.
     engine.calls.clear();
