@@ -49,6 +49,9 @@ public:
     virtual void RedrawVideo() = 0;
     virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
     virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
+    // The colour window's adjustment of the video (the window calls it, not
+    // the logic).
+    virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
 
     // Recordings list: the entry after one of the player's list, or null.
     virtual const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* /*player*/, const ZTFileInfo* /*entry*/)
