@@ -2,7 +2,7 @@
 // TZ=UTC, default layout sizes): the grid shows its header and 21 files
 // with the model's texts and fills its rectangle, clicks on both controls
 // open files, and a card image from the builders is listed through the
-// real engine. Screenshots of both controls are kept.
+// player's window with the real engine. Screenshots are kept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,12 +18,11 @@
 #include <memory>
 
 #include "RecordingsFakes.h"
+#include "app/CZTPLAYDlg.h"
 #include "app/EngineNotifySink.h"
 #include "app/EngineReportPump.h"
 #include "app/FileGridModel.h"
 #include "app/MainController.h"
-#include "app/MainEngineForwarder.h"
-#include "app/MainPlatformServices.h"
 #include "app/QtRecordingsView.h"
 #include "app/StructUiSet.h"
 #include "common/UiText.h"
@@ -211,42 +210,40 @@ TEST_F(QtRecordingsViewTest, ACardImageIsListedThroughTheEngine)
     ASSERT_TRUE(card.Save(image));
     setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
 
-    Controls w;
-    WidgetMainView view;
-    MainEngineForwarder engine;
-    MainPlatformServices services;
-    ProfileFile settings((dir / "Default_Folder.ini").string());
-    MainController ctl(view, engine, services, settings);
-    services.SetSource(&ctl.m_source);
-    ReportReceiver receiver;
-    EngineReportPump pump(&receiver,
-                          [&](uint32_t message, uintptr_t wp, intptr_t lp) { ctl.OnEngineMessage(message, wp, lp); });
-    receiver.pump = &pump;
-    view.onDrain = [&] { pump.Drain(); };
-    EngineNotifySink sink(&receiver);
-    ctl.SetEngineWindows(&sink, nullptr, nullptr);
-    QtRecordingsView adapter(w.list, w.grid, &ctl);
-    view.adapter = &adapter;
-    w.top.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.top));
-
-    ASSERT_TRUE(ctl.OnInitDialog());
+    // The player's window opens the card by itself at start.
+    auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QApplication::processEvents();
+    MainController& ctl = window->Controller();
+    CColorListCtrl* list = window->RecordList();
+    CGridCtrl* grid = window->FileGrid();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(grid, nullptr);
     EXPECT_EQ(ctl.m_nLastFileIndx, 4);
-    ASSERT_EQ(w.list->topLevelItemCount(), 2);
-    EXPECT_EQ(w.list->topLevelItem(0)->text(0), "001");
-    EXPECT_EQ(w.list->topLevelItem(0)->text(2), "2017/03/05 14:30:00");
-    EXPECT_EQ(w.list->topLevelItem(0)->text(3), "00:00:06");
-    EXPECT_EQ(w.list->topLevelItem(1)->text(0), "002 -Locked");
-    EXPECT_EQ(w.list->topLevelItem(1)->text(2), "2017/03/05 16:30:00");
-    EXPECT_EQ(w.grid->GetCell(4, 0)->text, "G2-1");
-    EXPECT_EQ(w.grid->GetCell(4, 1)->text, " 2017/03/05  16:30:00 ");
-    EXPECT_EQ(w.grid->GetCell(4, 1)->image, 4);
-    EXPECT_EQ(w.grid->GetCell(6, 0)->text, "");
-    EXPECT_EQ(w.grid->GetFocusCell(), CCellID(1, 1));
-    w.Save(&w.top, "RecordingsCardImage.png");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "001");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "2017/03/05 14:30:00");
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "00:00:06");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "002 -Locked");
+    EXPECT_EQ(list->topLevelItem(1)->text(2), "2017/03/05 16:30:00");
+    EXPECT_EQ(grid->GetCell(4, 0)->text, "G2-1");
+    EXPECT_EQ(grid->GetCell(4, 1)->text, " 2017/03/05  16:30:00 ");
+    EXPECT_EQ(grid->GetCell(4, 1)->image, 4);
+    EXPECT_EQ(grid->GetCell(6, 0)->text, "");
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(1, 1));
+    EXPECT_EQ(grid->GetColumnWidth(1), grid->width() - 72);
+    EXPECT_GE(grid->GetRowCount(), FileGridModel::VisibleRows(grid->height()) + 1);
 
-    ctl.OnDestroy();
+    // A click on the second group's row opens its first file.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
     QApplication::processEvents();
+    EXPECT_EQ(ctl.m_nCurFileIndx, 4);
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(4, 1));
+    const char* artifacts = std::getenv("VELKOR_ARTIFACTS");
+    if (artifacts != nullptr) window->grab().save(QString::fromUtf8(artifacts) + "/RecordingsCardImage.png");
+
+    window->reject();
+    window.reset();
     unsetenv("VELKOR_CARD_IMAGES");
 }
