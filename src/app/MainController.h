@@ -25,6 +25,7 @@
 
 class NotifyTarget;
 class ProfileFile;
+class RecordingsPart;
 
 namespace velkor {
 class VideoPresenter;
@@ -235,4 +236,16 @@ public:
 
 private:
     std::unique_ptr<MainPanels> m_pPanels = std::make_unique<MainPanels>(*this, m_view);
+    // Recordings list and file grid: the part that fills and drives them,
+    // made on first use.
+public:
+    RecordingsPart& Recordings();
+    void ComputeGroupTotals(double* durations, double* sizes, int count);
+    int RowToFileIndex(int row);
+    int GetGridVisibleRows();
+    void UpdateGridScroll(int index, bool setFocus);
+    void CheckGridFileIndx(int index);
+
+private:
+    std::unique_ptr<RecordingsPart> m_pRecordings;
 };

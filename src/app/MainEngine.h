@@ -53,4 +53,10 @@ public:
     // The colour window's adjustment of the video (the window calls it, not
     // the logic).
     virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
+
+    // Recordings list: the entry after one of the player's list, or null.
+    virtual const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* /*player*/, const ZTFileInfo* /*entry*/)
+    {
+        return nullptr;
+    }
 };

@@ -50,4 +50,5 @@ public:
     int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) override;
     int TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user, int* readRate,
                       int* writeRate) override;
+    const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;
 };

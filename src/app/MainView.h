@@ -6,6 +6,7 @@
 #include <string>
 
 class MainPanelView;
+class RecordingsView;
 
 class MainView {
 public:
@@ -90,4 +91,8 @@ public:
 
     // Map and G-sensor panels: the panel windows' side; none by default.
     virtual MainPanelView* PanelView() { return nullptr; }
+    // Recordings list and file grid: their controls (null when the window
+    // has none) and the map's mark of a group change.
+    virtual RecordingsView* RecordingsUi() const { return nullptr; }
+    virtual void MapStatusMark() {}
 };
