@@ -137,6 +137,7 @@ public:
     bool HasGSensorWindow() const override { return Panels().HasGSensorWindow(); }
     void MapCallScript(const std::string& function) override { Panels().MapCallScript(function); }
     void MapStatusReady() override { Panels().MapStatusReady(); }
+    void MapStatusMark() override { Panels().MapStatusMark(); }
     void MapStatusPause() override { Panels().MapStatusPause(); }
     void MapStatusStop() override { Panels().MapStatusStop(); }
     void MapHideAndShow() override { Panels().MapHideAndShow(); }

@@ -96,6 +96,7 @@ int MainEngineForwarder::TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProg
                                        int* readRate, int* writeRate)
 {
     return ZTSpeedTest::Run(ctrl, drive, callback, user, readRate, writeRate);
+}
 const ZTFileInfo* MainEngineForwarder::GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry)
 {
     return ZT_GetNextFileInfo(player, entry);

@@ -112,6 +112,11 @@ void QtMainPanels::MapStatusReady()
     if (m_map) m_map->SetStatusReady();
 }
 
+void QtMainPanels::MapStatusMark()
+{
+    if (m_map) m_map->SetStatusMark();
+}
+
 void QtMainPanels::MapStatusPause()
 {
     if (m_map) m_map->SetStatusPause();

@@ -59,6 +59,7 @@ public:
     // The main window's panel calls (MainView).
     void MapCallScript(const std::string& function);
     void MapStatusReady();
+    void MapStatusMark();
     void MapStatusPause();
     void MapStatusStop();
     void MapHideAndShow();
