@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/GroupOperations.h"
 #include "app/MainIds.h"
 #include "app/TimeZoneOffset.h"
 #include "common/UiText.h"
@@ -1029,19 +1030,19 @@ int MainController::FillGroupList(const std::string&)
 }
 void MainController::SetGridDate() {}
 void MainController::UpdateFileFocus() {}
-void MainController::OnSave() {}
+void MainController::OnSave() { GroupOps().OnSave(); }
 void MainController::OnGoogleMap() {}
 void MainController::OnGSensor() {}
 void MainController::OnDockChildWindow(int) {}
-void MainController::OnDeleteGroups() {}
-void MainController::OnUnlockGroups() {}
-void MainController::OnRepairVideo() {}
-void MainController::OnKmlExport() {}
+void MainController::OnDeleteGroups() { GroupOps().OnDelete(); }
+void MainController::OnUnlockGroups() { GroupOps().OnUnlock(); }
+void MainController::OnRepairVideo() { GroupOps().OnRepairVideo(); }
+void MainController::OnKmlExport() { GroupOps().OnExportKml(); }
 void MainController::OnPlayNext(int) {}
-void MainController::OnJobFinished(uintptr_t, intptr_t) {}
-void MainController::OnJobProgress(uintptr_t, intptr_t) {}
-void MainController::OnRepairComplete(uintptr_t, intptr_t) {}
-void MainController::OnJobNotice(int textId) { ShowBox(textId, 0, MainView::Icon::Information); }
+void MainController::OnJobFinished(uintptr_t, intptr_t) { GroupOps().OnOperationFinished(); }
+void MainController::OnJobProgress(uintptr_t, intptr_t) { GroupOps().OnOperationProgress(); }
+void MainController::OnRepairComplete(uintptr_t, intptr_t) { GroupOps().OnRepairComplete(); }
+void MainController::OnJobNotice(int textId) { GroupOps().OnJobNotice(textId); }
 void MainController::OnGpsSample(void*) {}
 void MainController::OnGpsClear() {}
 void MainController::OnGSensorHeader(void*) {}
@@ -1056,3 +1057,11 @@ void MainController::OnLButtonDownGrid(int, int) {}
 void MainController::OnLDButtonDownGrid(int, int) {}
 void MainController::OnGridSelChanging(int, int) {}
 void MainController::OnGridSelChanged(int, int) {}
+
+// ------------------------------------------------------ group operations
+
+GroupOperations& MainController::GroupOps()
+{
+    if (!m_pGroupOps) m_pGroupOps = std::make_unique<GroupOperations>(*this, m_view, m_engine, m_services, m_settings);
+    return *m_pGroupOps;
+}

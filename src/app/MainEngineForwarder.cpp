@@ -59,3 +59,26 @@ int MainEngineForwarder::WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int h
 {
     return ZT_WriteTimeSetting(ctrl, drive, hours);
 }
+
+// Group operations.
+bool MainEngineForwarder::RecordByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_RecordByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::DeleteByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_DeleteByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::UnlockByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_UnlockByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::RepairByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_RepairByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_KMLByGroup(unused, jobs, count, option);
+}
+int MainEngineForwarder::LoadFileEntry() { return ZT_LoadFileEntry(); }
