@@ -59,4 +59,10 @@ public:
     virtual bool RepairByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
     virtual bool KMLByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
     virtual int LoadFileEntry() { return 0; }
+
+    // Recordings list: the entry after one of the player's list, or null.
+    virtual const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* /*player*/, const ZTFileInfo* /*entry*/)
+    {
+        return nullptr;
+    }
 };

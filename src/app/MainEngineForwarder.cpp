@@ -82,3 +82,7 @@ bool MainEngineForwarder::KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, 
     return ZT_KMLByGroup(unused, jobs, count, option);
 }
 int MainEngineForwarder::LoadFileEntry() { return ZT_LoadFileEntry(); }
+const ZTFileInfo* MainEngineForwarder::GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry)
+{
+    return ZT_GetNextFileInfo(player, entry);
+}

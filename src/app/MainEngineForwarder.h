@@ -46,4 +46,5 @@ public:
     bool RepairByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
     bool KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
     int LoadFileEntry() override;
+    const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class RecordingsView;
+
 class MainView {
 public:
     enum class Icon { None, Information, Exclamation, Stop };
@@ -100,4 +102,9 @@ public:
     virtual void SetProgressPos(int) {}
     virtual void SelectBackupFolder() {}
     virtual void RunBackupDialog() {}
+
+    // Recordings list and file grid: their controls (null when the window
+    // has none) and the map's mark of a group change.
+    virtual RecordingsView* RecordingsUi() const { return nullptr; }
+    virtual void MapStatusMark() {}
 };
