@@ -325,3 +325,15 @@ bool CZTPLAYDlg::RunSourceDialog()
     CSourcegetDlg dialog(*m_controller, m_engine, m_services.Drives(), m_settings, this);
     return dialog.exec() == QDialog::Accepted;
 }
+
+// ------------------------------------------------------ group operations
+
+QtGroupOperationsView& CZTPLAYDlg::GroupUi() const
+{
+    if (!m_groupUi) {
+        auto* self = const_cast<CZTPLAYDlg*>(this);
+        m_groupUi =
+            std::make_unique<QtGroupOperationsView>(self, *m_controller, [self](int id) { return self->Control(id); });
+    }
+    return *m_groupUi;
+}

@@ -24,6 +24,7 @@
 #include "app/MainEngineForwarder.h"
 #include "app/MainPlatformServices.h"
 #include "app/MainView.h"
+#include "app/QtGroupOperationsView.h"
 #include "ui/CLmSkinDialog.h"
 #include "ui/ProfileFile.h"
 
@@ -116,4 +117,22 @@ private:
     QTreeWidget* m_list = nullptr;
     bool m_initialised = false;
     bool m_destroyed = false;
+
+    // Group operations: the list's check boxes, the job progress, the
+    // backup-folder browser and the backup dialog.
+public:
+    int ListRowCount() const override { return GroupUi().ListRowCount(); }
+    bool IsListRowChecked(int row) const override { return GroupUi().IsListRowChecked(row); }
+    void SetListRowChecked(int row, bool checked) override { GroupUi().SetListRowChecked(row, checked); }
+    std::string ListRowText(int row) const override { return GroupUi().ListRowText(row); }
+    void SetListRowText(int row, const std::string& text) override { GroupUi().SetListRowText(row, text); }
+    void SetListRowImage(int row, int image) override { GroupUi().SetListRowImage(row, image); }
+    void ShowProgress() override { GroupUi().ShowProgress(true); }
+    void SetProgressPos(int position) override { GroupUi().SetProgressPos(position); }
+    void SelectBackupFolder() override { GroupUi().SelectBackupFolder(); }
+    void RunBackupDialog() override { GroupUi().RunBackupDialog(); }
+
+private:
+    QtGroupOperationsView& GroupUi() const;
+    mutable std::unique_ptr<QtGroupOperationsView> m_groupUi;
 };
