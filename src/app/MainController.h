@@ -221,9 +221,9 @@ private:
     void StopAndClosePlayer();
     void ResetRepeat();
     void OnViewSize(int mode);
-    void FreeGSensorCopy() {}
+    void FreeGSensorCopy();
     void EnableIds(std::initializer_list<int> ids, bool enable);
-    void ReleaseJobBlock() {}
+    void ReleaseJobBlock();
 
     NotifyTarget* m_pNotify = nullptr;
     velkor::VideoPresenter* m_pDisplay1 = nullptr;

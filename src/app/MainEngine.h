@@ -65,4 +65,8 @@ public:
     {
         return nullptr;
     }
+
+    // The colour window's adjustment of the video (the window calls it, not
+    // the logic).
+    virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
 };
