@@ -30,6 +30,8 @@
 #include "app/MainEngineForwarder.h"
 #include "app/MainPlatformServices.h"
 #include "app/MainView.h"
+#include "app/GroupOperations.h"
+#include "app/QtGroupOperationsView.h"
 #include "app/QtLayoutList.h"
 #include "app/QtLayoutWidget.h"
 #include "app/QtMainPanels.h"
@@ -176,7 +178,7 @@ public:
     void UpdateLanguageTexts() override { m_controller->UpdateLanguageTexts(); }
     void UpdateToolTips() override;
     void RebuildFileGrid() override { RefillGrid(); }
-    void SetRepairMode(bool repair) override { m_bRepairMode = repair; }
+    void SetRepairMode(bool repair) override { m_controller->GroupOps().SetRepairMode(repair); }
     void OnSave() override { m_controller->OnSave(); }
     void PostSystemCommand(int command) override;
     void ExitProgram() override { EndDialog(kOk); }
@@ -296,4 +298,21 @@ public:
 
 private:
     std::unique_ptr<QtRecordingsView> m_recordingsUi;
+    // Group operations: the list's check boxes, the job progress, the
+    // backup-folder browser and the backup dialog.
+public:
+    int ListRowCount() const override { return GroupUi().ListRowCount(); }
+    bool IsListRowChecked(int row) const override { return GroupUi().IsListRowChecked(row); }
+    void SetListRowChecked(int row, bool checked) override { GroupUi().SetListRowChecked(row, checked); }
+    std::string ListRowText(int row) const override { return GroupUi().ListRowText(row); }
+    void SetListRowText(int row, const std::string& text) override { GroupUi().SetListRowText(row, text); }
+    void SetListRowImage(int row, int image) override { GroupUi().SetListRowImage(row, image); }
+    void ShowProgress() override { GroupUi().ShowProgress(true); }
+    void SetProgressPos(int position) override { GroupUi().SetProgressPos(position); }
+    void SelectBackupFolder() override { GroupUi().SelectBackupFolder(); }
+    void RunBackupDialog() override { GroupUi().RunBackupDialog(); }
+
+private:
+    QtGroupOperationsView& GroupUi() const;
+    mutable std::unique_ptr<QtGroupOperationsView> m_groupUi;
 };

@@ -13,6 +13,7 @@
 
 class MediaPlayCtrl;
 class NotifyTarget;
+struct GroupJob;
 struct ZTFileInfo;
 
 namespace velkor {
@@ -54,9 +55,19 @@ public:
     // the logic).
     virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
 
+    // Group operations: the card jobs (true when the job started) and the
+    // reload of the card's directory after one.
+    virtual bool RecordByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool DeleteByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool UnlockByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool RepairByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool KMLByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual int LoadFileEntry() { return 0; }
+
     // Recordings list: the entry after one of the player's list, or null.
     virtual const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* /*player*/, const ZTFileInfo* /*entry*/)
     {
         return nullptr;
     }
+
 };

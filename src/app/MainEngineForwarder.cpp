@@ -97,6 +97,29 @@ int MainEngineForwarder::TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProg
 {
     return ZTSpeedTest::Run(ctrl, drive, callback, user, readRate, writeRate);
 }
+
+// Group operations.
+bool MainEngineForwarder::RecordByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_RecordByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::DeleteByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_DeleteByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::UnlockByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_UnlockByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::RepairByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_RepairByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_KMLByGroup(unused, jobs, count, option);
+}
+int MainEngineForwarder::LoadFileEntry() { return ZT_LoadFileEntry(); }
 const ZTFileInfo* MainEngineForwarder::GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry)
 {
     return ZT_GetNextFileInfo(player, entry);

@@ -50,5 +50,13 @@ public:
     int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) override;
     int TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user, int* readRate,
                       int* writeRate) override;
+
+    // Group operations.
+    bool RecordByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool DeleteByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool UnlockByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool RepairByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    int LoadFileEntry() override;
     const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;
 };
