@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/MainIds.h"
+#include "app/RecordingsPart.h"
 #include "app/TimeZoneOffset.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
@@ -1019,16 +1020,9 @@ bool MainController::PreTranslateKey(Key key)
 
 // ------------------------------------------- later parts of the window
 
-int MainController::FillGroupList(const std::string&)
-{
-    // Until the recordings list lands: a source with something loaded counts
-    // as listed.
-    if (m_nLoadedFiles <= 0 && m_source.m_chSourceKind != 'F') return 0;
-    m_nLastFileIndx = m_source.m_chSourceKind == 'F' ? 0 : m_nLoadedFiles - 1;
-    return 1;
-}
-void MainController::SetGridDate() {}
-void MainController::UpdateFileFocus() {}
+int MainController::FillGroupList(const std::string&) { return Recordings().FillGroupList(); }
+void MainController::SetGridDate() { Recordings().SetGridDate(); }
+void MainController::UpdateFileFocus() { Recordings().UpdateFileFocus(); }
 void MainController::OnSave() {}
 void MainController::OnGoogleMap() {}
 void MainController::OnGSensor() {}
@@ -1037,7 +1031,7 @@ void MainController::OnDeleteGroups() {}
 void MainController::OnUnlockGroups() {}
 void MainController::OnRepairVideo() {}
 void MainController::OnKmlExport() {}
-void MainController::OnPlayNext(int) {}
+void MainController::OnPlayNext(int index) { Recordings().OnPlayNext(index); }
 void MainController::OnJobFinished(uintptr_t, intptr_t) {}
 void MainController::OnJobProgress(uintptr_t, intptr_t) {}
 void MainController::OnRepairComplete(uintptr_t, intptr_t) {}
@@ -1049,10 +1043,26 @@ void MainController::OnGSensorData(void*) {}
 void MainController::OnGSensorClosed() {}
 void MainController::OnMapClosed() {}
 void MainController::OnSaveStarted() {}
-void MainController::OnListClick(int) {}
-void MainController::OnListDblClk(int) {}
+void MainController::OnListClick(int row) { Recordings().OnListClick(row); }
+void MainController::OnListDblClk(int row) { Recordings().OnListDblClk(row); }
 void MainController::OnListItemChanged(int) {}
-void MainController::OnLButtonDownGrid(int, int) {}
-void MainController::OnLDButtonDownGrid(int, int) {}
-void MainController::OnGridSelChanging(int, int) {}
+void MainController::OnLButtonDownGrid(int, int) { Recordings().OnLButtonDownGrid(); }
+void MainController::OnLDButtonDownGrid(int, int) { Recordings().OnLDButtonDownGrid(); }
+void MainController::OnGridSelChanging(int row, int) { Recordings().OnGridSelChanging(row); }
 void MainController::OnGridSelChanged(int, int) {}
+
+// ------------------------------------------- recordings list and file grid
+
+RecordingsPart& MainController::Recordings()
+{
+    if (!m_pRecordings) m_pRecordings = std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services);
+    return *m_pRecordings;
+}
+void MainController::ComputeGroupTotals(double* durations, double* sizes, int count)
+{
+    Recordings().ComputeGroupTotals(durations, sizes, count);
+}
+int MainController::RowToFileIndex(int row) { return Recordings().RowToFileIndex(row); }
+int MainController::GetGridVisibleRows() { return Recordings().GetGridVisibleRows(); }
+void MainController::UpdateGridScroll(int index, bool setFocus) { Recordings().UpdateGridScroll(index, setFocus); }
+void MainController::CheckGridFileIndx(int index) { Recordings().CheckGridFileIndx(index); }

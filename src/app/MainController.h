@@ -24,6 +24,7 @@
 
 class NotifyTarget;
 class ProfileFile;
+class RecordingsPart;
 
 namespace velkor {
 class VideoPresenter;
@@ -225,4 +226,17 @@ private:
     bool m_bInSourceLost = false;
     bool m_bDestroyed = false;
     bool m_bSettingsWritten = false;
+
+    // Recordings list and file grid: the part that fills and drives them,
+    // made on first use.
+public:
+    RecordingsPart& Recordings();
+    void ComputeGroupTotals(double* durations, double* sizes, int count);
+    int RowToFileIndex(int row);
+    int GetGridVisibleRows();
+    void UpdateGridScroll(int index, bool setFocus);
+    void CheckGridFileIndx(int index);
+
+private:
+    std::unique_ptr<RecordingsPart> m_pRecordings;
 };

@@ -49,4 +49,10 @@ public:
     virtual void RedrawVideo() = 0;
     virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
     virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
+
+    // Recordings list: the entry after one of the player's list, or null.
+    virtual const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* /*player*/, const ZTFileInfo* /*entry*/)
+    {
+        return nullptr;
+    }
 };

@@ -59,3 +59,7 @@ int MainEngineForwarder::WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int h
 {
     return ZT_WriteTimeSetting(ctrl, drive, hours);
 }
+const ZTFileInfo* MainEngineForwarder::GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry)
+{
+    return ZT_GetNextFileInfo(player, entry);
+}

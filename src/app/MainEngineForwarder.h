@@ -38,4 +38,5 @@ public:
     void RedrawVideo() override;
     int RequestSnapshot(int mode, int value1, int value2, const char* path) override;
     int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) override;
+    const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class RecordingsView;
+
 class MainView {
 public:
     enum class Icon { None, Information, Exclamation, Stop };
@@ -85,4 +87,9 @@ public:
     virtual void GSensorSetLayoutMode(int mode) = 0;
     // Deletes the panel windows at shut-down.
     virtual void DestroyPanels() = 0;
+
+    // Recordings list and file grid: their controls (null when the window
+    // has none) and the map's mark of a group change.
+    virtual RecordingsView* RecordingsUi() const { return nullptr; }
+    virtual void MapStatusMark() {}
 };

@@ -417,6 +417,18 @@ void CGridCtrl::SetFixedEdgeColors(uint32_t light, uint32_t dark)
     Invalidate();
 }
 
+void CGridCtrl::SetGridBkColor(uint32_t colour)
+{
+    m_gridBk = colour;
+    Invalidate();
+}
+
+void CGridCtrl::SetGridLineColor(uint32_t colour)
+{
+    m_gridLine = colour;
+    Invalidate();
+}
+
 void CGridCtrl::paintEvent(QPaintEvent* event)
 {
     if (m_dirty || m_surface.size() != viewport()->size()) OnPaint();

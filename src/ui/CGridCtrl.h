@@ -151,8 +151,11 @@ public:
     uint32_t GetTextBkColor() const { return 0xFFFFFF; }
     uint32_t GetFixedTextColor() const { return 0x000000; }
     uint32_t GetFixedBkColor() const { return m_fixedBk; }
-    uint32_t GetGridLineColor() const { return 0xC0C0C0; }
+    uint32_t GetGridLineColor() const { return m_gridLine; }
     uint32_t GetGridBkColor() const { return m_gridBk; }
+    // The colour of the area past the last cell and of the lines between cells.
+    void SetGridBkColor(uint32_t colour);
+    void SetGridLineColor(uint32_t colour);
 
     // The cell's rectangle in the viewport; false when the cell is not
     // valid or lies outside the view.
@@ -206,4 +209,5 @@ private:
     uint32_t m_fixedDark;
     uint32_t m_fixedBk;
     uint32_t m_gridBk;
+    uint32_t m_gridLine = 0xC0C0C0;
 };

@@ -314,7 +314,8 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
     EXPECT_EQ(CallsFrom("SetSourceType"),
               (std::vector<std::string>{"SetSourceType 2", "OpenDrive D:\\", "Close", "LoadFileList",
                                         "WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now)),
-                                        "SetVolumePath \\\\.\\D:", "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
+                                        "SetVolumePath \\\\.\\D:", "GetFirstFileInfo", "SetSpeed 4", "GetFirstFileInfo",
+                                        "PlayIndex 0"}));
     EXPECT_EQ(ctl->m_bPaused, 1);
     EXPECT_EQ(ctl->m_nControlState, 3);
     EXPECT_EQ(ctl->m_strStatus, "Working");
@@ -328,9 +329,9 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
         ctl->m_source.m_chosenFile = "/v/a.avi";
     };
     ctl->OpenSource(false);
-    EXPECT_EQ(CallsFrom("SetSourceType"),
-              (std::vector<std::string>{"SetSourceType 1", "LoadFile /v/a.avi", "SetVolumePath \\\\.\\D:", "SetSpeed 4",
-                                        "GetFirstFileInfo"}));
+    EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFile /v/a.avi",
+                                                                    "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
+                                                                    "SetSpeed 4", "GetFirstFileInfo"}));
     EXPECT_EQ(ctl->m_bPaused, 1);
 
     engine.calls.clear();
@@ -340,9 +341,9 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
     };
     ctl->m_nControlState = 0;
     ctl->OpenSource(false);
-    EXPECT_EQ(CallsFrom("SetSourceType"),
-              (std::vector<std::string>{"SetSourceType 1", "LoadFileListFromPaths 1",
-                                        "SetVolumePath \\\\.\\D:", "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
+    EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFileListFromPaths 1",
+                                                                    "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
+                                                                    "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
     EXPECT_EQ(ctl->m_nControlState, 10);
 }
 
@@ -760,9 +761,10 @@ TEST_F(MainControllerTest, LanguageChangeRelabelsAndRefillsOnlyAnOpenAcceptedSou
 
     ctl->m_bPasswordOk = 1;
     ctl->m_nLoadedFiles = 5;
+    engine.fileInfos.resize(5);
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(view.log.back(), "focus 1034");
-    EXPECT_EQ(ctl->m_nLastFileIndx, 4);  // the list's stand-in filled it again
+    EXPECT_EQ(ctl->m_nLastFileIndx, 4);  // the player's five entries listed again
 
     engine.deviceOpen = false;
     ctl->m_nLastFileIndx = 3;

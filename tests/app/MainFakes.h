@@ -4,6 +4,7 @@
 // scripted password checks and a drive lister.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/MainEngine.h"
 #include "app/MainServices.h"
 #include "app/MainView.h"
+#include "engine/ZTFileInfo.h"
 #include "ui/DriveLister.h"
 
 class FakeMainView : public MainView {
@@ -157,6 +159,8 @@ public:
     bool playing = false;
     int timeSettingResult = 8;
     std::vector<std::string> loadedPaths;
+    // The player's list that GetFirstFileInfo and GetNextFileInfo walk.
+    std::vector<ZTFileInfo> fileInfos = TwoFileInfos();
 
     ZTCtrl* Token(int i) { return reinterpret_cast<ZTCtrl*>(&m_tokens[static_cast<size_t>(i)]); }
     MediaPlayCtrl* Player() { return reinterpret_cast<MediaPlayCtrl*>(&m_player); }
@@ -223,7 +227,24 @@ public:
     const ZTFileInfo* GetFirstFileInfo(MediaPlayCtrl*, int*) override
     {
         Log("GetFirstFileInfo");
-        return nullptr;
+        return fileInfos.empty() ? nullptr : &fileInfos[0];
+    }
+    const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl*, const ZTFileInfo* entry) override
+    {
+        if (fileInfos.empty() || entry < &fileInfos.front() || entry >= &fileInfos.back()) return nullptr;
+        return entry + 1;
+    }
+    // Two one-minute files of one group from 2017/03/05 14:30:00 (local).
+    static std::vector<ZTFileInfo> TwoFileInfos()
+    {
+        std::vector<ZTFileInfo> list(2);
+        for (int i = 0; i < 2; ++i) {
+            const uint8_t start[6] = {17, 3, 5, 14, static_cast<uint8_t>(30 + i), 0};
+            std::copy(start, start + 6, list[static_cast<size_t>(i)].startTime);
+            list[static_cast<size_t>(i)].frameRate = 30;
+            list[static_cast<size_t>(i)].totalFrames = 1800;
+        }
+        return list;
     }
     bool Play(MediaPlayCtrl*) override
     {

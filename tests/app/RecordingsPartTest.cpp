@@ -1,0 +1,379 @@
+// The recordings list and file grid handlers with a scripted engine and
+// recorded controls (TZ=UTC): the fill and its failure, the grid build,
+// list and grid clicks (the file opened, the queue drained, repeat off),
+// double clicks, the player's moves to the next file with the map's marks,
+// the scroll arithmetic and the guards.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "RecordingsFakes.h"
+#include "app/EngineNotifySink.h"
+#include "app/EngineReportPump.h"
+#include "app/MainController.h"
+#include "app/MainIds.h"
+#include "app/RecordingsPart.h"
+#include "common/UiText.h"
+#include "engine/EngineMessages.h"
+#include "engine/GpsValEntry.h"
+#include "platform/Trace.h"
+#include "ui/ProfileFile.h"
+
+namespace {
+
+// The controller with the next-file and GPS handlers recorded.
+class RecordingController : public MainController {
+public:
+    using MainController::MainController;
+    std::vector<std::string> handled;
+    void OnPlayNext(int index) override
+    {
+        handled.push_back("PlayNext " + std::to_string(index));
+        MainController::OnPlayNext(index);
+    }
+    void OnGpsSample(void*) override { handled.push_back("Gps"); }
+};
+
+class ReportReceiver : public QObject {
+public:
+    EngineReportPump* pump = nullptr;
+    bool event(QEvent* e) override
+    {
+        if (pump != nullptr && pump->Deliver(e)) return true;
+        return QObject::event(e);
+    }
+};
+
+class RecordingsPartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SetUiLangId(1033);
+        ctl.m_pPlayer = engine.Player();
+        ctl.m_source.m_chSourceKind = 'C';
+    }
+    // A card with these groups listed and its grid built, as after an open.
+    void Listed(const std::vector<int>& groups)
+    {
+        engine.fileInfos = MakeGroups(groups);
+        ctl.m_nLoadedFiles = static_cast<int>(engine.fileInfos.size());
+        ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
+        ctl.SetGridDate();
+        engine.calls.clear();
+        view.log.clear();
+        ui().log.clear();
+    }
+    FakeRecordingsView& ui() { return view.ui; }
+    // A press and release on a grid cell as the grid reports them.
+    void ClickCell(int row, int column, bool dbl = false)
+    {
+        ctl.OnGridSelChanging(row, column);
+        // A press on the header leaves the focus where it was.
+        if (row >= 1) ui().GridSetFocusCell(row, column);
+        if (dbl)
+            ctl.OnLDButtonDownGrid(row, column);
+        else
+            ctl.OnLButtonDownGrid(row, column);
+    }
+    bool Called(const std::string& call) const
+    {
+        return std::find(engine.calls.begin(), engine.calls.end(), call) != engine.calls.end();
+    }
+    int Index(const std::vector<std::string>& log, const std::string& entry) const
+    {
+        auto it = std::find(log.begin(), log.end(), entry);
+        return it == log.end() ? -1 : static_cast<int>(it - log.begin());
+    }
+
+    velkor::TraceCapture quiet;
+    ProfileFile settings{testing::TempDir() + "recordings-part/Default_Folder.ini"};
+    FakeRecordingsMainView view;
+    FakeMainEngine engine;
+    FakeMainServices services;
+    RecordingController ctl{view, engine, services, settings};
+};
+
+}  // namespace
+
+TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
+{
+    engine.fileInfos = MakeGroups({2, 3});
+    engine.fileInfos[1].sizeMiB = 100;
+    ctl.m_bJobRunning = 1;
+    ctl.m_nMoveKind = 3;
+    ctl.m_nMoveCount = 2;
+    ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
+    EXPECT_EQ(ctl.m_nLastFileIndx, 4);
+    EXPECT_EQ(ctl.m_nCurFileIndx, 1);
+    EXPECT_EQ(ctl.m_nMoveKind, 0);
+    EXPECT_EQ(ctl.m_nMoveCount, 0);
+    EXPECT_EQ(ctl.m_bJobRunning, 0);
+    EXPECT_TRUE(view.enabled[MainCtl::PositionSlider]);
+    EXPECT_TRUE(view.enabled[MainCtl::VolumeSlider]);
+    ASSERT_EQ(ui().rows.size(), 2u);
+    EXPECT_EQ(ui().rows[0].text,
+              (std::array<std::string, 5>{"001", "HD", "2017/03/05 14:30:00", "00:02:00", "228 MB"}));
+    EXPECT_EQ(ui().rows[1].text,
+              (std::array<std::string, 5>{"002", "HD", "2017/03/05 14:32:00", "00:03:00", "384 MB"}));
+    EXPECT_EQ(ctl.RowToFileIndex(1), 2);
+
+    ctl.SetGridDate();
+    EXPECT_EQ(ui().gridRows, 22);  // 530 px: the header and 21 rows
+    EXPECT_EQ(ui().gridColumns, 2);
+    EXPECT_EQ(ui().columnWidths[1], 208);
+    EXPECT_EQ(ui().rowHeights[0], 21);
+    EXPECT_EQ(ui().rowHeights[21], 24);
+    EXPECT_EQ(ui().cells[std::make_pair(5, 0)].text, "G2-3");
+    EXPECT_EQ(ui().focus, CCellID(1, 1));
+    EXPECT_EQ(ui().SelectedListRow(), 0);
+    EXPECT_EQ(ctl.m_nSelItem, 0);
+    EXPECT_TRUE(view.enabled[MainCtl::Grid]);
+
+    // No source: the rows that fit, empty, and the grid stays disabled.
+    ctl.m_nLastFileIndx = -1;
+    ctl.SetGridDate();
+    EXPECT_EQ(ui().gridRows, 22);
+    EXPECT_EQ(ui().cells[std::make_pair(1, 0)].text, "");
+    EXPECT_FALSE(view.enabled[MainCtl::Grid]);
+}
+
+TEST_F(RecordingsPartTest, NoEntryOrNoMemory)
+{
+    engine.fileInfos.clear();
+    ctl.m_strStatus = "Working";
+    EXPECT_EQ(ctl.FillGroupList(std::string()), 0);
+    EXPECT_EQ(ctl.m_nLastFileIndx, -1);
+    EXPECT_EQ(ctl.m_strStatus, "");
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::NoVideoData));
+    EXPECT_EQ(view.boxes[0].caption, LoadUiString(MainText::Warning));
+    EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Exclamation);
+    EXPECT_TRUE(ui().rows.empty());
+
+    // A source kind that lists nothing does not ask the player.
+    engine.fileInfos = MakeGroups({1});
+    ctl.m_source.m_chSourceKind = 0;
+    engine.calls.clear();
+    EXPECT_EQ(ctl.FillGroupList(std::string()), 0);
+    EXPECT_TRUE(engine.calls.empty());
+
+    // Out of memory while the counts change: a box, no cells, no focus.
+    ctl.m_source.m_chSourceKind = 'C';
+    ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
+    view.boxes.clear();
+    ui().throwOnCounts = true;
+    ctl.SetGridDate();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Stop);
+    EXPECT_TRUE(ui().cells.empty());
+    EXPECT_FALSE(ui().focus.IsValid());
+}
+
+TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
+{
+    Listed({2, 3, 1});
+    ReportReceiver receiver;
+    EngineReportPump pump(&receiver,
+                          [&](uint32_t message, uintptr_t w, intptr_t l) { ctl.OnEngineMessage(message, w, l); });
+    receiver.pump = &pump;
+    view.onDrain = [&] { pump.Drain(); };
+    EngineNotifySink sink(&receiver);
+    sink.PostNotify(WM_PLAY_NEXT, 0, 1);
+    sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
+
+    ctl.m_bRepeat = 1;
+    ctl.m_bPaused = 0;
+    ctl.m_nSpeedIndex = 6;
+    view.mapWindow = true;
+    ctl.OnListClick(1);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetPlayRange -1 -1", "SetSpeed 4", "Stop", "PlayIndex 2"}));
+    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps"}));
+    EXPECT_EQ(ctl.m_bRepeat, 0);
+    EXPECT_EQ(view.tooltips[MainCtl::Repeat], LoadUiString(MainText::OnRepeat));
+    EXPECT_EQ(ctl.m_bPaused, 1);
+    EXPECT_EQ(ctl.m_nSpeedIndex, 4);
+    EXPECT_TRUE(view.enabled[MainCtl::Snapshot]);
+    EXPECT_TRUE(view.enabled[MainCtl::List]);
+    EXPECT_TRUE(view.enabled[MainCtl::Grid]);
+    EXPECT_EQ(ctl.m_nCurFileIndx, 3);
+    EXPECT_EQ(ctl.m_nMoveKind, 3);
+    EXPECT_EQ(ctl.m_nMoveCount, 2);
+    EXPECT_EQ(ctl.m_nSelItem, 1);
+    EXPECT_EQ(ui().selected, (std::set<int>{1}));
+    EXPECT_EQ(ui().focus, CCellID(3, 1));
+    EXPECT_LT(Index(view.log, "Drain"), Index(view.log, "MapStatusReady"));
+    EXPECT_LT(Index(view.log, "MapStatusReady"), Index(view.log, "MapScript Createline"));
+    // Nothing is left waiting: the stale next-file report is gone.
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps"}));
+
+    // Row 0 opens file 0; a single file goes through Stop and Pause.
+    ctl.m_source.m_chSourceKind = 'F';
+    engine.calls.clear();
+    ctl.OnListClick(0);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "SetSpeed 4", "Stop", "Play"}));
+    EXPECT_EQ(ctl.m_nCurFileIndx, 1);
+    EXPECT_EQ(ctl.m_nMoveKind, 2);
+
+    // No row, or one past the last: nothing happens.
+    for (int row : {-1, 3}) {
+        engine.calls.clear();
+        ctl.OnListClick(row);
+        EXPECT_TRUE(engine.calls.empty()) << row;
+        EXPECT_EQ(ctl.m_nCurFileIndx, 1);
+    }
+}
+
+TEST_F(RecordingsPartTest, ListDoubleClickPlaysWaitsAndReenablesTheList)
+{
+    Listed({2, 2});
+    ctl.OnListClick(1);
+    engine.calls.clear();
+    services.sleeps.clear();
+    ctl.OnListDblClk(1);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
+    EXPECT_EQ(ctl.m_bPaused, 0);
+    EXPECT_EQ(services.sleeps, (std::vector<int>{500}));
+    EXPECT_TRUE(view.enabled[MainCtl::List]);
+
+    for (int row : {-1, 2}) {
+        services.sleeps.clear();
+        view.enabled[MainCtl::List] = false;
+        ctl.OnListDblClk(row);
+        EXPECT_TRUE(services.sleeps.empty());
+        EXPECT_TRUE(view.enabled[MainCtl::List]) << row;
+    }
+}
+
+TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
+{
+    Listed({2, 2, 1});
+    view.mapWindow = true;
+    // Right after an open the first report at file 1 changes nothing.
+    ctl.m_bSkipFirstPlayNext = 1;
+    ctl.OnPlayNext(0);
+    EXPECT_EQ(ctl.m_bSkipFirstPlayNext, 0);
+    EXPECT_TRUE(view.log.empty());
+    EXPECT_TRUE(ui().log.empty());
+
+    struct Step {
+        int n;
+        int row;
+        bool change;
+    };
+    for (const Step s : {Step{1, 0, false}, Step{2, 1, true}, Step{3, 1, false}, Step{4, 2, true}}) {
+        view.log.clear();
+        ctl.OnPlayNext(s.n);
+        EXPECT_EQ(ctl.m_nCurFileIndx, s.n + 1);
+        EXPECT_EQ(ui().selected, (std::set<int>{s.row})) << s.n;
+        EXPECT_EQ(ctl.m_nSelItem, s.row);
+        EXPECT_EQ(ui().focus, CCellID(s.n + 1, 1));
+        EXPECT_EQ(Index(view.log, "MapStatusMark") >= 0, s.change) << s.n;
+        EXPECT_EQ(Index(view.log, "MapScript Createline") >= 0, s.change) << s.n;
+    }
+    // A late report naming no file of this list is ignored.
+    for (int n : {-1, 5, 40}) {
+        ctl.OnPlayNext(n);
+        EXPECT_EQ(ctl.m_nCurFileIndx, 5) << n;
+    }
+    // One file loaded: no marks.
+    ctl.m_nLoadedFiles = 1;
+    view.log.clear();
+    ctl.OnPlayNext(2);
+    EXPECT_EQ(Index(view.log, "MapStatusMark"), -1);
+    EXPECT_EQ(Index(view.log, "MapScript Createline"), -1);
+}
+
+TEST_F(RecordingsPartTest, GridClicksAndDoubleClicks)
+{
+    Listed({2, 2});
+    view.mapWindow = true;
+    ClickCell(3, 0);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop", "PlayIndex 2"}));
+    EXPECT_EQ(ctl.m_nCurFileIndx, 3);
+    EXPECT_EQ(ui().selected, (std::set<int>{1}));
+    EXPECT_EQ(ctl.m_nSelItem, 1);
+    EXPECT_LT(Index(view.log, "MapStatusReady"), Index(view.log, "MapScript Createline"));
+    EXPECT_EQ(view.log.back(), "MapScript Createline");
+
+    // A double click starts the file its first click opened; the click of
+    // its second release only moves the current file.
+    engine.calls.clear();
+    ClickCell(3, 0, true);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
+    EXPECT_EQ(ctl.m_bGridDblClk, 1);
+    engine.calls.clear();
+    ClickCell(4, 1);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(ctl.m_nCurFileIndx, 4);
+    EXPECT_EQ(ctl.m_bGridDblClk, 0);
+    ClickCell(2, 1);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop", "PlayIndex 1"}));
+
+    // The header, a cell past the last file, and no source: nothing.
+    struct Ignored {
+        int row;
+        int last;
+    };
+    for (const Ignored c : {Ignored{0, 3}, Ignored{5, 3}, Ignored{9, 3}, Ignored{1, -1}}) {
+        ctl.m_nLastFileIndx = c.last;
+        engine.calls.clear();
+        ClickCell(c.row, 1);
+        ClickCell(c.row, 1, true);
+        EXPECT_TRUE(engine.calls.empty()) << c.row << " " << c.last;
+        EXPECT_EQ(ctl.m_nCurFileIndx, 2);
+    }
+}
+
+TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
+{
+    Listed({40});
+    ui().scrollMax[RecordingsView::Vertical] = 21 + 40 * 24 - 526;
+    ctl.UpdateGridScroll(30, false);
+    EXPECT_EQ(ui().log, (std::vector<std::string>{"ScrollPos 216", "LineDown", "GridRefresh"}));
+    EXPECT_EQ(ui().scroll[RecordingsView::Vertical], 240);
+
+    // Back near the top: clamped to 0 instead of refused.
+    ui().log.clear();
+    ctl.UpdateGridScroll(3, true);
+    EXPECT_EQ(ui().log, (std::vector<std::string>{"Focus 4 1", "ScrollPos 0", "LineDown", "GridRefresh"}));
+    // In view: no scrolling.
+    ui().log.clear();
+    ctl.UpdateGridScroll(5, false);
+    EXPECT_EQ(ui().log, (std::vector<std::string>{"GridRefresh"}));
+    ui().log.clear();
+    ctl.UpdateGridScroll(0, false);
+    EXPECT_EQ(ui().log, (std::vector<std::string>{"ScrollPos 0", "LineDown", "LineUp", "GridRefresh"}));
+    // Past the bar's end: held at its end.
+    ui().scrollMax[RecordingsView::Vertical] = 400;
+    ui().log.clear();
+    ctl.UpdateGridScroll(39, false);
+    EXPECT_EQ(ui().log.front(), "ScrollPos 400");
+
+    // The last file has no next file to mark.
+    view.mapWindow = true;
+    view.log.clear();
+    ctl.m_nCurFileIndx = 40;
+    ctl.UpdateFileFocus();
+    EXPECT_EQ(Index(view.log, "MapStatusMark"), -1);
+    EXPECT_EQ(ctl.m_nCurFileIndx, 40);
+    EXPECT_EQ(ui().focus, CCellID(40, 1));
+    EXPECT_EQ(ui().selected, (std::set<int>{0}));
+
+    // A number past the grid's cells comes round; a grid of one cell
+    // leaves it alone.
+    ui().gridRows = 3;
+    ctl.OnPlayNext(3);
+    EXPECT_EQ(ctl.m_nCurFileIndx, 0);
+    ui().gridRows = 1;
+    ctl.m_nCurFileIndx = 5;
+    ctl.OnPlayNext(0);
+    EXPECT_EQ(ctl.m_nCurFileIndx, 1);
+}
