@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/GroupOperations.h"
 #include "app/MainIds.h"
 #include "app/RecordingsPart.h"
 #include "app/TimeZoneOffset.h"
@@ -1023,19 +1024,19 @@ bool MainController::PreTranslateKey(Key key)
 int MainController::FillGroupList(const std::string&) { return Recordings().FillGroupList(); }
 void MainController::SetGridDate() { Recordings().SetGridDate(); }
 void MainController::UpdateFileFocus() { Recordings().UpdateFileFocus(); }
-void MainController::OnSave() {}
+void MainController::OnSave() { GroupOps().OnSave(); }
 void MainController::OnGoogleMap() {}
 void MainController::OnGSensor() {}
 void MainController::OnDockChildWindow(int) {}
-void MainController::OnDeleteGroups() {}
-void MainController::OnUnlockGroups() {}
-void MainController::OnRepairVideo() {}
-void MainController::OnKmlExport() {}
+void MainController::OnDeleteGroups() { GroupOps().OnDelete(); }
+void MainController::OnUnlockGroups() { GroupOps().OnUnlock(); }
+void MainController::OnRepairVideo() { GroupOps().OnRepairVideo(); }
+void MainController::OnKmlExport() { GroupOps().OnExportKml(); }
 void MainController::OnPlayNext(int index) { Recordings().OnPlayNext(index); }
-void MainController::OnJobFinished(uintptr_t, intptr_t) {}
-void MainController::OnJobProgress(uintptr_t, intptr_t) {}
-void MainController::OnRepairComplete(uintptr_t, intptr_t) {}
-void MainController::OnJobNotice(int textId) { ShowBox(textId, 0, MainView::Icon::Information); }
+void MainController::OnJobFinished(uintptr_t, intptr_t) { GroupOps().OnOperationFinished(); }
+void MainController::OnJobProgress(uintptr_t, intptr_t) { GroupOps().OnOperationProgress(); }
+void MainController::OnRepairComplete(uintptr_t, intptr_t) { GroupOps().OnRepairComplete(); }
+void MainController::OnJobNotice(int textId) { GroupOps().OnJobNotice(textId); }
 void MainController::OnGpsSample(void*) {}
 void MainController::OnGpsClear() {}
 void MainController::OnGSensorHeader(void*) {}
@@ -1066,3 +1067,11 @@ int MainController::RowToFileIndex(int row) { return Recordings().RowToFileIndex
 int MainController::GetGridVisibleRows() { return Recordings().GetGridVisibleRows(); }
 void MainController::UpdateGridScroll(int index, bool setFocus) { Recordings().UpdateGridScroll(index, setFocus); }
 void MainController::CheckGridFileIndx(int index) { Recordings().CheckGridFileIndx(index); }
+
+// ------------------------------------------------------ group operations
+
+GroupOperations& MainController::GroupOps()
+{
+    if (!m_pGroupOps) m_pGroupOps = std::make_unique<GroupOperations>(*this, m_view, m_engine, m_services, m_settings);
+    return *m_pGroupOps;
+}

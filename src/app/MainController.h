@@ -22,6 +22,7 @@
 #include "media/GSensorHeader.h"
 #include "ui/SourceOwner.h"
 
+class GroupOperations;
 class NotifyTarget;
 class ProfileFile;
 class RecordingsPart;
@@ -197,6 +198,10 @@ public:
     // Whether the map and G-sensor windows are open after set-up.
     bool m_bMapWindowWanted = false;
     bool m_bGSensorWindowWanted = false;
+
+    // Group operations and the backup dialog: their logic, made on first use.
+    GroupOperations& GroupOps();
+    std::unique_ptr<GroupOperations> m_pGroupOps;
 
 protected:
     MainView& m_view;

@@ -12,6 +12,7 @@
 
 class MediaPlayCtrl;
 class NotifyTarget;
+struct GroupJob;
 struct ZTFileInfo;
 
 namespace velkor {
@@ -55,4 +56,13 @@ public:
     {
         return nullptr;
     }
+
+    // Group operations: the card jobs (true when the job started) and the
+    // reload of the card's directory after one.
+    virtual bool RecordByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool DeleteByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool UnlockByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool RepairByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual bool KMLByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
+    virtual int LoadFileEntry() { return 0; }
 };

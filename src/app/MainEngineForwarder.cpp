@@ -63,3 +63,26 @@ const ZTFileInfo* MainEngineForwarder::GetNextFileInfo(MediaPlayCtrl* player, co
 {
     return ZT_GetNextFileInfo(player, entry);
 }
+
+// Group operations.
+bool MainEngineForwarder::RecordByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_RecordByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::DeleteByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_DeleteByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::UnlockByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_UnlockByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::RepairByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_RepairByGroup(unused, jobs, count, option);
+}
+bool MainEngineForwarder::KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
+{
+    return ZT_KMLByGroup(unused, jobs, count, option);
+}
+int MainEngineForwarder::LoadFileEntry() { return ZT_LoadFileEntry(); }

@@ -39,4 +39,12 @@ public:
     int RequestSnapshot(int mode, int value1, int value2, const char* path) override;
     int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) override;
     const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;
+
+    // Group operations.
+    bool RecordByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool DeleteByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool UnlockByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool RepairByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    bool KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
+    int LoadFileEntry() override;
 };

@@ -92,4 +92,19 @@ public:
     // has none) and the map's mark of a group change.
     virtual RecordingsView* RecordingsUi() const { return nullptr; }
     virtual void MapStatusMark() {}
+
+    // Group operations: the check boxes, texts and images of the recordings
+    // list's rows, the job progress bar (1010), the ToolBox's backup-folder
+    // browser (it stores the folder and sets m_bFolderChosen) and the
+    // backup dialog, modal.
+    virtual int ListRowCount() const { return 0; }
+    virtual bool IsListRowChecked(int) const { return false; }
+    virtual void SetListRowChecked(int, bool) {}
+    virtual std::string ListRowText(int) const { return std::string(); }
+    virtual void SetListRowText(int, const std::string&) {}
+    virtual void SetListRowImage(int, int) {}
+    virtual void ShowProgress() {}
+    virtual void SetProgressPos(int) {}
+    virtual void SelectBackupFolder() {}
+    virtual void RunBackupDialog() {}
 };
