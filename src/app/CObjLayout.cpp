@@ -153,8 +153,10 @@ void CObjLayout::Build(LayoutOwner* owner)
         b->SetSkin(151);
     }
 
-    // 8. The skin buttons.
+    // 8. The skin buttons; the speed-unit and docking buttons start hidden.
     m_buttons.CalcRect();
+    for (int id : {LayoutId::kSpeedKmh, LayoutId::kSpeedMph, LayoutId::kDockMap, LayoutId::kDockGSensor})
+        if (LayoutButton* b = owner->LayoutSkinButton(id)) b->Show(false);
 
     // 9. The docking buttons, one frame of the four-state strip wide.
     const LayoutSize dock = owner->LayoutBitmapSize(224);

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "app/CAboutDlg.h"
 #include "app/MainIds.h"
 #include "common/UiText.h"
 #include "ui/CBitmapSlider.h"
@@ -324,4 +325,18 @@ bool CZTPLAYDlg::RunSourceDialog()
 {
     CSourcegetDlg dialog(*m_controller, m_engine, m_services.Drives(), m_settings, this);
     return dialog.exec() == QDialog::Accepted;
+}
+
+// ------------------------------------------------ map and G-sensor panels
+
+QtMainPanels& CZTPLAYDlg::Panels() const
+{
+    if (!m_panels) m_panels = std::make_unique<QtMainPanels>(const_cast<CZTPLAYDlg*>(this), *m_controller, m_settings);
+    return *m_panels;
+}
+
+void CZTPLAYDlg::ShowAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
 }

@@ -24,6 +24,7 @@
 #include "app/MainEngineForwarder.h"
 #include "app/MainPlatformServices.h"
 #include "app/MainView.h"
+#include "app/QtMainPanels.h"
 #include "ui/CLmSkinDialog.h"
 #include "ui/ProfileFile.h"
 
@@ -73,26 +74,26 @@ public:
     bool SaveFileDialog(const std::string& filter, std::string* path) override;
     bool RunSourceDialog() override;
     bool RunToolBox() override { return false; }
-    void ShowAbout() override {}
+    void ShowAbout() override;
     void OpenColorAdjust(int, int, int, int) override {}
     void CloseColorAdjust() override {}
     void DrainEngineReports() override { m_pump.Drain(); }
     void Relayout(bool) override {}
     void SetRepeatState(bool) override {}
     bool IsSmallScreen() const override { return false; }
-    bool HasMapWindow() const override { return false; }
-    bool HasGSensorWindow() const override { return false; }
-    void MapCallScript(const std::string&) override {}
-    void MapStatusReady() override {}
-    void MapStatusPause() override {}
-    void MapStatusStop() override {}
-    void MapHideAndShow() override {}
-    void MapNoSignal() override {}
-    void ClearGpsLabels() override {}
-    void GSensorShowCurrentSample(double, int) override {}
-    void GSensorCopySamples() override {}
-    void GSensorSetLayoutMode(int) override {}
-    void DestroyPanels() override {}
+    bool HasMapWindow() const override { return Panels().HasMapWindow(); }
+    bool HasGSensorWindow() const override { return Panels().HasGSensorWindow(); }
+    void MapCallScript(const std::string& function) override { Panels().MapCallScript(function); }
+    void MapStatusReady() override { Panels().MapStatusReady(); }
+    void MapStatusPause() override { Panels().MapStatusPause(); }
+    void MapStatusStop() override { Panels().MapStatusStop(); }
+    void MapHideAndShow() override { Panels().MapHideAndShow(); }
+    void MapNoSignal() override { Panels().MapNoSignal(); }
+    void ClearGpsLabels() override { Panels().ClearGpsLabels(); }
+    void GSensorShowCurrentSample(double x, int position) override { Panels().GSensorShowCurrentSample(x, position); }
+    void GSensorCopySamples() override { Panels().GSensorCopySamples(); }
+    void GSensorSetLayoutMode(int mode) override { Panels().GSensorSetLayoutMode(mode); }
+    void DestroyPanels() override { Panels().DestroyPanels(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -116,4 +117,13 @@ private:
     QTreeWidget* m_list = nullptr;
     bool m_initialised = false;
     bool m_destroyed = false;
+
+    // ------------------------------------------ map and G-sensor panels
+public:
+    // Made on first use, after the controller.
+    QtMainPanels& Panels() const;
+    MainPanelView* PanelView() override { return &Panels(); }
+
+private:
+    mutable std::unique_ptr<QtMainPanels> m_panels;
 };

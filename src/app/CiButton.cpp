@@ -65,7 +65,7 @@ void CiButton::CalcRect()
         case LayoutId::kSpeedMph:
         case LayoutId::kDockMap:
         case LayoutId::kDockGSensor:
-            b->Show(false);
+            // Hidden at Build; the map panel shows the unit buttons.
             break;
         default:
             if (id <= LayoutId::kColorAdjust) b->Show(true);

@@ -11,6 +11,7 @@
 #include "app/TimeZoneOffset.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
+#include "engine/GpsValEntry.h"
 #include "engine/ZTEngineApi.h"
 #include "platform/Trace.h"
 #include "ui/ProfileFile.h"
@@ -119,6 +120,7 @@ bool MainController::OnInitDialog()
     }
     VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
     m_bGSensorWindowWanted = m_bGsensorDef == 1 && m_bGSensorAtStart != 0;
+    m_pPanels->OpenPanelsAtStart();
     m_nTimeZone = 0;
 
     // Sliders: the position slider starts empty and disabled, the volume at 10.
@@ -723,7 +725,7 @@ void MainController::OnSkinButton(int id)
         OnDockChildWindow(165);
         break;
     case MainCtl::DockGSensor:
-        OnDockChildWindow(0);
+        OnDockGSensor();
         break;
     case MainCtl::Kml:
         OnKmlExport();
@@ -1025,9 +1027,10 @@ int MainController::FillGroupList(const std::string&) { return Recordings().Fill
 void MainController::SetGridDate() { Recordings().SetGridDate(); }
 void MainController::UpdateFileFocus() { Recordings().UpdateFileFocus(); }
 void MainController::OnSave() { GroupOps().OnSave(); }
-void MainController::OnGoogleMap() {}
-void MainController::OnGSensor() {}
-void MainController::OnDockChildWindow(int) {}
+void MainController::OnGoogleMap() { m_pPanels->OnGoogleMap(); }
+void MainController::OnGSensor() { m_pPanels->OnGSensor(); }
+void MainController::OnDockChildWindow(int which) { m_pPanels->OnDockChildWindow(which); }
+void MainController::OnDockGSensor() { m_pPanels->OnDockGSensor(); }
 void MainController::OnDeleteGroups() { GroupOps().OnDelete(); }
 void MainController::OnUnlockGroups() { GroupOps().OnUnlock(); }
 void MainController::OnRepairVideo() { GroupOps().OnRepairVideo(); }
@@ -1037,13 +1040,19 @@ void MainController::OnJobFinished(uintptr_t, intptr_t) { GroupOps().OnOperation
 void MainController::OnJobProgress(uintptr_t, intptr_t) { GroupOps().OnOperationProgress(); }
 void MainController::OnRepairComplete(uintptr_t, intptr_t) { GroupOps().OnRepairComplete(); }
 void MainController::OnJobNotice(int textId) { GroupOps().OnJobNotice(textId); }
-void MainController::OnGpsSample(void*) {}
-void MainController::OnGpsClear() {}
-void MainController::OnGSensorHeader(void*) {}
-void MainController::OnGSensorData(void*) {}
-void MainController::OnGSensorClosed() {}
-void MainController::OnMapClosed() {}
-void MainController::OnSaveStarted() {}
+void MainController::OnGpsSample(void* sample) { m_pPanels->OnGpsSample(static_cast<const _GpsValEntry*>(sample)); }
+void MainController::OnGpsClear() { m_pPanels->OnGpsClear(); }
+void MainController::OnGSensorHeader(void* header)
+{
+    m_pPanels->OnGSensorHeader(static_cast<const GSensorHeader*>(header));
+}
+void MainController::OnGSensorData(void* samples)
+{
+    m_pPanels->OnGSensorData(static_cast<const GSensorSampleArray*>(samples));
+}
+void MainController::OnGSensorClosed() { m_pPanels->OnGSensorClosed(); }
+void MainController::OnMapClosed() { m_pPanels->OnMapClosed(); }
+void MainController::OnSaveStarted() { m_pPanels->OnSaveStarted(); }
 void MainController::OnListClick(int row) { Recordings().OnListClick(row); }
 void MainController::OnListDblClk(int row) { Recordings().OnListDblClk(row); }
 void MainController::OnListItemChanged(int) {}

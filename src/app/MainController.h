@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/MainEngine.h"
+#include "app/MainPanels.h"
 #include "app/MainServices.h"
 #include "app/MainView.h"
 #include "app/StructRecFile.h"
@@ -221,7 +222,11 @@ private:
     void StopAndClosePlayer();
     void ResetRepeat();
     void OnViewSize(int mode);
-    void FreeGSensorCopy() {}
+    void FreeGSensorCopy()
+    {
+        m_pGSensorCopy.reset();
+        m_GSensorHeader.size = 0;
+    }
     void EnableIds(std::initializer_list<int> ids, bool enable);
     void ReleaseJobBlock() {}
 
@@ -244,4 +249,13 @@ public:
 
 private:
     std::unique_ptr<RecordingsPart> m_pRecordings;
+
+    // ------------------------------------------ map and G-sensor panels
+public:
+    MainPanels& Panels() { return *m_pPanels; }
+    // G-sensor docking button 1123.
+    void OnDockGSensor();
+
+private:
+    std::unique_ptr<MainPanels> m_pPanels = std::make_unique<MainPanels>(*this, m_view);
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class MainPanelView;
 class RecordingsView;
 
 class MainView {
@@ -107,4 +108,7 @@ public:
     virtual void SetProgressPos(int) {}
     virtual void SelectBackupFolder() {}
     virtual void RunBackupDialog() {}
+
+    // Map and G-sensor panels: the panel windows' side; none by default.
+    virtual MainPanelView* PanelView() { return nullptr; }
 };

@@ -45,7 +45,9 @@ TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
     window.reset();
     ProfileFile settings(ini);
     EXPECT_NE(settings.GetString("System", "LanguageID", ""), "");
-    EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "0");
+    // The graph opens at start (the empty key's default) and is there at
+    // the exit.
+    EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "1");
 }
 
 // With a card image as the only drive, the start opens it by itself: the

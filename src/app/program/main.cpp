@@ -12,12 +12,16 @@
 #include "common/UiText.h"
 #include "common/UserLanguage.h"
 #include "engine/ZTCtrl.h"
+#include "ui/MapPageScheme.h"
 
 int main(int argc, char** argv)
 {
     TDiskSystem::Global();
     ZTCtrl::AudioOutput();
     SetUiLangId(UserLanguage::Default());
+    // The map window's web view: its scheme and shared contexts come first.
+    MapPageScheme::Register();
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Qt set the locale from the environment; numbers keep their point.
     std::setlocale(LC_NUMERIC, "C");

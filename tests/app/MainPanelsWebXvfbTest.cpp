@@ -1,0 +1,257 @@
+// The map and G-sensor panels in a real main window on a real display: the
+// layout's test window with the panels' Qt side and the main window's logic
+// over a scripted engine, the map page on our scheme with the stub map API
+// and the network probe answering "up". The map and the graph dock and
+// float twice each (by the dock message, the map's own double click and
+// the dock button); the page is neither loaded again nor blank, and its
+// script state survives. The GPS area shows a fix. Screenshots are saved.
+// Runs with the leak and new/delete size checks off (tests/CMakeLists.txt).
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "LayoutTestWindow.h"
+#include "PanelFakes.h"
+#include "app/MainController.h"
+#include "app/MainIds.h"
+#include "app/QtGpsInfoLabels.h"
+#include "app/QtMainPanels.h"
+#include "engine/EngineMessages.h"
+#include "ui/CGSensor.h"
+#include "ui/CGoogleMapDlg.h"
+#include "ui/CTransStatic.h"
+#include "ui/MapPageScheme.h"
+#include "ui/MapSchemeHandler.h"
+#include "ui/MapWebPage.h"
+#include "ui/ProfileFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool g_schemeRegistered = [] {
+    MapPageScheme::Register();
+    return true;
+}();
+
+bool WaitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QVariant RunJs(QWebEnginePage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
+    return result;
+}
+
+// What the screen shows of a widget, grabbed from the display.
+QImage ScreenShot(QWidget* w)
+{
+    QTest::qWait(300);
+    const QRect r = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+void Save(const QImage& image, const char* name)
+{
+    const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// Distinct colours in a picture, up to a few: a blank page has one.
+int Colours(const QImage& image)
+{
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height() && seen.size() < 8; y += 3)
+        for (int x = 0; x < image.width() && seen.size() < 8; x += 3) seen.insert(image.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+// The layout's test window with the panels' windows as its map and G-sensor.
+class PanelTestWindow : public layout_test::LayoutTestWindow {
+public:
+    QtMainPanels* panels = nullptr;
+    LayoutWindow* LayoutMapWindow() override { return panels ? panels->LayoutMapWindow() : nullptr; }
+    LayoutWindow* LayoutGSensorWindow() override { return panels ? panels->LayoutGSensorWindow() : nullptr; }
+};
+
+// The main window's view: layout passes go to the test window's layout,
+// panel calls to the panels' Qt side.
+class PanelWindowView : public FakeMainView {
+public:
+    PanelTestWindow* window = nullptr;
+    QtMainPanels* panels = nullptr;
+    MainPanelView* PanelView() override { return panels; }
+    bool HasMapWindow() const override { return panels->HasMapWindow(); }
+    bool HasGSensorWindow() const override { return panels->HasGSensorWindow(); }
+    void Relayout(bool redraw) override { window->layout.Relayout(redraw); }
+    void ClearGpsLabels() override { panels->ClearGpsLabels(); }
+    void MapNoSignal() override { panels->MapNoSignal(); }
+    void DestroyPanels() override { panels->DestroyPanels(); }
+};
+
+MapPageSettings StubSettings()
+{
+    MapPageSettings s;
+    s.googleApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js?callback=velkorMapApiReady");
+    s.baiduApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js");
+    s.baiduConverterUrl = QStringLiteral("velkor-map://stub/convertor.js");
+    return s;
+}
+
+}  // namespace
+
+TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
+{
+    const fs::path dir = fs::path(qEnvironmentVariable("VELKOR_TEST_TMP", QStringLiteral("/tmp")).toStdString()) /
+                         ("panels-xvfb-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ProfileFile settings((dir / "Default_Folder.ini").string());
+    settings.WriteString("GSensor", "Enable", "0");
+
+    PanelTestWindow window;
+    PanelWindowView view;
+    FakeMainEngine engine;
+    FakeMainServices services;
+    MainController controller(view, engine, services, settings);
+    QtMainPanels panels(&window, controller, settings, &window);
+    FakeNetworkProbe probe;
+    panels.SetNetworkProbe(&probe);
+    panels.SetMapPageSettings(StubSettings());
+    view.window = &window;
+    view.panels = &panels;
+    window.panels = &panels;
+
+    window.SetUp();
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(controller.OnInitDialog());
+
+    // The map: made docked beside the view, its page on the stub API.
+    controller.OnSkinButton(MainCtl::Map);
+    CGoogleMapDlg* map = panels.MapWindow();
+    ASSERT_NE(map, nullptr);
+    map->SchemeHandler()->ServeHost(QStringLiteral("stub"),
+                                    qEnvironmentVariable("VELKOR_SOURCE_DIR") + QStringLiteral("/tests/ui/mapstub"));
+    int loads = 0;
+    QObject::connect(map->Page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+    QObject::connect(map->Page(), &MapWebPage::consoleMessage,
+                     [](int level, const QString& message, int line, const QString& source) {
+                         if (level == QWebEnginePage::ErrorMessageLevel)
+                             ADD_FAILURE() << "console error " << source.toStdString() << ":" << line << ": "
+                                           << message.toStdString();
+                     });
+    ASSERT_TRUE(WaitFor([&] { return map->PageConnected(); })) << "page did not come up";
+    ASSERT_TRUE(WaitFor([&] { return RunJs(map->Page(), "typeof window.velkorStub").toString() == "object"; }));
+    RunJs(map->Page(), "window.velkorKept = 42");
+    loads = 0;
+    EXPECT_FALSE(map->isWindow());
+    EXPECT_EQ(map->parentWidget(), &window);
+    EXPECT_EQ(map->geometry(), ToQRect(window.layout.Map().Rect()));
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(probe.asked.size(), 1u);
+
+    // A fix: the area shows it, the page gets it.
+    _GpsValEntry fix;
+    fix.valid = 1;
+    fix.lat = 25.0478;
+    fix.lng = 121.5319;
+    fix.speed = 42;
+    fix.heading = 100;
+    controller.OnEngineMessage(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(&fix));
+    EXPECT_TRUE(panels.GpsItemWidget(MainPanelView::GpsItem::SatelliteOn)->isVisible());
+    EXPECT_TRUE(panels.GpsItemWidget(MainPanelView::GpsItem::Compass)->isVisible());
+    EXPECT_TRUE(panels.GpsItemWidget(MainPanelView::GpsItem::Caption)->isVisible());
+    EXPECT_TRUE(window.buttons.at(MainCtl::SpeedKmh)->isVisible());
+    EXPECT_EQ(window.buttons.at(MainCtl::SpeedKmh)->pos(), QPoint(516, 19));
+    EXPECT_TRUE(
+        WaitFor([&] { return RunJs(map->Page(), "document.getElementById('map_y').value").toString() == "25.0478"; }));
+    const QImage docked = ScreenShot(&window);
+    Save(docked, "panels-map-docked.png");
+    EXPECT_GT(Colours(ScreenShot(map)), 2) << "docked map is blank";
+
+    // Float and dock twice: by the dock message, then by a double click on
+    // the page (the map's own message, queued).
+    const std::function<void()> dockMessage = [&] { controller.OnEngineMessage(WM_DOCK_CHILD, 165, 0); };
+    const std::function<void()> doubleClick = [&] {
+        QWidget* target = map->View()->focusProxy() ? map->View()->focusProxy() : map->View();
+        QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QTest::qWait(50);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        (round == 0 ? dockMessage : doubleClick)();
+        ASSERT_TRUE(WaitFor([&] { return map->isWindow() && map->isVisible(); }));
+        QTest::qWait(200);
+        EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+        const QImage floating = ScreenShot(map);
+        if (round == 0) Save(floating, "panels-map-floating.png");
+        EXPECT_GT(Colours(floating), 2) << "floating map is blank";
+
+        (round == 0 ? dockMessage : doubleClick)();
+        ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && map->isVisible(); }));
+        EXPECT_EQ(map->parentWidget(), &window);
+        EXPECT_EQ(map->geometry(), ToQRect(window.layout.Map().Rect()));
+        EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+        EXPECT_GT(Colours(ScreenShot(map)), 2) << "docked map is blank";
+    }
+    EXPECT_EQ(loads, 0) << "the page was loaded again";
+    EXPECT_EQ(panels.MapWindow(), map);
+
+    // The graph: docked under the view, floated and docked by its button.
+    controller.OnSkinButton(MainCtl::GSensor);
+    CGSensor* graph = panels.GSensorWindow();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_FALSE(graph->isWindow());
+    EXPECT_EQ(graph->geometry(), ToQRect(window.layout.GSensor().Rect()));
+    EXPECT_EQ(graph->BackColor(), 0x281414u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        controller.OnSkinButton(MainCtl::DockGSensor);
+        ASSERT_TRUE(WaitFor([&] { return graph->isWindow() && graph->isVisible(); }));
+        if (round == 0) Save(ScreenShot(graph), "panels-gsensor-floating.png");
+        controller.OnEngineMessage(WM_DOCK_CHILD, 183, 0);
+        ASSERT_TRUE(WaitFor([&] { return !graph->isWindow() && graph->isVisible(); }));
+    }
+    Save(ScreenShot(&window), "panels-both-docked.png");
+
+    // The floating graph's close box closes it through the window.
+    controller.OnSkinButton(MainCtl::DockGSensor);
+    ASSERT_TRUE(WaitFor([&] { return graph->isWindow(); }));
+    graph->close();
+    ASSERT_TRUE(WaitFor([&] { return panels.GSensorWindow() == nullptr; }));
+    EXPECT_FALSE(controller.m_bGSensorWindowWanted && panels.HasGSensorWindow());
+
+    // The map's close box closes the map and hides the area.
+    map->close();
+    ASSERT_TRUE(WaitFor([&] { return panels.MapWindow() == nullptr; }));
+    EXPECT_FALSE(panels.GpsItemWidget(MainPanelView::GpsItem::Compass)->isVisible());
+    EXPECT_FALSE(window.buttons.at(MainCtl::SpeedKmh)->isVisible());
+    controller.OnDestroy();
+    fs::remove_all(dir);
+}
