@@ -1,15 +1,18 @@
 // The main window: a skinned dialog that holds the player's controls and
 // puts the toolkit-free MainController on Qt. It is the controller's view,
-// owns the controller, the settings store, the engine forwarder, the
-// platform services and the sink the engine posts its reports through.
-// Set-up runs when the window is first shown; the engine is shut down when
-// the dialog ends; the destructor writes the settings back (it may show
-// boxes, so it must run while the QApplication lives). The receiver of the
-// engine's reports (this window) outlives the engine control. UI thread.
+// the skin layout's owner, the owner of the video display, the colour
+// window, the ToolBox, the source choice and the map window, and the view
+// switcher of the skinned dialogs. It owns the controller, the settings
+// store, the engine forwarder, the platform services, the sink the engine
+// posts its reports through, the skin layout and the adapters the layout
+// moves the controls through; the widget tree owns the controls.
 //
-// The recordings list, the file grid and the video display are plain
-// placeholders until their widgets join the window; the layout is a fixed
-// one until the skin layout places every control.
+// The window's part of the set-up (skin, icons, the template-102 layout,
+// list, grid and display set-up, logo) runs when it is first shown, then
+// the controller's; the engine is shut down when the dialog ends; the
+// destructor writes the settings back (it may show boxes, so it must run
+// while the QApplication lives). The receiver of the engine's reports
+// (this window) outlives the engine control. UI thread.
 #pragma once
 
 #include <QPointer>
@@ -17,20 +20,48 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CObjLayout.h"
 #include "app/EngineNotifySink.h"
 #include "app/EngineReportPump.h"
+#include "app/LayoutOwner.h"
 #include "app/MainController.h"
 #include "app/MainEngineForwarder.h"
 #include "app/MainPlatformServices.h"
 #include "app/MainView.h"
+#include "app/QtLayoutList.h"
+#include "app/QtLayoutWidget.h"
 #include "app/QtMainPanels.h"
+#include "ui/CColorAdjustDlg.h"
+#include "ui/CDlgDpiLayout.h"
 #include "ui/CLmSkinDialog.h"
+#include "ui/ColorAdjustOwner.h"
+#include "ui/DisplayOwner.h"
+#include "ui/MapOwner.h"
 #include "ui/ProfileFile.h"
+#include "ui/SkinViewSwitcher.h"
+#include "ui/ToolBoxOwner.h"
 
-class QTreeWidget;
+class CBitmapSlider;
+class CColorCStatic;
+class CColorListCtrl;
+class CFormatDlg;
+class CGridCtrl;
+class CLabelHyperLink;
+class CLmSkinButton;
+class CTextProgressCtrl;
+class CTransStatic;
+class QLabel;
 
-class CZTPLAYDlg : public CLmSkinDialog, public MainView {
+class CZTPLAYDlg : public CLmSkinDialog,
+                   public MainView,
+                   public LayoutOwner,
+                   public ToolBoxOwner,
+                   public MapOwner,
+                   public DisplayOwner,
+                   public ColorAdjustOwner,
+                   public SkinViewSwitcher {
     Q_OBJECT
 public:
     // settingsPath: the settings file; empty for GetSettingsFilePath.
@@ -38,8 +69,28 @@ public:
     ~CZTPLAYDlg() override;
 
     MainController& Controller() { return *m_controller; }
+    ProfileFile& Settings() { return m_settings; }
+    MainEngineForwarder& Engine() { return m_engine; }
     QWidget* Control(int id) const;
     int SkinButtonCount() const;
+
+    // The controls by kind, for the parts of the window built on them.
+    CColorListCtrl* RecordList() const { return m_list; }
+    CGridCtrl* FileGrid() const { return m_grid; }
+    CColorCStatic* Display(int channel) const { return channel == 2 ? m_display2 : m_display1; }
+    CTextProgressCtrl* ProgressBar() const { return m_progress; }
+    CBitmapSlider* PositionSliderCtrl() const { return m_position; }
+    CBitmapSlider* VolumeSliderCtrl() const { return m_volume; }
+    CLmSkinButton* Button(int id) const;
+    CTransStatic* Logo() const { return m_logo; }
+    CColorAdjustDlg* ColorAdjustWindow() const { return m_colorAdjust.data(); }
+    // The rectangle of the video view in the window's client coordinates.
+    QRect ViewRect();
+    // The map and G-sensor windows the layout docks and floats (null: none).
+    void SetMapWindow(QWidget* window);
+    void SetGSensorWindow(QWidget* window);
+    // The size of a skin bitmap.
+    static void GetBitmapSize(unsigned id, int* width, int* height);
 
     void done(int result) override;
 
@@ -54,7 +105,7 @@ public:
     void SetColumnText(int column, const std::string& text) override;
     void ClearList() override;
     void ClearGrid() override {}
-    void HideProgress() override {}
+    void HideProgress() override;
     void SetSliderRange(int id, int minimum, int maximum, bool redraw) override;
     void SetSliderRangeMax(int id, int maximum) override;
     void ApplySliderRange(int id) override;
@@ -66,21 +117,21 @@ public:
     void UpdateWindow() override { update(); }
     void SetWindowEnabled(bool enable) override { setEnabled(enable); }
     void Minimize() override { showMinimized(); }
-    void LeaveFullScreen() override {}
+    void LeaveFullScreen() override;
     void EndDialog(int result) override;
     int WindowRight() const override;
     int WindowBottom() const override;
     int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
     bool SaveFileDialog(const std::string& filter, std::string* path) override;
     bool RunSourceDialog() override;
-    bool RunToolBox() override { return false; }
+    bool RunToolBox() override;
     void ShowAbout() override;
-    void OpenColorAdjust(int, int, int, int) override {}
-    void CloseColorAdjust() override {}
+    void OpenColorAdjust(int x, int y, int width, int height) override;
+    void CloseColorAdjust() override;
     void DrainEngineReports() override { m_pump.Drain(); }
-    void Relayout(bool) override {}
-    void SetRepeatState(bool) override {}
-    bool IsSmallScreen() const override { return false; }
+    void Relayout(bool dockCheck) override;
+    void SetRepeatState(bool on) override;
+    bool IsSmallScreen() const override { return m_bSmallScreen != 0; }
     bool HasMapWindow() const override { return Panels().HasMapWindow(); }
     bool HasGSensorWindow() const override { return Panels().HasGSensorWindow(); }
     void MapCallScript(const std::string& function) override { Panels().MapCallScript(function); }
@@ -95,17 +146,98 @@ public:
     void GSensorSetLayoutMode(int mode) override { Panels().GSensorSetLayoutMode(mode); }
     void DestroyPanels() override { Panels().DestroyPanels(); }
 
+    // LayoutOwner.
+    CObjLayout& GetLayout() override { return m_layout; }
+    LayoutWindow* LayoutSelf() override { return &m_selfWindow; }
+    LayoutWindow* LayoutControl(int id) override;
+    LayoutButton* LayoutSkinButton(int id) override;
+    LayoutSlider* LayoutBitmapSlider(int id) override;
+    LayoutProgress* LayoutProgressBar() override { return m_progressWindow.get(); }
+    LayoutList* LayoutRecordList() override { return m_listWindow.get(); }
+    LayoutGrid* LayoutFileGrid() override { return m_gridWindow.get(); }
+    LayoutWindow* LayoutVolumeIcon() override { return m_volumeIconWindow.get(); }
+    LayoutWindow* LayoutMapWindow() override;
+    LayoutWindow* LayoutGSensorWindow() override;
+    LayoutSize LayoutScreenSize() override;
+    LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
+    void LayoutSetTextColor(uint32_t color) override;
+    void RefillGrid() override {}
+    void UpdatePlayButton() override { m_controller->UpdatePlayButton(); }
+
+    // ToolBoxOwner (Source() also serves the source choice).
+    SourceState& Source() override { return m_controller->m_source; }
+    void CheckBackupFolder() override {}
+    int MapPageChoice() const override { return m_controller->m_nMapSelect; }
+    void RefreshMapPage(int choice) override { m_controller->Panels().RefreshMapSelect(choice); }
+    void ShowGpsInfo(bool show) override { m_controller->Panels().ShowMapInfoArea(show); }
+    void ToggleMapWindow() override { m_controller->Panels().OnGoogleMap(); }
+    void UpdateLanguageTexts() override { m_controller->UpdateLanguageTexts(); }
+    void UpdateToolTips() override;
+    void RebuildFileGrid() override { RefillGrid(); }
+    void SetRepairMode(bool repair) override { m_bRepairMode = repair; }
+    void OnSave() override { m_controller->OnSave(); }
+    void PostSystemCommand(int command) override;
+    void ExitProgram() override { EndDialog(kOk); }
+    int TimeZoneHours() const override;
+
+    // MapOwner.
+    int RecordCount() const override;
+    int RecordGroup(int i) const override;
+    uint32_t RecordFrames(int i) const override;
+    int CurrentGroup() const override { return m_controller->m_nSelItem; }
+    int CurrentFileNumber() const override { return m_controller->m_nCurFileIndx; }
+    bool ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int count) override;
+    void SendMapMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        m_controller->OnEngineMessage(message, wParam, lParam);
+    }
+    void ToggleMapWindow(int mode, int option) override { m_controller->Panels().ToggleMapWindow(mode, option); }
+    void RebuildMap() override { m_controller->Panels().RebuildMap(); }
+
+    // DisplayOwner and ColorAdjustOwner.
+    int ControlState() const override { return m_controller->m_nControlState; }
+    bool IsPaused() const override { return m_controller->m_bPaused != 0; }
+    int SpeedIndex() const override { return m_controller->m_nSpeedIndex; }
+    bool KeepRatio() const override { return m_controller->m_bKeepRatio != 0; }
+    void SetFullScreenFlag(bool fullScreen) override { m_controller->m_bFullScreen = fullScreen ? 1 : 0; }
+    void RedrawVideo() override { m_engine.RedrawVideo(); }
+    void OnDisplayCommand(int id) override { m_controller->OnCommand(id); }
+    void GetColorAdjust(int* brightness, int* contrast, int* saturation) const override;
+    void StoreColorAdjust(int brightness, int contrast, int saturation) override;
+    void SetColorAdjust(int brightness, int contrast, int saturation) override;
+
+    // SkinViewSwitcher.
+    int LayoutMode() const override { return m_controller->m_nLayoutMode; }
+    void OnLargeView() override { m_controller->OnLargeView(); }
+    void OnSmallView() override { m_controller->OnSmallView(); }
+
+    // The repair runs the save command with this set.
+    bool m_bRepairMode = false;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Creation, in the template's order, then the skin buttons and the logo.
     void CreateControls();
-    void AddButton(int id, int x, int y, int width, int height);
+    void CreateDisplays();
+    void CreateList();
+    void CreateGrid();
+    void CreateSliders();
+    CLmSkinButton* AddButton(int id);
+    void CreateLayoutWindows();
+    // The window's steps of the set-up, before and after the controller's.
+    void InitWindow();
+    void InitPositionSlider();
+    void InitVolumeSlider();
+    // The control colour: black for every plain child.
+    void OnCtlColor();
 
     ProfileFile m_settings;
     MainEngineForwarder m_engine;
@@ -113,9 +245,38 @@ private:
     std::unique_ptr<MainController> m_controller;
     EngineNotifySink m_sink;
     EngineReportPump m_pump;
+    CObjLayout m_layout;
+    CDlgDpiLayout m_dpiLayout;
+    // The ToolBox that is never shown: the card password checks.
+    std::unique_ptr<CFormatDlg> m_checkToolBox;
+
     std::map<int, QWidget*> m_controls;
-    QTreeWidget* m_list = nullptr;
+    CColorListCtrl* m_list = nullptr;
+    CGridCtrl* m_grid = nullptr;
+    CColorCStatic* m_display1 = nullptr;
+    CColorCStatic* m_display2 = nullptr;
+    CTextProgressCtrl* m_progress = nullptr;
+    CBitmapSlider* m_position = nullptr;
+    CBitmapSlider* m_volume = nullptr;
+    CLabelHyperLink* m_link = nullptr;
+    QLabel* m_volumeIcon = nullptr;
+    CTransStatic* m_logo = nullptr;
+    QPointer<CColorAdjustDlg> m_colorAdjust;
+    QPointer<QWidget> m_mapWindow;
+    QPointer<QWidget> m_gsensorWindow;
+
+    // The layout's view of the controls.
+    QtLayoutWindow m_selfWindow;
+    std::unique_ptr<QtLayoutWindow> m_displayWindow, m_linkWindow, m_volumeIconWindow, m_mapLayoutWindow,
+        m_gsensorLayoutWindow;
+    std::unique_ptr<QtLayoutList> m_listWindow;
+    std::unique_ptr<QtLayoutGrid<CGridCtrl>> m_gridWindow;
+    std::unique_ptr<QtLayoutSlider<CBitmapSlider>> m_positionWindow, m_volumeWindow;
+    std::unique_ptr<QtLayoutProgress<CTextProgressCtrl>> m_progressWindow;
+    std::map<int, std::unique_ptr<QtLayoutButton<CLmSkinButton>>> m_buttonWindows;
+
     bool m_initialised = false;
+    bool m_layoutBuilt = false;
     bool m_destroyed = false;
 
     // ------------------------------------------ map and G-sensor panels

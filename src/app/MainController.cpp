@@ -249,6 +249,16 @@ void MainController::OnDestroy()
     FreeGSensorCopy();
 }
 
+// The job block goes once: a second release (a failed job may report both
+// its end and -9) finds it empty.
+void MainController::ReleaseJobBlock() { std::vector<GroupJob>().swap(m_pGroupJobs); }
+
+void MainController::FreeGSensorCopy()
+{
+    m_pGSensorCopy.reset();
+    m_GSensorHeader.size = 0;
+}
+
 void MainController::WriteBackSettings()
 {
     if (m_bSettingsWritten) return;

@@ -222,13 +222,9 @@ private:
     void StopAndClosePlayer();
     void ResetRepeat();
     void OnViewSize(int mode);
-    void FreeGSensorCopy()
-    {
-        m_pGSensorCopy.reset();
-        m_GSensorHeader.size = 0;
-    }
+    void FreeGSensorCopy();
     void EnableIds(std::initializer_list<int> ids, bool enable);
-    void ReleaseJobBlock() {}
+    void ReleaseJobBlock();
 
     NotifyTarget* m_pNotify = nullptr;
     velkor::VideoPresenter* m_pDisplay1 = nullptr;

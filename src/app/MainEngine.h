@@ -65,4 +65,8 @@ public:
     virtual bool RepairByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
     virtual bool KMLByGroup(ZTCtrl*, GroupJob*, int, int) { return false; }
     virtual int LoadFileEntry() { return 0; }
+
+    // The colour window's adjustment of the video (the window calls it, not
+    // the logic).
+    virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
 };

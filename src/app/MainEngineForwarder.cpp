@@ -51,6 +51,10 @@ void MainEngineForwarder::SetVolume(ZTCtrl* unused, int level) { ZT_SetVolume(un
 void MainEngineForwarder::SetRotate180(ZTCtrl* unused, uint8_t flag) { ZT_SetRotate180(unused, flag); }
 void MainEngineForwarder::SetDisplayFlag(ZTCtrl* unused, uint8_t flag) { ZT_SetDisplayFlag(unused, flag); }
 void MainEngineForwarder::RedrawVideo() { ZT_RedrawVideo(); }
+void MainEngineForwarder::SetColorAdjust(ZTCtrl* unused, int brightness, int contrast, int saturation)
+{
+    ZT_SetColorAdjust(unused, brightness, contrast, saturation);
+}
 int MainEngineForwarder::RequestSnapshot(int mode, int value1, int value2, const char* path)
 {
     return ZT_RequestSnapshot(mode, value1, value2, path);

@@ -36,6 +36,7 @@ public:
     void SetRotate180(ZTCtrl* unused, uint8_t flag) override;
     void SetDisplayFlag(ZTCtrl* unused, uint8_t flag) override;
     void RedrawVideo() override;
+    void SetColorAdjust(ZTCtrl* unused, int brightness, int contrast, int saturation) override;
     int RequestSnapshot(int mode, int value1, int value2, const char* path) override;
     int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) override;
     const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;

@@ -6,8 +6,7 @@
 #include <thread>
 
 #include "common/UserLanguage.h"
-#include "engine/ZTEngineApi.h"
-#include "ui/SourceState.h"
+#include "ui/CFormatDlg.h"
 
 std::time_t MainPlatformServices::Now() { return std::time(nullptr); }
 
@@ -30,14 +29,12 @@ bool MainPlatformServices::IsFolder(const std::string& path)
 
 uint16_t MainPlatformServices::UserDefaultLangId() { return UserLanguage::Default(); }
 
-// The card answers 0 when the password opens it.
 bool MainPlatformServices::CheckCardPassword(const std::string& root, const std::string& password)
 {
-    if (m_source == nullptr) return false;
-    return ZT_CheckCardPassword(m_source->m_pCtrl[0], root.c_str(), password.c_str()) == 0;
+    return m_toolBox != nullptr && m_toolBox->CheckCardPassword(root, password);
 }
 
 bool MainPlatformServices::VerifyCardPassword(const std::string& root, const std::string& password)
 {
-    return CheckCardPassword(root, password);
+    return m_toolBox != nullptr && m_toolBox->VerifyCardPassword(root, password);
 }

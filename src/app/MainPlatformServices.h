@@ -1,19 +1,19 @@
 // The main window's services on this platform: the system clock, a real
 // sleep, file tests through std::filesystem, the user's language from the
 // locale variables, the drive table's drives, and the card password checks
-// through the engine control of the window's source state. UI thread.
-// Holds a pointer to the source state (set before the first check); owns
-// its drive lister.
+// of a ToolBox the window keeps unshown for them. UI thread. Holds a
+// pointer to that ToolBox (set before the first check; no ToolBox: every
+// check fails); owns its drive lister.
 #pragma once
 
 #include "app/MainServices.h"
 #include "ui/RawDriveLister.h"
 
-struct SourceState;
+class CFormatDlg;
 
 class MainPlatformServices : public MainServices {
 public:
-    void SetSource(SourceState* source) { m_source = source; }
+    void SetToolBox(CFormatDlg* toolBox) { m_toolBox = toolBox; }
     std::time_t Now() override;
     void Sleep(int milliseconds) override;
     bool FileExists(const std::string& path) override;
@@ -24,6 +24,6 @@ public:
     DriveLister& Drives() override { return m_drives; }
 
 private:
-    SourceState* m_source = nullptr;
+    CFormatDlg* m_toolBox = nullptr;
     RawDriveLister m_drives;
 };

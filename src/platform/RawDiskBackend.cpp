@@ -1,6 +1,7 @@
 #include "platform/RawDiskBackend.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/LinuxRawDiskBackend.h"
 
@@ -9,10 +10,18 @@ namespace velkor {
 namespace {
 std::atomic<RawDiskBackend*> g_installed{nullptr};
 
+// The sysfs folder the drive table scans: VELKOR_SYSFS_ROOT when set (an
+// empty folder keeps every real disk out of the table), else "/sys".
+std::string SysfsRoot()
+{
+    const char* root = std::getenv("VELKOR_SYSFS_ROOT");
+    return root != nullptr && *root != '\0' ? root : "/sys";
+}
+
 RawDiskBackend& LinuxBackend()
 {
     // Never destroyed: static objects may still close devices at exit.
-    static LinuxRawDiskBackend* backend = new LinuxRawDiskBackend();
+    static LinuxRawDiskBackend* backend = new LinuxRawDiskBackend(SysfsRoot());
     return *backend;
 }
 }  // namespace

@@ -274,7 +274,15 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     EXPECT_EQ(view.log.back(), "focus 1034");
 
     Playing();
+    ctl->m_pGroupJobs.resize(2);
+    ctl->m_pGSensorCopy = std::make_unique<GSensorSampleArray>(4);
+    ctl->m_GSensorHeader.size = 4 * sizeof(GSensorSample);
     engine.calls.clear();
+    ctl->OnDestroy();
+    // The job block and the G-sensor copy go with the engine, once.
+    EXPECT_TRUE(ctl->m_pGroupJobs.empty());
+    EXPECT_EQ(ctl->m_pGSensorCopy, nullptr);
+    EXPECT_EQ(ctl->m_GSensorHeader.size, 0u);
     ctl->OnDestroy();
     ctl->WriteBackSettings();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Stop", "Close", "ReleaseMediaPlayCtrl", "StopSource",
