@@ -584,10 +584,17 @@ LayoutSlider* CZTPLAYDlg::LayoutBitmapSlider(int id)
     return nullptr;
 }
 
-// The panels are made and kept by the panels' part of the window.
-LayoutWindow* CZTPLAYDlg::LayoutMapWindow() { return Panels().LayoutMapWindow(); }
+LayoutWindow* CZTPLAYDlg::LayoutMapWindow()
+{
+    if (LayoutWindow* panel = Panels().LayoutMapWindow()) return panel;
+    return m_mapWindow ? m_mapLayoutWindow.get() : nullptr;
+}
 
-LayoutWindow* CZTPLAYDlg::LayoutGSensorWindow() { return Panels().LayoutGSensorWindow(); }
+LayoutWindow* CZTPLAYDlg::LayoutGSensorWindow()
+{
+    if (LayoutWindow* panel = Panels().LayoutGSensorWindow()) return panel;
+    return m_gsensorWindow ? m_gsensorLayoutWindow.get() : nullptr;
+}
 
 LayoutSize CZTPLAYDlg::LayoutScreenSize() { return QtLayoutGeometry::PrimaryScreenSize(); }
 
@@ -659,8 +666,10 @@ void CZTPLAYDlg::SetColorAdjust(int brightness, int contrast, int saturation)
 
 QtMainPanels& CZTPLAYDlg::Panels() const
 {
-    auto* self = const_cast<CZTPLAYDlg*>(this);
-    if (!m_panels) m_panels = std::make_unique<QtMainPanels>(self, *m_controller, m_settings, self);
+    if (!m_panels) {
+        auto* self = const_cast<CZTPLAYDlg*>(this);
+        m_panels = std::make_unique<QtMainPanels>(self, *m_controller, m_settings, self);
+    }
     return *m_panels;
 }
 

@@ -170,7 +170,7 @@ public:
     int MapPageChoice() const override { return m_controller->m_nMapSelect; }
     void RefreshMapPage(int choice) override { m_controller->Panels().RefreshMapSelect(choice); }
     void ShowGpsInfo(bool show) override { m_controller->Panels().ShowMapInfoArea(show); }
-    void ToggleMapWindow() override { m_controller->Panels().OnGoogleMap(); }
+    void ToggleMapWindow() override { m_controller->Panels().ToggleMapWindow(5, 0); }
     void UpdateLanguageTexts() override { m_controller->UpdateLanguageTexts(); }
     void UpdateToolTips() override;
     void RebuildFileGrid() override { RefillGrid(); }

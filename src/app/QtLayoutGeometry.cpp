@@ -29,6 +29,17 @@ QRect FrameRect(const QWidget* widget)
     return widget->geometry().marginsAdded(FrameMargins(const_cast<QWidget*>(widget)));
 }
 
+// Before a widget changes windows: the focus it or a child took in the window
+// it leaves (a click sets it all the way up, active or not) must not stay
+// behind, or that window's focus child outlives a child the widget drops.
+void ReleaseFocus(QWidget* widget)
+{
+    if (QWidget* focus = widget->focusWidget()) focus->clearFocus();
+    QWidget* window = widget->window();
+    if (QWidget* focus = window ? window->focusWidget() : nullptr; focus && widget->isAncestorOf(focus))
+        focus->clearFocus();
+}
+
 }  // namespace
 
 LayoutRect QtLayoutGeometry::ScreenRect(const QWidget* widget)
@@ -86,12 +97,14 @@ void QtLayoutGeometry::MakeChild(QWidget* widget, QWidget* parent)
 {
     if (!widget) return;
     widget->setProperty(kFrameRectProperty, QVariant());
+    ReleaseFocus(widget);
     widget->setParent(parent, Qt::Widget);
 }
 
 void QtLayoutGeometry::MakePopup(QWidget* widget)
 {
     if (!widget) return;
+    ReleaseFocus(widget);
     widget->setParent(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 

@@ -1,6 +1,7 @@
 // The map and G-sensor panels on Qt.
 #include "app/QtMainPanels.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
@@ -25,6 +26,18 @@ constexpr int kGSensorWidth = 640;
 constexpr int kGSensorHeight = 54;
 
 int Index(MainPanelView::Panel panel) { return panel == MainPanelView::Panel::Map ? 0 : 1; }
+
+// Takes the focus from a panel window about to move to another parent or to
+// go. A click gives a child the focus in every window up its chain, active
+// or not; a child the web view replaces while the panel floats would
+// otherwise stay the main window's focus child after it is gone.
+void ReleaseFocus(QWidget* panel, QWidget* window)
+{
+    if (!panel) return;
+    if (QWidget* focus = panel->focusWidget()) focus->clearFocus();
+    if (QWidget* focus = window ? window->focusWidget() : nullptr; focus && panel->isAncestorOf(focus))
+        focus->clearFocus();
+}
 
 }  // namespace
 
@@ -65,6 +78,9 @@ void QtMainPanels::CreateMapWindow(int option, int page)
 {
     if (m_map) return;
     m_map = new CGoogleMapDlg(m_window, this, option, page, CurrentMapSettings());
+    // The layout gives the window its size, docked or floating.
+    m_map->setMinimumSize(0, 0);
+    m_map->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_mapLayout = std::make_unique<QtLayoutWindow>(m_map.data());
 }
 
@@ -77,6 +93,7 @@ void QtMainPanels::DestroyMapWindow()
 {
     if (m_layoutOwner) m_layoutOwner->GetLayout().Map().Init(nullptr, nullptr, nullptr, 0);
     m_mapLayout.reset();
+    ReleaseFocus(m_map.data(), m_window);
     delete m_map.data();
 }
 
@@ -125,6 +142,7 @@ void QtMainPanels::CreateGSensorWindow(uint32_t backColor)
     if (m_gsensor) return;
     m_gsensor = new CGSensor(m_window, QSize(kGSensorWidth, kGSensorHeight));
     m_gsensor->installEventFilter(this);
+    m_gsensorObject = m_gsensor.data();
     m_gsensorLayout = std::make_unique<QtLayoutWindow>(m_gsensor.data());
     m_gsensorLayout->RemoveFrame();
     m_gsensor->SetBackColor(backColor);
@@ -140,6 +158,7 @@ void QtMainPanels::DestroyGSensorWindow()
     if (m_layoutOwner) m_layoutOwner->GetLayout().GSensor().Init(nullptr, nullptr, nullptr, 0);
     m_gsensorLayout.reset();
     if (m_gsensor) m_gsensor->removeEventFilter(this);
+    ReleaseFocus(m_gsensor.data(), m_window);
     delete m_gsensor.data();
 }
 
@@ -179,8 +198,7 @@ void QtMainPanels::DestroyPanels()
 bool QtMainPanels::eventFilter(QObject* watched, QEvent* event)
 {
     // The close box of the floating graph: the controller decides, later.
-    // The type first: while the graph is destroyed it is no CGSensor any more.
-    if (event->type() == QEvent::Close && watched == m_gsensor.data()) {
+    if (watched == m_gsensorObject.data() && event->type() == QEvent::Close) {
         event->ignore();
         MainController* controller = &m_controller;
         QMetaObject::invokeMethod(
@@ -229,6 +247,7 @@ void QtMainPanels::SetPanelDocking(Panel panel, bool floating)
 {
     LayoutWindow* w = WindowOf(panel);
     m_floatingFlag[Index(panel)] = floating;
+    ReleaseFocus(QtLayoutWidgetHandle::WidgetOf(w), m_window);
     if (CObjLayoutBase* e = Element(panel)) {
         e->SetDocking(w, floating);
         return;

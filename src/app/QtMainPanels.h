@@ -134,6 +134,8 @@ private:
     QtLayoutWindow m_self;
     QPointer<CGoogleMapDlg> m_map;
     QPointer<CGSensor> m_gsensor;
+    // The graph as the event filter compares it (also while it is destroyed).
+    QPointer<QObject> m_gsensorObject;
     std::unique_ptr<QtLayoutWindow> m_mapLayout;
     std::unique_ptr<QtLayoutWindow> m_gsensorLayout;
     std::map<GpsItem, QPointer<CTransStatic>> m_items;

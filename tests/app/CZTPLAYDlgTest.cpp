@@ -45,8 +45,7 @@ TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
     window.reset();
     ProfileFile settings(ini);
     EXPECT_NE(settings.GetString("System", "LanguageID", ""), "");
-    // The graph opens at start (the empty key's default) and is there at
-    // the exit.
+    // An empty key takes the default: the graph opened at start and was open at exit.
     EXPECT_EQ(settings.GetString("GSensor", "Enable", ""), "1");
 }
 

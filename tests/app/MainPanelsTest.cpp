@@ -130,6 +130,12 @@ TEST_F(MainPanelsTest, AreaPlacesMoveTheRecordOnce)
     EXPECT_EQ(p().ui.m_ptButtons[8].x, 516);
     EXPECT_EQ(p().unitX, 516);
     EXPECT_EQ(p().caption, LoadUiString(339));
+    // A language change labels the caption again.
+    SetUiLangId(1041);
+    ctl->UpdateLanguageTexts();
+    EXPECT_EQ(p().caption, LoadUiString(339));
+    EXPECT_NE(p().caption, "Speed : ");
+    SetUiLangId(1033);
     panels().CreateGpsInfoLabels();
     panels().CreateCompassIcon();
     EXPECT_EQ(p().ui.m_rcGpsInfo.x, 200);

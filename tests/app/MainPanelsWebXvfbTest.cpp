@@ -109,6 +109,11 @@ public:
     bool HasMapWindow() const override { return panels->HasMapWindow(); }
     bool HasGSensorWindow() const override { return panels->HasGSensorWindow(); }
     void Relayout(bool redraw) override { window->layout.Relayout(redraw); }
+    void ShowControl(int id, bool show) override
+    {
+        FakeMainView::ShowControl(id, show);
+        if (auto it = window->buttons.find(id); it != window->buttons.end()) it->second->setVisible(show);
+    }
     void ClearGpsLabels() override { panels->ClearGpsLabels(); }
     void MapNoSignal() override { panels->MapNoSignal(); }
     void DestroyPanels() override { panels->DestroyPanels(); }
@@ -137,6 +142,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     PanelWindowView view;
     FakeMainEngine engine;
     FakeMainServices services;
+    services.userLang = 1033;
     MainController controller(view, engine, services, settings);
     QtMainPanels panels(&window, controller, settings, &window);
     FakeNetworkProbe probe;
@@ -191,9 +197,8 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     EXPECT_EQ(window.buttons.at(MainCtl::SpeedKmh)->pos(), QPoint(516, 19));
     EXPECT_TRUE(
         WaitFor([&] { return RunJs(map->Page(), "document.getElementById('map_y').value").toString() == "25.0478"; }));
-    const QImage docked = ScreenShot(&window);
-    Save(docked, "panels-map-docked.png");
-    EXPECT_GT(Colours(ScreenShot(map)), 2) << "docked map is blank";
+    EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "docked map is blank";
+    Save(ScreenShot(&window), "panels-map-docked.png");
 
     // Float and dock twice: by the dock message, then by a double click on
     // the page (the map's own message, queued).
