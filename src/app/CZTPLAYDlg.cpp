@@ -82,6 +82,8 @@ CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     m_controller = std::make_unique<MainController>(*this, m_engine, m_services, m_settings);
     CreateControls();
     CreateLayoutWindows();
+    m_recordingsUi = std::make_unique<QtRecordingsView>(m_list, m_grid, m_controller.get());
+    m_recordingsUi->SetLayoutOwner(this);
     m_controller->SetEngineWindows(&m_sink, m_display1, m_display2);
     m_checkToolBox = std::make_unique<CFormatDlg>(
         *this, this, CFormatDlg::Services{nullptr, nullptr, nullptr, &m_settings, &m_services.Drives()});

@@ -33,6 +33,7 @@
 #include "app/QtLayoutList.h"
 #include "app/QtLayoutWidget.h"
 #include "app/QtMainPanels.h"
+#include "app/QtRecordingsView.h"
 #include "ui/CColorAdjustDlg.h"
 #include "ui/CDlgDpiLayout.h"
 #include "ui/CLmSkinDialog.h"
@@ -104,7 +105,7 @@ public:
     void FocusControl(int id) override;
     void SetColumnText(int column, const std::string& text) override;
     void ClearList() override;
-    void ClearGrid() override {}
+    void ClearGrid() override { m_controller->SetGridDate(); }
     void HideProgress() override;
     void SetSliderRange(int id, int minimum, int maximum, bool redraw) override;
     void SetSliderRangeMax(int id, int maximum) override;
@@ -161,7 +162,7 @@ public:
     LayoutSize LayoutScreenSize() override;
     LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
     void LayoutSetTextColor(uint32_t color) override;
-    void RefillGrid() override {}
+    void RefillGrid() override { m_controller->SetGridDate(); }
     void UpdatePlayButton() override { m_controller->UpdatePlayButton(); }
 
     // ToolBoxOwner (Source() also serves the source choice).
@@ -287,4 +288,12 @@ public:
 
 private:
     mutable std::unique_ptr<QtMainPanels> m_panels;
+
+    // Recordings list and file grid: the two controls as their logic drives
+    // them (made with the controls; wired to the controller's handlers).
+public:
+    RecordingsView* RecordingsUi() const override { return m_recordingsUi.get(); }
+
+private:
+    std::unique_ptr<QtRecordingsView> m_recordingsUi;
 };

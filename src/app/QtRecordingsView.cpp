@@ -1,6 +1,7 @@
 // The recordings list and the file grid on their Qt controls.
 #include "app/QtRecordingsView.h"
 
+#include <QMouseEvent>
 #include <QTreeWidgetItem>
 
 #include "app/CObjLayout.h"
@@ -25,8 +26,11 @@ QtRecordingsView::QtRecordingsView(CColorListCtrl* list, CGridCtrl* grid, MainCo
 {
     ApplyLook(list, grid);
     if (list != nullptr) {
+        list->viewport()->installEventFilter(this);
         connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
-            if (m_handlers) m_handlers->OnListClick(RowOf(item));
+            const bool ticked = item != nullptr && item == m_pressItem && item->checkState(0) != m_pressCheck;
+            m_pressItem = nullptr;
+            if (m_handlers && !ticked) m_handlers->OnListClick(RowOf(item));
         });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
             if (m_handlers) m_handlers->OnListDblClk(RowOf(item));
@@ -52,6 +56,16 @@ void QtRecordingsView::ApplyLook(CColorListCtrl* list, CGridCtrl* grid)
         grid->SetFixedEdgeColors(0x606060, 0);
         grid->SetImageList(strip, kImageWidth);
     }
+}
+
+bool QtRecordingsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        m_pressItem = m_list->itemAt(press->position().toPoint());
+        m_pressCheck = m_pressItem != nullptr ? m_pressItem->checkState(0) : -1;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 int QtRecordingsView::RowOf(QTreeWidgetItem* item) const

@@ -1,11 +1,10 @@
 // The recordings list (a CColorListCtrl) and the file grid (a CGridCtrl)
 // as RecordingsView, and their mouse notifications handed to the main
-// window's handlers. Making it gives both controls their look (header
-// gradient, the list's image strip, the grid's fixed-cell colours and
-// images). The layout owner, when given, answers the grid's form, its
-// layout width and the colour list. Watches the controls through QPointer
-// and owns nothing; the handlers and the layout owner must outlive it. UI
-// thread only.
+// window's handlers (a click that only ticks a row's box is not a click on
+// the row: it chooses the group for the group operations and plays nothing). Making it gives both controls their look
+// (header gradient, the list's image strip, the grid's fixed-cell colours and images). The layout owner, when given,
+// answers the grid's form, its layout width and the colour list. Watches the controls through QPointer and owns
+// nothing; the handlers and the layout owner must outlive it. UI thread only.
 #pragma once
 
 #include <QObject>
@@ -58,6 +57,10 @@ public:
     bool GridSetScrollPos(Bar bar, int position) override;
     void GridSendScroll(Bar bar, ScrollCode code) override;
 
+protected:
+    // Notes the row and check state under a press on the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnGridNotify(int code, int row, int column);
     int RowOf(QTreeWidgetItem* item) const;
@@ -66,4 +69,6 @@ private:
     QPointer<CGridCtrl> m_grid;
     MainController* m_handlers;
     LayoutOwner* m_owner = nullptr;
+    QTreeWidgetItem* m_pressItem = nullptr;
+    int m_pressCheck = -1;
 };
