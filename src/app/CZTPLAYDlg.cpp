@@ -680,3 +680,15 @@ void CZTPLAYDlg::ShowAbout()
     CAboutDlg dialog(this);
     dialog.exec();
 }
+
+// ------------------------------------------------------ group operations
+
+QtGroupOperationsView& CZTPLAYDlg::GroupUi() const
+{
+    if (!m_groupUi) {
+        auto* self = const_cast<CZTPLAYDlg*>(this);
+        m_groupUi =
+            std::make_unique<QtGroupOperationsView>(self, *m_controller, [self](int id) { return self->Control(id); });
+    }
+    return *m_groupUi;
+}

@@ -30,6 +30,7 @@
 #include "app/MainEngineForwarder.h"
 #include "app/MainPlatformServices.h"
 #include "app/MainView.h"
+#include "app/QtGroupOperationsView.h"
 #include "app/QtLayoutList.h"
 #include "app/QtLayoutWidget.h"
 #include "app/QtMainPanels.h"
@@ -296,4 +297,22 @@ public:
 
 private:
     std::unique_ptr<QtRecordingsView> m_recordingsUi;
+
+    // Group operations: the list's check boxes, the job progress, the
+    // backup-folder browser and the backup dialog.
+public:
+    int ListRowCount() const override { return GroupUi().ListRowCount(); }
+    bool IsListRowChecked(int row) const override { return GroupUi().IsListRowChecked(row); }
+    void SetListRowChecked(int row, bool checked) override { GroupUi().SetListRowChecked(row, checked); }
+    std::string ListRowText(int row) const override { return GroupUi().ListRowText(row); }
+    void SetListRowText(int row, const std::string& text) override { GroupUi().SetListRowText(row, text); }
+    void SetListRowImage(int row, int image) override { GroupUi().SetListRowImage(row, image); }
+    void ShowProgress() override { GroupUi().ShowProgress(true); }
+    void SetProgressPos(int position) override { GroupUi().SetProgressPos(position); }
+    void SelectBackupFolder() override { GroupUi().SelectBackupFolder(); }
+    void RunBackupDialog() override { GroupUi().RunBackupDialog(); }
+
+private:
+    QtGroupOperationsView& GroupUi() const;
+    mutable std::unique_ptr<QtGroupOperationsView> m_groupUi;
 };

@@ -483,12 +483,14 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
     c.FillGroupList(c.m_strStatus);
     c.SetGridDate();
     if (wasDelete) {
+        // The file that was focused before the delete, at its new index.
         const int index = std::clamp(m_nReturnFileIndx, 0, c.m_nLoadedFiles - 1);
-        c.m_nCurFileIndx = index + 1;
-        c.UpdateFileFocus();
+        c.UpdateGridScroll(index, true);
+        c.CheckGridFileIndx(index + 1);
         m_engine.PlayIndex(c.m_pPlayer, index);
         if (index < static_cast<int>(c.m_pRecFile.size()) && index <= c.m_nLastFileIndx)
             c.m_nSelItem = c.m_pRecFile[static_cast<size_t>(index)].m_nGroup;
+        c.CheckGridFileIndx(index + 1);
         m_nReturnFileIndx = 0;
     } else {
         m_engine.PlayIndex(c.m_pPlayer, 0);

@@ -59,11 +59,8 @@ public:
         m_nCurFileIndx = 1;
         return 1;
     }
-    void UpdateFileFocus() override { focusedAt.push_back(m_nCurFileIndx); }
-
     std::vector<GroupSpec> reload;
     int fills = 0;
-    std::vector<int> focusedAt;
 
 private:
     GroupFakeView& m_fakeView;
@@ -362,7 +359,6 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     EXPECT_EQ(seen, reload);
     EXPECT_EQ(ctl->fills, 1);
     EXPECT_EQ(ctl->m_nCurFileIndx, 4);
-    EXPECT_EQ(ctl->focusedAt, std::vector<int>{4});
     EXPECT_EQ(ctl->m_nSelItem, 1);
     EXPECT_EQ(Ops().m_nReturnFileIndx, 0);
     EXPECT_EQ(ctl->m_bDeleteMode, 0);

@@ -1,0 +1,67 @@
+// The main window's group-operations view on real widgets offscreen: the
+// check boxes, texts and images of a CColorListCtrl's rows, and the job
+// progress bar shown, moved and hidden.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <map>
+
+#include "GroupFakes.h"
+#include "app/MainController.h"
+#include "app/MainIds.h"
+#include "app/QtGroupOperationsView.h"
+#include "ui/CColorListCtrl.h"
+#include "ui/CTextProgressCtrl.h"
+#include "ui/ProfileFile.h"
+#include "ui/SkinArt.h"
+
+TEST(QtGroupOperationsViewTest, RowsAndProgressOnTheWindowsControls)
+{
+    QWidget window;
+    auto* list = new CColorListCtrl(&window);
+    list->setColumnCount(2);
+    list->SetImageList(velkor::skin::LoadSkinBitmap(MainBitmap::ListIcons), 16);
+    for (const char* text : {"001 -Locked", "002"}) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setText(0, text);
+    }
+    auto* bar = new CTextProgressCtrl(&window);
+    bar->SetRange(0, 100);
+    bar->hide();
+    std::map<int, QWidget*> controls = {{MainCtl::List, list}, {MainCtl::Progress, bar}};
+
+    GroupFakeView view;
+    JobFakeEngine engine;
+    FakeMainServices services;
+    ProfileFile settings(testing::TempDir() + "/group-view.ini");
+    MainController controller(view, engine, services, settings);
+    QtGroupOperationsView ui(&window, controller, [&](int id) { return controls.count(id) ? controls[id] : nullptr; });
+
+    EXPECT_EQ(ui.ListRowCount(), 2);
+    EXPECT_FALSE(ui.IsListRowChecked(1));
+    ui.SetListRowChecked(1, true);
+    EXPECT_TRUE(ui.IsListRowChecked(1));
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(ui.ListRowText(0), "001 -Locked");
+    ui.SetListRowText(0, "001");
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "001");
+    ui.SetListRowImage(0, 1);
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
+    ui.SetListRowImage(0, -1);
+    EXPECT_TRUE(list->topLevelItem(0)->icon(0).isNull());
+    // Rows past the end change nothing.
+    ui.SetListRowChecked(5, true);
+    EXPECT_FALSE(ui.IsListRowChecked(5));
+    EXPECT_EQ(ui.ListRowText(5), "");
+
+    window.show();
+    ui.ShowProgress(true);
+    EXPECT_TRUE(bar->isVisible());
+    ui.SetProgressPos(42);
+    EXPECT_EQ(bar->GetPos(), 42);
+    ui.ShowProgress(false);
+    EXPECT_FALSE(bar->isVisible());
+}
