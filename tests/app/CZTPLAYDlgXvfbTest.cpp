@@ -378,22 +378,36 @@ TEST_F(MainWindowXvfb, StartScriptRunsThePlayerOnItsSampleCard)
                            QStringLiteral("click"), QStringLiteral("1")})
                       .exitCode,
                   0);
+        // 2 s later the view shows another picture. The sample's pictures
+        // repeat every few frames, so a shot that lands on the first
+        // picture's twin is followed by a few more, a frame apart.
         QTest::qWait(2000);
-        const QImage after = ImportScreen(Artifact("StartScriptPlaying.png"));
-        EXPECT_GT(ChangedShare(before, after, viewOnScreen), 0.01)
-            << "the picture did not move after a click at (" << click.x() << "," << click.y() << "), window at ("
-            << frame.x() << "," << frame.y() << ") " << frame.width() << "x" << frame.height() << ", Play at ("
-            << play.x() << "," << play.y() << ")";
+        double changed = 0;
+        for (int shot = 0; shot < 8 && changed <= 0.01; ++shot) {
+            if (shot > 0) QTest::qWait(100);
+            changed = ChangedShare(before, ImportScreen(Artifact("StartScriptPlaying.png")), viewOnScreen);
+        }
+        EXPECT_GT(changed, 0.01) << "the picture did not move after a click at (" << click.x() << "," << click.y()
+                                 << "), window at (" << frame.x() << "," << frame.y() << ") " << frame.width() << "x"
+                                 << frame.height() << ", Play at (" << play.x() << "," << play.y() << ")";
 
-        EXPECT_EQ(
-            RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}).exitCode,
-            0);
-        EXPECT_EQ(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}).exitCode, 0);
+        // Focus, then Escape; once more if a busy server lost the focus.
+        bool ended = false;
+        for (int attempt = 0; attempt < 2 && !ended; ++attempt) {
+            EXPECT_EQ(RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id})
+                          .exitCode,
+                      0);
+            EXPECT_EQ(RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}).exitCode,
+                      0);
+            ended = player.waitForFinished(15000);
+        }
+        EXPECT_TRUE(ended) << "Escape did not end the player";
     } else {
         ADD_FAILURE() << "xwininfo finds no VelkorPlayer window";
         player.terminate();
+        player.waitForFinished(30000);
     }
-    ASSERT_TRUE(player.waitForFinished(30000));
+    ASSERT_EQ(player.state(), QProcess::NotRunning);
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_TRUE(fs::exists(bin / "Default_Folder.ini"));
