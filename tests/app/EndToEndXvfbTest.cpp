@@ -768,6 +768,9 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
                 break;
             }
         QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->ValueToPixel(slider->GetPos()), y));
+        // A hand takes a moment before it moves: the press has paused the
+        // play by then.
+        QTest::qWait(150);
         QTest::mouseMove(slider, QPoint(xp, y));
         QTest::qWait(400);
         const QImage dragged = Grab(display);
