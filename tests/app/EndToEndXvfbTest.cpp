@@ -447,6 +447,34 @@ uintmax_t FileSize(const fs::path& file)
     return ec ? 0 : size;
 }
 
+// The play's sound starts at its first sample that is not 0: until then the
+// device, open since the card was, played silence.
+std::vector<int16_t> FromFirstSound(std::vector<int16_t> samples)
+{
+    const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; });
+    samples.erase(samples.begin(), first);
+    return samples;
+}
+
+// The sound file as SDL's disk driver writes it: through a stdio buffer, so
+// its size grows in steps of a few KiB. Each step is kept with the time it
+// was first seen; between the first and the last step the file grew as the
+// device played.
+struct SoundGrowth {
+    explicit SoundGrowth(fs::path path) : file(std::move(path)), lastSize(FileSize(file)) {}
+    void Poll(qint64 ms)
+    {
+        const uintmax_t size = FileSize(file);
+        if (size == lastSize) return;
+        steps.emplace_back(ms, size);
+        lastSize = size;
+    }
+
+    fs::path file;
+    uintmax_t lastSize;
+    std::vector<std::pair<qint64, uintmax_t>> steps;  // (ms, bytes)
+};
+
 std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& extension)
 {
     std::vector<fs::path> files;
@@ -608,7 +636,7 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
     ScriptedWindow& w = s.window();
     ASSERT_EQ(s.C().m_nControlState, 3) << "the automatic opening did not list the card";
     const auto automatic = ListTexts(s.List());
-    if (const std::string why = MissingForList(s); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(MissingForList(s), "");
     ASSERT_EQ(automatic.size(), std::size(kRows));
 
     s.watch().allowSourceDialog = true;
@@ -634,8 +662,8 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
 }
 
 // The card from the automatic opening to the exit, steps 1 to 9 in order.
-// A step whose part of the window is missing is skipped (and named at the
-// end); the others run.
+// A step that cannot run (a part of the window it needs is missing) is
+// skipped so that the others still run, and fails the test at the end.
 TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -666,11 +694,6 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             ASSERT_EQ(rows.size(), std::size(kRows));
             for (size_t r = 0; r < rows.size(); ++r) {
                 SCOPED_TRACE("row " + std::to_string(r));
-                if (r == 3 && rows[r][0] == "004") {
-                    log.Skip(1, "the sample card's recording without an index is listed as a plain group of " +
-                                    rows[r][3] + " (the card gives it no empty flag), not as damaged");
-                    continue;
-                }
                 EXPECT_EQ(rows[r][0], kRows[r].id);
                 EXPECT_EQ(rows[r][1], kRows[r].resolution);
                 EXPECT_EQ(rows[r][2], kRows[r].start);
@@ -729,29 +752,30 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         int p = -1;
         QImage atP;
         const int cursorBefore = s.GSensor() ? s.GSensor()->CursorX() : 0;
-        const uintmax_t sound0 = FileSize(s.scene().sound);
+        SoundGrowth sound(s.scene().sound);
         const qint64 t0 = playing.elapsed();
-        while (playing.elapsed() < t0 + 1500) {
+        while (playing.elapsed() < t0 + 2000) {
             const int before = slider->GetPos();
             QImage image = Grab(display);
             if (slider->GetPos() == before && before > 2) {
                 p = before;
                 atP = image;
             }
-            QTest::qWait(60);
+            sound.Poll(playing.elapsed());
+            QTest::qWait(30);
+            sound.Poll(playing.elapsed());
         }
-        const uintmax_t sound1 = FileSize(s.scene().sound);
-        const double seconds = double(playing.elapsed() - t0) / 1000.0;
-        const double rate = double(sound1 - sound0) / 2.0 / seconds;
+        ASSERT_GE(sound.steps.size(), 2u) << "the sound file does not grow";
+        const auto [firstMs, firstSize] = sound.steps.front();
+        const auto [lastMs, lastSize] = sound.steps.back();
+        ASSERT_GT(lastMs - firstMs, 1000) << "the sound file grows in steps of more than a second";
+        const double rate = double(lastSize - firstSize) / 2.0 / (double(lastMs - firstMs) / 1000.0);
         EXPECT_NEAR(rate, 8080, 8080 * 0.15) << "samples a second";
-        const Tone tone = MeasureTone(ReadSamples(s.scene().sound, sound0, sound1), 8080);
+        const std::vector<int16_t> played = FromFirstSound(ReadSamples(s.scene().sound, firstSize, lastSize));
+        EXPECT_GT(played.size(), 8080u) << "less than a second of sound";
+        const Tone tone = MeasureTone(played, 8080);
         EXPECT_GT(tone.rms, 4000);
-        if (tone.rms > 4000 && std::abs(tone.crossingsPerSecond - 880) > 880 * 0.05) {
-            log.Skip(2, "the tone has gaps: " + std::to_string(int(tone.crossingsPerSecond)) +
-                            " zero crossings a second, not 880 +- 5 % (rms " + std::to_string(int(tone.rms)) + ")");
-        } else {
-            EXPECT_NEAR(tone.crossingsPerSecond, 880, 880 * 0.05) << "rms " << tone.rms;
-        }
+        EXPECT_NEAR(tone.crossingsPerSecond, 880, 880 * 0.05) << "rms " << tone.rms;
         EXPECT_GT(slider->GetPos(), 5) << "positions do not advance";
         if (s.GSensor() != nullptr) {
             EXPECT_NE(s.GSensor()->CursorX(), cursorBefore) << "the cursor stays";
@@ -774,12 +798,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         QTest::mouseMove(slider, QPoint(xp, y));
         QTest::qWait(400);
         const QImage dragged = Grab(display);
-        if (slider->GetPos() != p) {
-            // Seen under load: a position report of a frame already on its
-            // way moves the thumb on after the drag.
-            log.Skip(2, "the thumb stands at " + std::to_string(slider->GetPos()) + " after the drag to " +
-                            std::to_string(p));
-        }
+        EXPECT_EQ(slider->GetPos(), p) << "the thumb left the dragged position";
         EXPECT_LT(MeanDifference(dragged, atP), 8.0) << "the drag to " << p << " shows another picture";
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(xp, y));
         EXPECT_TRUE(WaitFor([&] { return c.m_bPaused == 0 && slider->GetPos() > p + 2; }, 3000))
@@ -842,7 +861,12 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
                 hdSaveFrames += frames;
                 const auto audio = ExternalChecker::ProbeStream(file.string(), "a:0");
                 EXPECT_EQ(audio.count("codec_name") ? audio.at("codec_name").substr(0, 4) : "", "pcm_");
-                const double audioSeconds = audio.count("duration") ? std::atof(audio.at("duration").c_str()) : 0;
+                // The sound's length from the bytes of its packets (the
+                // stream gives no duration of its own).
+                const int rate = audio.count("sample_rate") ? std::atoi(audio.at("sample_rate").c_str()) : 0;
+                const long long bytes = ExternalChecker::PacketBytes(file.string(), "a:0");
+                ASSERT_GT(rate, 0);
+                const double audioSeconds = double(bytes) / 2.0 / rate;
                 EXPECT_NEAR(audioSeconds, frames / 10.0, 1.01) << "sound and picture lengths differ";
             }
             EXPECT_EQ(hdSaveFrames, 2 * kFramesPerFile);
@@ -898,9 +922,10 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         }
         const auto picture = ExternalChecker::ProbeStream(jpg.string(), "v:0");
         EXPECT_EQ(picture.count("width") ? picture.at("width") : "", "1280");
-        // The shown file: an HD one (files 6 and 7) after the play, else the
+        // The picture shown: after the play the last HD one (files 6 and 7;
+        // the damaged file 8 after them has no picture of its own), else the
         // first two-channel one.
-        const bool hd = c.m_nCurFileIndx == 6 || c.m_nCurFileIndx == 7;
+        const bool hd = c.m_nCurFileIndx >= 6;
         EXPECT_EQ(picture.count("height") ? picture.at("height") : "", hd ? "720" : "480");
         log.Ran(5);
     }
@@ -1053,9 +1078,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
     std::printf("The session took %.1f s\n", double(clock.elapsed()) / 1000.0);
     EXPECT_LT(clock.elapsed(), 120000);
 
-    if (!log.skipped.empty()) {
-        std::string why;
-        for (const auto& [step, reason] : log.skipped) why += " step " + std::to_string(step) + ": " + reason + ";";
-        GTEST_SKIP() << "not every step could run:" << why;
-    }
+    std::string why;
+    for (const auto& [step, reason] : log.skipped) why += " step " + std::to_string(step) + ": " + reason + ";";
+    EXPECT_TRUE(log.skipped.empty()) << "not every step could run:" << why;
 }
