@@ -51,6 +51,7 @@
 
 #include "app/CZTPLAYDlg.h"
 #include "app/MainIds.h"
+#include "app/QtLayoutWidget.h"
 #include "app/samplecard/SampleCard.h"
 #include "card/TDiskSystem.h"
 #include "common/UiText.h"
@@ -70,6 +71,13 @@
 #include "ui/SourcegetDlgTemplate.h"
 
 namespace fs = std::filesystem;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "(" << r.x() << "," << r.y() << ") " << r.width() << "x" << r.height();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -363,6 +371,55 @@ int SelectedRow(QTreeWidget* list)
 }
 
 // ---------------------------------------------------------------------------
+// The layout: every control where the layout's last pass put it.
+
+QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// A control's place as the layout gives it: in the window for a child, on
+// the screen for the window itself and for a floating panel.
+QRect PlaceOf(const QWidget* widget) { return widget->isWindow() ? widget->frameGeometry() : widget->geometry(); }
+
+void ExpectControlsAtLayout(CZTPLAYDlg& w, int mode)
+{
+    CObjLayout& layout = w.GetLayout();
+    EXPECT_EQ(w.frameGeometry(), ToQRect(layout.Body().Rect()));
+    std::vector<std::pair<std::string, CObjLayoutBase*>> elements = {
+        {"view", &layout.View()},
+        {"progress", &layout.Progress()},
+        {"position slider", &layout.Slider()},
+        {"list", &layout.List()},
+        {"grid", &layout.Grid()},
+        {"G-sensor", &layout.GSensor()},
+        {"map dock button", &layout.MapDockButton()},
+        {"G-sensor dock button", &layout.GSensorDockButton()},
+    };
+    for (int g = 0; g < CObjLayout::kGroupCount; ++g)
+        for (int k = 0; k < layout.GroupCount(g); ++k)
+            elements.emplace_back("button " + std::to_string(g) + "." + std::to_string(k), &layout.GroupElement(g, k));
+    int shown = 0;
+    for (const auto& [name, element] : elements) {
+        SCOPED_TRACE(name);
+        QWidget* widget = element->Window() ? QtLayoutWidgetHandle::WidgetOf(element->Window()) : nullptr;
+        if (widget == nullptr || !widget->isVisible()) continue;
+        EXPECT_EQ(PlaceOf(widget), ToQRect(element->Rect()));
+        ++shown;
+    }
+    // The status items along the bottom edge, placed apart from the rest.
+    const int h = w.height();
+    EXPECT_EQ(w.Control(MainCtl::VolumeSlider)->geometry(), QRect(560, h - 25, 100, 13));
+    if (QWidget* icon = QtLayoutWidgetHandle::WidgetOf(w.LayoutVolumeIcon()))
+        EXPECT_EQ(icon->geometry(), QRect(540, h - 26, 16, 16));
+    else
+        ADD_FAILURE() << "no volume icon";
+    // The large view has neither list nor grid; the others both.
+    EXPECT_EQ(w.Control(MainCtl::List)->isVisible(), mode != 0);
+    EXPECT_EQ(w.Control(MainCtl::Grid)->isVisible(), mode != 0);
+    EXPECT_TRUE(w.Control(MainCtl::Display1)->isVisible());
+    EXPECT_TRUE(w.Control(MainCtl::PositionSlider)->isVisible());
+    EXPECT_GE(shown, 20) << "the layout places few of the window's controls";
+}
+
+// ---------------------------------------------------------------------------
 // Pictures and sound.
 
 QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -398,12 +455,14 @@ double MeanDifference(const QImage& a, const QImage& b)
     return std::max({sum[0], sum[1], sum[2]}) / n;
 }
 
+// The window as it is on the screen; with a null window the whole screen
+// (a floating panel included).
 void SaveShot(QWidget* w, const std::string& name)
 {
     const char* dir = std::getenv("VELKOR_ARTIFACTS");
     if (dir == nullptr) return;
     const QString path = QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(w->winId()).save(path)) << path.toStdString();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(w ? w->winId() : 0).save(path)) << path.toStdString();
 }
 
 struct Tone {
@@ -988,19 +1047,17 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             log.Skip(7, "the view-size buttons are not placed");
         } else {
             for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(names[i]);
                 ClickId(w, ids[i]);
                 QTest::qWait(300);
                 EXPECT_EQ(c.m_nLayoutMode, i);
+                ExpectControlsAtLayout(w, i);
                 displays.push_back(w.Control(Display1)->geometry());
-                SaveShot(&w, std::string("EndToEnd-7-") + names[i] + ".png");
+                SaveShot(nullptr, std::string("EndToEnd-7-") + names[i] + ".png");
             }
-            if (displays[0] == displays[2]) {
-                log.Skip(7, "the view sizes do not lay the window out yet");
-            } else {
-                EXPECT_GT(displays[0].width(), displays[1].width());
-                EXPECT_GT(displays[1].width(), displays[2].width());
-                log.Ran(7);
-            }
+            EXPECT_GT(displays[0].width(), displays[1].width());
+            EXPECT_GT(displays[1].width(), displays[2].width());
+            log.Ran(7);
         }
     }
     s.ExpectNoStrayWindows();
