@@ -402,6 +402,7 @@ void ExpectControlsAtLayout(CZTPLAYDlg& w, int mode)
         QWidget* widget = element->Window() ? QtLayoutWidgetHandle::WidgetOf(element->Window()) : nullptr;
         if (widget == nullptr || !widget->isVisible()) continue;
         EXPECT_EQ(PlaceOf(widget), ToQRect(element->Rect()));
+        EXPECT_TRUE(widget->updatesEnabled()) << "it never paints";
         ++shown;
     }
     // The status items along the bottom edge, placed apart from the rest.
