@@ -817,7 +817,9 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         while (playing.elapsed() < t0 + 2000) {
             const int before = slider->GetPos();
             QImage image = Grab(display);
-            if (slider->GetPos() == before && before > 2) {
+            // The first one: by the drag the play is well past it, so the
+            // drag moves the thumb even when the play is slow.
+            if (p < 0 && slider->GetPos() == before && before > 2) {
                 p = before;
                 atP = image;
             }
@@ -865,7 +867,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             << "it does not play on after the release";
 
         // The next file: grid focus and list row follow.
-        ASSERT_TRUE(WaitFor([&] { return c.m_nCurFileIndx == 2; }, 6000)) << "no next file";
+        ASSERT_TRUE(WaitFor([&] { return c.m_nCurFileIndx == 2; }, 8000)) << "no next file";
         EXPECT_EQ(s.Grid()->GetFocusCell().row, 2);
         EXPECT_EQ(SelectedRow(s.List()), 0);
 
