@@ -836,6 +836,8 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         const std::vector<int16_t> played = FromFirstSound(ReadSamples(s.scene().sound, firstSize, lastSize));
         EXPECT_GT(played.size(), 8080u) << "less than a second of sound";
         const Tone tone = MeasureTone(played, 8080);
+        std::printf("The sound: %.0f samples a second, %.0f zero crossings a second, rms %.0f\n", rate,
+                    tone.crossingsPerSecond, tone.rms);
         EXPECT_GT(tone.rms, 4000);
         EXPECT_NEAR(tone.crossingsPerSecond, 880, 880 * 0.05) << "rms " << tone.rms;
         EXPECT_GT(slider->GetPos(), 5) << "positions do not advance";
