@@ -890,6 +890,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 1; }, 15000)) << "no end of the list";
         EXPECT_EQ(c.m_nSpeedIndex, 4);
         EXPECT_EQ(w.Control(PausePlay)->toolTip().toStdString(), LoadUiString(MainText::Play));
+        QTest::qWait(100);  // the button repaints at the next turn of the loop
         SaveShot(&w, "EndToEnd-2-played.png");
         log.Ran(2);
     }
