@@ -105,8 +105,8 @@ TEST(CObjLayoutTest, DefaultLayoutAfterSetUpPasses)
     EXPECT_EQ(w.display.s.rect, R(8, 38, 648, 398));
     EXPECT_EQ(l.Progress().Rect(), R(8, 378, 648, 398));
     EXPECT_EQ(w.progress.s.rect, R(8, 378, 648, 398));
-    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 848, 11));
-    EXPECT_EQ(w.position.s.rect, XYWH(8, 398, 848, 11));
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 640, 11));
+    EXPECT_EQ(w.position.s.rect, XYWH(8, 398, 640, 11));
     EXPECT_EQ(w.position.channel, 341u);
     EXPECT_EQ(w.position.activeChannel, 344u);
     EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
@@ -178,7 +178,7 @@ TEST(CObjLayoutTest, GSensorPanelDockedAndFloating)
     EXPECT_EQ(w.gsensorWindow.s.parent, &w.self);
     EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(9, 398, 637, 54));
     EXPECT_TRUE(w.gsensorWindow.s.shown);
-    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 452, 848, 11));
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 452, 640, 11));
     EXPECT_EQ(l.List().Rect(), R(8, 463, 648, 569));
     EXPECT_EQ(l.Grid().Rect(), XYWH(648, 38, 280, 531));
     EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
@@ -272,7 +272,7 @@ TEST(CObjLayoutTest, SmallScreenGSensorBesideTheView)
     w.layout.Relayout(true);
     CObjLayout& l = w.layout;
     EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 38, 300, 54));
-    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 848, 11));
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 640, 11));
     EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
     EXPECT_EQ(l.Grid().Rect(), XYWH(648, 92, 280, 477));
     EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
@@ -283,6 +283,48 @@ TEST(CObjLayoutTest, SmallScreenGSensorBesideTheView)
     EXPECT_EQ(w.mapWindow.s.rect, XYWH(648, 38, 280, 280));
     EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 318, 280, 54));
     EXPECT_EQ(l.Grid().Rect(), XYWH(648, 372, 280, 531 - 280 - 54));
+}
+
+// The slider belongs to the view: beside a shown G-sensor panel it is the
+// panel's width (848) only as far as the view reaches, never over the grid.
+TEST(CObjLayoutTest, SliderStaysUnderItsView)
+{
+    enum class Panel { NotShown, Wanted, Docked, Floating };
+    struct Case {
+        LayoutSize screen;
+        int mode;
+        Panel panel;
+        LayoutRect slider;
+    } cases[] = {
+        {{1280, 1024}, 2, Panel::NotShown, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 2, Panel::Wanted, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 2, Panel::Docked, XYWH(8, 452, 640, 11)},
+        {{1280, 1024}, 2, Panel::Floating, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 1, Panel::Docked, XYWH(8, 572, 848, 11)},
+        {{1280, 1024}, 1, Panel::Floating, XYWH(8, 518, 848, 11)},
+        {{1280, 1024}, 0, Panel::Docked, XYWH(0, 756, 1280, 11)},
+        {{1024, 768}, 2, Panel::Docked, XYWH(8, 398, 640, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height << " mode " << c.mode << " panel "
+                                        << static_cast<int>(c.panel));
+        FakeMainWindow w(c.screen);
+        w.layout.Build(&w);
+        w.layout.Relayout(true);
+        if (c.panel == Panel::NotShown) w.layout.GSensor().SetShown(false);
+        if (c.panel == Panel::Docked || c.panel == Panel::Floating) w.CreateGSensor();
+        if (c.panel == Panel::Floating) w.layout.GSensor().SetDocking(w.LayoutGSensorWindow(), true);
+        w.m_nLayoutMode = c.mode;
+        w.layout.Relayout(c.panel != Panel::Floating);
+        w.layout.Relayout(c.panel != Panel::Floating);
+        CObjLayout& l = w.layout;
+        EXPECT_EQ(l.Slider().Rect(), c.slider);
+        EXPECT_EQ(w.position.s.rect, c.slider);
+        EXPECT_LE(l.Slider().Rect().right, l.View().Rect().right);
+        if (l.Grid().IsVisible()) {
+            EXPECT_LE(l.Slider().Rect().right, l.Grid().Rect().left);
+        }
+    }
 }
 
 TEST(CObjLayoutTest, MapDockedThenFloatingInTheLargeView)

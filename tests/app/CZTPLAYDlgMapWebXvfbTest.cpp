@@ -31,6 +31,7 @@
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
 #include "fixtures/RecordingCardBuilder.h"
+#include "ui/CBitmapSlider.h"
 #include "ui/CGSensor.h"
 #include "ui/CGoogleMapDlg.h"
 #include "ui/CGridCtrl.h"
@@ -187,6 +188,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
         EXPECT_EQ(map->geometry(), ToQRect(layout.Map().Rect()));
         EXPECT_EQ(map->geometry(), dockedPlace);
         EXPECT_EQ(window->FileGrid()->geometry().top(), dockedPlace.bottom() + 1);
+        EXPECT_LT(window->PositionSliderCtrl()->geometry().right(), window->FileGrid()->geometry().left());
         EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
         EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "docked map is blank";
     };

@@ -24,7 +24,7 @@ TEST(LayoutWindowTest, ControlsFollowTheLayout)
     EXPECT_EQ(w.display->geometry(), QRect(8, 38, 640, 360));
     EXPECT_EQ(w.list->geometry(), QRect(8, 409, 640, 160));
     EXPECT_EQ(w.grid->geometry(), QRect(648, 38, 280, 531));
-    EXPECT_EQ(w.position->geometry(), QRect(8, 398, 848, 11));
+    EXPECT_EQ(w.position->geometry(), QRect(8, 398, 640, 11));
     EXPECT_EQ(w.buttons.at(LayoutId::kExit)->pos(), QPoint(886, 1));
     EXPECT_EQ(w.buttons.at(LayoutId::kMinimize)->pos(), QPoint(861, 1));
     EXPECT_EQ(w.buttons.at(LayoutId::kOpen)->pos(), QPoint(16, 593));
