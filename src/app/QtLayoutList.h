@@ -15,6 +15,8 @@ public:
     void SetBkColor(uint32_t color) override;
     void SetColor(int index, uint32_t color) override;
     void SetColumnWidth(int column, int width) override;
+    // Column 0 draws a check box and an image before its text.
+    int CellWidthFor(int column, const std::string& text) const override;
 
 private:
     CColorListCtrl* list() const;

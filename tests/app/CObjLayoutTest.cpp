@@ -411,26 +411,31 @@ TEST(CObjLayoutTest, PanelsNotYetMadeAreLeftAlone)
     EXPECT_EQ(w.layout.Map().Rect(), XYWH(800, 8, 300, 300));
 }
 
+// The Part's shares of the list width; the ID column then takes what its
+// widest mark needs from StartTime, Length, Estimate Size and Resolution in
+// turn, none below its base width. The fake list needs 10 pixels a byte:
+// "000 -Damaged" 120, "000 -Locked" 110.
 TEST(CObjLayoutTest, ColumnWidthsByListWidth)
 {
     struct Case {
         int32_t width;
+        int pixelsPerByte;
         std::array<int32_t, 5> columns;
     } cases[] = {
-        {848, {143, 143, 223, 163, 173}},
-        {640, {101, 101, 181, 121, 131}},
-        {560, {85, 85, 165, 105, 115}},
-        {386, {50, 50, 130, 70, 80}},
+        {848, 0, {143, 143, 223, 163, 173}}, {640, 0, {101, 101, 181, 121, 131}},  {560, 0, {85, 85, 165, 105, 115}},
+        {386, 0, {50, 50, 130, 70, 80}},     {848, 10, {143, 143, 223, 163, 173}}, {640, 10, {120, 101, 162, 121, 131}},
+        {640, 17, {204, 101, 130, 70, 130}}, {640, 40, {305, 50, 130, 70, 80}},    {386, 10, {50, 50, 130, 70, 80}},
     };
     for (const Case& c : cases) {
         FakeMainWindow w({1280, 1024});
+        w.list.cellPixelsPerByte = c.pixelsPerByte;
         w.SetUp();
         w.layout.View().SetRect(XYWH(8, 38, c.width, 300));
         w.layout.List().CalcRect();
         std::array<int32_t, 5> got{};
         std::copy(std::begin(w.layout.ColumnWidths().m_nCurrent), std::end(w.layout.ColumnWidths().m_nCurrent),
                   got.begin());
-        EXPECT_EQ(got, c.columns) << c.width;
+        EXPECT_EQ(got, c.columns) << c.width << " " << c.pixelsPerByte;
     }
 }
 
