@@ -70,6 +70,7 @@ int QtLayoutList::CellWidthFor(int column, const std::string& text) const
     // The cell as the list's delegate measures it.
     QStyleOptionViewItem option;
     option.initFrom(l);
+    option.font = l->font();
     option.features = QStyleOptionViewItem::HasDisplay;
     if (column == 0) option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     option.decorationSize = l->iconSize();

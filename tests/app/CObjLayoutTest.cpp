@@ -411,7 +411,7 @@ TEST(CObjLayoutTest, PanelsNotYetMadeAreLeftAlone)
     EXPECT_EQ(w.layout.Map().Rect(), XYWH(800, 8, 300, 300));
 }
 
-// The Part's shares of the list width; the ID column then takes what its
+// The list width's shares by base width; the ID column then takes what its
 // widest mark needs from StartTime, Length, Estimate Size and Resolution in
 // turn, none below its base width. The fake list needs 10 pixels a byte:
 // "000 -Damaged" 120, "000 -Locked" 110.

@@ -28,7 +28,10 @@ TEST(LayoutWindowTest, ControlsFollowTheLayout)
     EXPECT_EQ(w.buttons.at(LayoutId::kExit)->pos(), QPoint(886, 1));
     EXPECT_EQ(w.buttons.at(LayoutId::kMinimize)->pos(), QPoint(861, 1));
     EXPECT_EQ(w.buttons.at(LayoutId::kOpen)->pos(), QPoint(16, 593));
-    EXPECT_EQ(w.list->columnWidth(2), 181);
+    // The shares 101 and 181 of a 640 list, the ID column widened for its marks
+    // at StartTime's cost.
+    EXPECT_GE(w.list->columnWidth(0), 101);
+    EXPECT_EQ(w.list->columnWidth(0) + w.list->columnWidth(2), 101 + 181);
     EXPECT_TRUE(w.buttons.at(LayoutId::kViewLarge)->isVisibleTo(&w));
     EXPECT_EQ(w.windowTitle(), QString("VelkorPlayer"));
     EXPECT_FALSE(w.buttons.at(LayoutId::kOpen)->toolTip().isEmpty());
