@@ -106,6 +106,10 @@ void QtLayoutGeometry::MakePopup(QWidget* widget)
     if (!widget) return;
     ReleaseFocus(widget);
     widget->setParent(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A child floated while the main window holds its updates (a layout
+    // pass) keeps them held, and the release later skips windows: the
+    // floating window would never paint again.
+    widget->setUpdatesEnabled(true);
 }
 
 LayoutSize QtLayoutGeometry::PrimaryScreenSize()

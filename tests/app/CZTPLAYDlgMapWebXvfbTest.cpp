@@ -6,7 +6,8 @@
 // and docks it twice. After every move the page keeps its script state, is
 // not loaded again and is not blank, and the docked map sits where the
 // layout puts it, with the grid under it. The G-sensor graph floats and
-// docks once by its message (183). Screenshots docked and floating.
+// docks once by its message (183). The large view floats both, painted;
+// the small view docks them back. Screenshots docked and floating.
 // Runs with the leak and new/delete size checks off (tests/CMakeLists.txt).
 #include <QApplication>
 #include <QElapsedTimer>
@@ -226,6 +227,21 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     EXPECT_EQ(graph->geometry(), ToQRect(layout.GSensor().Rect()));
     EXPECT_EQ(map->geometry(), dockedPlace);
     EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+
+    // The large view floats both over the window, painted, the page kept;
+    // the small view docks them back.
+    QTest::mouseClick(window->Button(MainCtl::LargeView), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return map->isWindow() && graph->isWindow(); }));
+    EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(graph)) > 2; }, 8000)) << "floating graph is blank";
+    EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "floating map is blank";
+    EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+    Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "MainWindowPanelsLargeView.png");
+    QTest::mouseClick(window->Button(MainCtl::SmallView), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && !graph->isWindow(); }));
+    QTest::qWait(200);
+    expectDocked();
+    EXPECT_EQ(graph->geometry(), ToQRect(layout.GSensor().Rect()));
+    EXPECT_EQ(loads, 0) << "the page was loaded again";
 
     // The Map button again closes it; the grid takes its place back.
     QTest::mouseClick(window->Button(MainCtl::Map), Qt::LeftButton);
