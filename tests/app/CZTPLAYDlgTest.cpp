@@ -82,8 +82,9 @@ TEST(CZTPLAYDlgTest, OpensACardImageAtStart)
 }
 
 // In the small view the list's ID column shows every group number with its
-// mark whole, by Qt's own measure of the rows (a fit to contents), in English and in the
-// language of the longest marks; the columns still fill the list.
+// mark whole, by Qt's own measure of the rows (a fit to contents), in English
+// and after the ToolBox's change to the language of the longest marks; the
+// columns still fill the list.
 TEST(CZTPLAYDlgTest, ListShowsGroupMarksWholeInTheSmallView)
 {
     const fs::path dir = fs::path(testing::TempDir()) / "main-window-marks";
@@ -103,17 +104,21 @@ TEST(CZTPLAYDlgTest, ListShowsGroupMarksWholeInTheSmallView)
     const std::string image = (dir / "card.img").string();
     ASSERT_TRUE(card.Save(image));
     setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
+    const std::string ini = (dir / "Default_Folder.ini").string();
+    ASSERT_TRUE(ProfileFile(ini).WriteString("System", "LanguageID", "1033"));
 
-    for (const char* language : {"1033", "1049"}) {
+    auto window = std::make_unique<CZTPLAYDlg>(ini);
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Controller().m_nLayoutMode, 2);
+    CColorListCtrl* list = window->RecordList();
+    for (uint16_t language : {1033, 1049}) {
         SCOPED_TRACE(language);
-        const std::string ini = (dir / (std::string(language) + ".ini")).string();
-        ASSERT_TRUE(ProfileFile(ini).WriteString("System", "LanguageID", language));
-        auto window = std::make_unique<CZTPLAYDlg>(ini);
-        window->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-        ASSERT_EQ(window->Controller().m_nLayoutMode, 2);
-        CColorListCtrl* list = window->RecordList();
+        if (language != GetUiLangId()) {
+            SetUiLangId(language);
+            window->UpdateLanguageTexts();
+        }
         ASSERT_EQ(list->topLevelItemCount(), 3);
         EXPECT_EQ(list->topLevelItem(1)->text(0), QString::fromStdString("002" + LoadUiString(MainText::MarkLocked)));
         EXPECT_EQ(list->topLevelItem(2)->text(0), QString::fromStdString("003" + LoadUiString(MainText::MarkDamaged)));
@@ -124,9 +129,10 @@ TEST(CZTPLAYDlgTest, ListShowsGroupMarksWholeInTheSmallView)
         const int width = list->columnWidth(0);
         list->resizeColumnToContents(0);
         EXPECT_LE(list->columnWidth(0), width);
-        window->reject();
-        window.reset();
+        list->setColumnWidth(0, width);
     }
+    window->reject();
+    window.reset();
     SetUiLangId(1033);
     unsetenv("VELKOR_CARD_IMAGES");
 }
