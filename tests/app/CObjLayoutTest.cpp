@@ -271,7 +271,9 @@ TEST(CObjLayoutTest, SmallScreenGSensorBesideTheView)
     w.CreateGSensor();
     w.layout.Relayout(true);
     CObjLayout& l = w.layout;
-    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 38, 300, 54));
+    // As wide as the grid's column, not past the window's edge.
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 38, 280, 54));
+    EXPECT_EQ(w.gsensorWindow.s.rect.right, l.Grid().Rect().right);
     EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 640, 11));
     EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
     EXPECT_EQ(l.Grid().Rect(), XYWH(648, 92, 280, 477));
