@@ -332,7 +332,9 @@ bool CZTPLAYDlg::event(QEvent* event)
         event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVED)) {
         const auto* message = static_cast<WindowMessageEvent*>(event);
         const int id = static_cast<int>(message->WParam());
-        const int position = SliderPos(id);
+        // Where the user put the thumb (a position report handled since may
+        // have moved it on).
+        const int position = static_cast<int>(message->LParam());
         if (message->Message() == WM_SLIDER_MOVING)
             m_controller->OnSliderDragStart(id, position);
         else
@@ -689,6 +691,7 @@ QtGroupOperationsView& CZTPLAYDlg::GroupUi() const
         auto* self = const_cast<CZTPLAYDlg*>(this);
         m_groupUi =
             std::make_unique<QtGroupOperationsView>(self, *m_controller, [self](int id) { return self->Control(id); });
+        m_groupUi->SetSettings(&self->m_settings);
     }
     return *m_groupUi;
 }

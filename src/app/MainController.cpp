@@ -926,6 +926,9 @@ void MainController::OnSliderDragStart(int id, int position)
         if (m_engine.IsPlaying(m_pPlayer)) m_engine.Pause(m_pPlayer);
     }
     if (m_engine.IsOpen(m_pPlayer)) m_engine.Seek(m_pPlayer, position);
+    // A position report posted before this move moved the thumb from under
+    // the mouse; from here on reports leave it alone.
+    m_view.SetSliderPos(MainCtl::PositionSlider, position);
     m_bSliderDrag = 1;
 }
 

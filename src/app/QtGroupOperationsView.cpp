@@ -71,7 +71,9 @@ void QtGroupOperationsView::SetProgressPos(int position)
 void QtGroupOperationsView::SelectBackupFolder()
 {
     BackupFolderOwner owner(m_controller);
-    CFormatDlg toolBox(owner, m_window);
+    CFormatDlg::Services services;
+    services.settings = m_settings;
+    CFormatDlg toolBox(owner, m_window, services);
     toolBox.SelectBackupFolder();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 class MainController;
+class ProfileFile;
 class QTreeWidget;
 class QWidget;
 
@@ -17,6 +18,10 @@ class QtGroupOperationsView {
 public:
     // control: the window's widget of a control id (null when it has none).
     QtGroupOperationsView(QWidget* window, MainController& controller, std::function<QWidget*(int)> control);
+
+    // The window's settings file, where the backup-folder browser stores the
+    // chosen folder (null: the ToolBox's default file).
+    void SetSettings(ProfileFile* settings) { m_settings = settings; }
 
     int ListRowCount() const;
     bool IsListRowChecked(int row) const;
@@ -35,4 +40,5 @@ private:
     QWidget* m_window;
     MainController& m_controller;
     std::function<QWidget*(int)> m_control;
+    ProfileFile* m_settings = nullptr;
 };

@@ -106,10 +106,9 @@ void QtLayoutGeometry::MakePopup(QWidget* widget)
     if (!widget) return;
     ReleaseFocus(widget);
     widget->setParent(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // A child floated while the main window holds its updates (a layout
-    // pass) keeps them held, and the release later skips windows: the
-    // floating window would never paint again.
-    widget->setUpdatesEnabled(true);
+    // Updates held on the window it leaves (the layout holds them during a
+    // pass) stay held on a window of its own, which would then never paint.
+    if (!widget->testAttribute(Qt::WA_ForceUpdatesDisabled)) widget->setUpdatesEnabled(true);
 }
 
 LayoutSize QtLayoutGeometry::PrimaryScreenSize()

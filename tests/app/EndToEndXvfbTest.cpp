@@ -51,6 +51,7 @@
 
 #include "app/CZTPLAYDlg.h"
 #include "app/MainIds.h"
+#include "app/QtLayoutWidget.h"
 #include "app/samplecard/SampleCard.h"
 #include "card/TDiskSystem.h"
 #include "common/UiText.h"
@@ -70,6 +71,13 @@
 #include "ui/SourcegetDlgTemplate.h"
 
 namespace fs = std::filesystem;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "(" << r.x() << "," << r.y() << ") " << r.width() << "x" << r.height();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -363,6 +371,56 @@ int SelectedRow(QTreeWidget* list)
 }
 
 // ---------------------------------------------------------------------------
+// The layout: every control where the layout's last pass put it.
+
+QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// A control's place as the layout gives it: in the window for a child, on
+// the screen for the window itself and for a floating panel.
+QRect PlaceOf(const QWidget* widget) { return widget->isWindow() ? widget->frameGeometry() : widget->geometry(); }
+
+void ExpectControlsAtLayout(CZTPLAYDlg& w, int mode)
+{
+    CObjLayout& layout = w.GetLayout();
+    EXPECT_EQ(w.frameGeometry(), ToQRect(layout.Body().Rect()));
+    std::vector<std::pair<std::string, CObjLayoutBase*>> elements = {
+        {"view", &layout.View()},
+        {"progress", &layout.Progress()},
+        {"position slider", &layout.Slider()},
+        {"list", &layout.List()},
+        {"grid", &layout.Grid()},
+        {"G-sensor", &layout.GSensor()},
+        {"map dock button", &layout.MapDockButton()},
+        {"G-sensor dock button", &layout.GSensorDockButton()},
+    };
+    for (int g = 0; g < CObjLayout::kGroupCount; ++g)
+        for (int k = 0; k < layout.GroupCount(g); ++k)
+            elements.emplace_back("button " + std::to_string(g) + "." + std::to_string(k), &layout.GroupElement(g, k));
+    int shown = 0;
+    for (const auto& [name, element] : elements) {
+        SCOPED_TRACE(name);
+        QWidget* widget = element->Window() ? QtLayoutWidgetHandle::WidgetOf(element->Window()) : nullptr;
+        if (widget == nullptr || !widget->isVisible()) continue;
+        EXPECT_EQ(PlaceOf(widget), ToQRect(element->Rect()));
+        EXPECT_TRUE(widget->updatesEnabled()) << "it never paints";
+        ++shown;
+    }
+    // The status items along the bottom edge, placed apart from the rest.
+    const int h = w.height();
+    EXPECT_EQ(w.Control(MainCtl::VolumeSlider)->geometry(), QRect(560, h - 25, 100, 13));
+    if (QWidget* icon = QtLayoutWidgetHandle::WidgetOf(w.LayoutVolumeIcon()))
+        EXPECT_EQ(icon->geometry(), QRect(540, h - 26, 16, 16));
+    else
+        ADD_FAILURE() << "no volume icon";
+    // The large view has neither list nor grid; the others both.
+    EXPECT_EQ(w.Control(MainCtl::List)->isVisible(), mode != 0);
+    EXPECT_EQ(w.Control(MainCtl::Grid)->isVisible(), mode != 0);
+    EXPECT_TRUE(w.Control(MainCtl::Display1)->isVisible());
+    EXPECT_TRUE(w.Control(MainCtl::PositionSlider)->isVisible());
+    EXPECT_GE(shown, 20) << "the layout places few of the window's controls";
+}
+
+// ---------------------------------------------------------------------------
 // Pictures and sound.
 
 QImage Grab(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -398,12 +456,14 @@ double MeanDifference(const QImage& a, const QImage& b)
     return std::max({sum[0], sum[1], sum[2]}) / n;
 }
 
+// The window as it is on the screen; with a null window the whole screen
+// (a floating panel included).
 void SaveShot(QWidget* w, const std::string& name)
 {
     const char* dir = std::getenv("VELKOR_ARTIFACTS");
     if (dir == nullptr) return;
     const QString path = QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(w->winId()).save(path)) << path.toStdString();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(w ? w->winId() : 0).save(path)) << path.toStdString();
 }
 
 struct Tone {
@@ -446,6 +506,34 @@ uintmax_t FileSize(const fs::path& file)
     const uintmax_t size = fs::file_size(file, ec);
     return ec ? 0 : size;
 }
+
+// The play's sound starts at its first sample that is not 0: until then the
+// device, open since the card was, played silence.
+std::vector<int16_t> FromFirstSound(std::vector<int16_t> samples)
+{
+    const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; });
+    samples.erase(samples.begin(), first);
+    return samples;
+}
+
+// The sound file as SDL's disk driver writes it: through a stdio buffer, so
+// its size grows in steps of a few KiB. Each step is kept with the time it
+// was first seen; between the first and the last step the file grew as the
+// device played.
+struct SoundGrowth {
+    explicit SoundGrowth(fs::path path) : file(std::move(path)), lastSize(FileSize(file)) {}
+    void Poll(qint64 ms)
+    {
+        const uintmax_t size = FileSize(file);
+        if (size == lastSize) return;
+        steps.emplace_back(ms, size);
+        lastSize = size;
+    }
+
+    fs::path file;
+    uintmax_t lastSize;
+    std::vector<std::pair<qint64, uintmax_t>> steps;  // (ms, bytes)
+};
 
 std::vector<fs::path> FilesIn(const fs::path& dir, const std::string& extension)
 {
@@ -608,7 +696,7 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
     ScriptedWindow& w = s.window();
     ASSERT_EQ(s.C().m_nControlState, 3) << "the automatic opening did not list the card";
     const auto automatic = ListTexts(s.List());
-    if (const std::string why = MissingForList(s); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(MissingForList(s), "");
     ASSERT_EQ(automatic.size(), std::size(kRows));
 
     s.watch().allowSourceDialog = true;
@@ -634,8 +722,8 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
 }
 
 // The card from the automatic opening to the exit, steps 1 to 9 in order.
-// A step whose part of the window is missing is skipped (and named at the
-// end); the others run.
+// A step that cannot run (a part of the window it needs is missing) is
+// skipped so that the others still run, and fails the test at the end.
 TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -666,11 +754,6 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             ASSERT_EQ(rows.size(), std::size(kRows));
             for (size_t r = 0; r < rows.size(); ++r) {
                 SCOPED_TRACE("row " + std::to_string(r));
-                if (r == 3 && rows[r][0] == "004") {
-                    log.Skip(1, "the sample card's recording without an index is listed as a plain group of " +
-                                    rows[r][3] + " (the card gives it no empty flag), not as damaged");
-                    continue;
-                }
                 EXPECT_EQ(rows[r][0], kRows[r].id);
                 EXPECT_EQ(rows[r][1], kRows[r].resolution);
                 EXPECT_EQ(rows[r][2], kRows[r].start);
@@ -729,29 +812,32 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         int p = -1;
         QImage atP;
         const int cursorBefore = s.GSensor() ? s.GSensor()->CursorX() : 0;
-        const uintmax_t sound0 = FileSize(s.scene().sound);
+        SoundGrowth sound(s.scene().sound);
         const qint64 t0 = playing.elapsed();
-        while (playing.elapsed() < t0 + 1500) {
+        while (playing.elapsed() < t0 + 2000) {
             const int before = slider->GetPos();
             QImage image = Grab(display);
-            if (slider->GetPos() == before && before > 2) {
+            // The first one: by the drag the play is well past it, so the
+            // drag moves the thumb even when the play is slow.
+            if (p < 0 && slider->GetPos() == before && before > 2) {
                 p = before;
                 atP = image;
             }
-            QTest::qWait(60);
+            sound.Poll(playing.elapsed());
+            QTest::qWait(30);
+            sound.Poll(playing.elapsed());
         }
-        const uintmax_t sound1 = FileSize(s.scene().sound);
-        const double seconds = double(playing.elapsed() - t0) / 1000.0;
-        const double rate = double(sound1 - sound0) / 2.0 / seconds;
+        ASSERT_GE(sound.steps.size(), 2u) << "the sound file does not grow";
+        const auto [firstMs, firstSize] = sound.steps.front();
+        const auto [lastMs, lastSize] = sound.steps.back();
+        ASSERT_GT(lastMs - firstMs, 1000) << "the sound file grows in steps of more than a second";
+        const double rate = double(lastSize - firstSize) / 2.0 / (double(lastMs - firstMs) / 1000.0);
         EXPECT_NEAR(rate, 8080, 8080 * 0.15) << "samples a second";
-        const Tone tone = MeasureTone(ReadSamples(s.scene().sound, sound0, sound1), 8080);
+        const std::vector<int16_t> played = FromFirstSound(ReadSamples(s.scene().sound, firstSize, lastSize));
+        EXPECT_GT(played.size(), 8080u) << "less than a second of sound";
+        const Tone tone = MeasureTone(played, 8080);
         EXPECT_GT(tone.rms, 4000);
-        if (tone.rms > 4000 && std::abs(tone.crossingsPerSecond - 880) > 880 * 0.05) {
-            log.Skip(2, "the tone has gaps: " + std::to_string(int(tone.crossingsPerSecond)) +
-                            " zero crossings a second, not 880 +- 5 % (rms " + std::to_string(int(tone.rms)) + ")");
-        } else {
-            EXPECT_NEAR(tone.crossingsPerSecond, 880, 880 * 0.05) << "rms " << tone.rms;
-        }
+        EXPECT_NEAR(tone.crossingsPerSecond, 880, 880 * 0.05) << "rms " << tone.rms;
         EXPECT_GT(slider->GetPos(), 5) << "positions do not advance";
         if (s.GSensor() != nullptr) {
             EXPECT_NE(s.GSensor()->CursorX(), cursorBefore) << "the cursor stays";
@@ -774,19 +860,14 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         QTest::mouseMove(slider, QPoint(xp, y));
         QTest::qWait(400);
         const QImage dragged = Grab(display);
-        if (slider->GetPos() != p) {
-            // Seen under load: a position report of a frame already on its
-            // way moves the thumb on after the drag.
-            log.Skip(2, "the thumb stands at " + std::to_string(slider->GetPos()) + " after the drag to " +
-                            std::to_string(p));
-        }
+        EXPECT_EQ(slider->GetPos(), p) << "the thumb left the dragged position";
         EXPECT_LT(MeanDifference(dragged, atP), 8.0) << "the drag to " << p << " shows another picture";
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(xp, y));
         EXPECT_TRUE(WaitFor([&] { return c.m_bPaused == 0 && slider->GetPos() > p + 2; }, 3000))
             << "it does not play on after the release";
 
         // The next file: grid focus and list row follow.
-        ASSERT_TRUE(WaitFor([&] { return c.m_nCurFileIndx == 2; }, 6000)) << "no next file";
+        ASSERT_TRUE(WaitFor([&] { return c.m_nCurFileIndx == 2; }, 8000)) << "no next file";
         EXPECT_EQ(s.Grid()->GetFocusCell().row, 2);
         EXPECT_EQ(SelectedRow(s.List()), 0);
 
@@ -842,7 +923,12 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
                 hdSaveFrames += frames;
                 const auto audio = ExternalChecker::ProbeStream(file.string(), "a:0");
                 EXPECT_EQ(audio.count("codec_name") ? audio.at("codec_name").substr(0, 4) : "", "pcm_");
-                const double audioSeconds = audio.count("duration") ? std::atof(audio.at("duration").c_str()) : 0;
+                // The sound's length from the bytes of its packets (the
+                // stream gives no duration of its own).
+                const int rate = audio.count("sample_rate") ? std::atoi(audio.at("sample_rate").c_str()) : 0;
+                const long long bytes = ExternalChecker::PacketBytes(file.string(), "a:0");
+                ASSERT_GT(rate, 0);
+                const double audioSeconds = double(bytes) / 2.0 / rate;
                 EXPECT_NEAR(audioSeconds, frames / 10.0, 1.01) << "sound and picture lengths differ";
             }
             EXPECT_EQ(hdSaveFrames, 2 * kFramesPerFile);
@@ -898,9 +984,10 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         }
         const auto picture = ExternalChecker::ProbeStream(jpg.string(), "v:0");
         EXPECT_EQ(picture.count("width") ? picture.at("width") : "", "1280");
-        // The shown file: an HD one (files 6 and 7) after the play, else the
+        // The picture shown: after the play the last HD one (files 6 and 7;
+        // the damaged file 8 after them has no picture of its own), else the
         // first two-channel one.
-        const bool hd = c.m_nCurFileIndx == 6 || c.m_nCurFileIndx == 7;
+        const bool hd = c.m_nCurFileIndx >= 6;
         EXPECT_EQ(picture.count("height") ? picture.at("height") : "", hd ? "720" : "480");
         log.Ran(5);
     }
@@ -963,19 +1050,17 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             log.Skip(7, "the view-size buttons are not placed");
         } else {
             for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(names[i]);
                 ClickId(w, ids[i]);
                 QTest::qWait(300);
                 EXPECT_EQ(c.m_nLayoutMode, i);
+                ExpectControlsAtLayout(w, i);
                 displays.push_back(w.Control(Display1)->geometry());
-                SaveShot(&w, std::string("EndToEnd-7-") + names[i] + ".png");
+                SaveShot(nullptr, std::string("EndToEnd-7-") + names[i] + ".png");
             }
-            if (displays[0] == displays[2]) {
-                log.Skip(7, "the view sizes do not lay the window out yet");
-            } else {
-                EXPECT_GT(displays[0].width(), displays[1].width());
-                EXPECT_GT(displays[1].width(), displays[2].width());
-                log.Ran(7);
-            }
+            EXPECT_GT(displays[0].width(), displays[1].width());
+            EXPECT_GT(displays[1].width(), displays[2].width());
+            log.Ran(7);
         }
     }
     s.ExpectNoStrayWindows();
@@ -1053,9 +1138,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
     std::printf("The session took %.1f s\n", double(clock.elapsed()) / 1000.0);
     EXPECT_LT(clock.elapsed(), 120000);
 
-    if (!log.skipped.empty()) {
-        std::string why;
-        for (const auto& [step, reason] : log.skipped) why += " step " + std::to_string(step) + ": " + reason + ";";
-        GTEST_SKIP() << "not every step could run:" << why;
-    }
+    std::string why;
+    for (const auto& [step, reason] : log.skipped) why += " step " + std::to_string(step) + ": " + reason + ";";
+    EXPECT_TRUE(log.skipped.empty()) << "not every step could run:" << why;
 }

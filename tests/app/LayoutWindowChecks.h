@@ -100,6 +100,10 @@ inline void ExpectControlsAtLayout(LayoutTestWindow& w)
         EXPECT_EQ(w.panel->frameGeometry(), ToQRect(l.GSensor().Rect()));
         EXPECT_EQ(l.GSensor().Rect().Height(), 79);
     }
+    // Floated while the layout held the window's updates, it must still paint.
+    if (w.panel) {
+        EXPECT_TRUE(w.panel->updatesEnabled());
+    }
 }
 
 // Set-up, then the modes in turn: the controls follow, a screenshot each.

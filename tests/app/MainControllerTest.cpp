@@ -678,6 +678,25 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetVolume 3"}));
 }
 
+// Reports already on their way when the user moves the thumb: one handled
+// before the first move puts the thumb at the play position; the move puts
+// it back where the user holds it, and the later ones leave it there.
+TEST_F(MainControllerTest, ReportsAroundTheFirstSliderMoveLeaveTheThumbWithTheUser)
+{
+    CardListed();
+    Playing();
+    ctl->OnPlayPosition(12);
+    EXPECT_EQ(view.sliderPos, 12);
+    view.sliderPos = 5;  // the user's move, before the window hears of it
+    ctl->OnPlayPosition(13);
+    ctl->OnSliderDragStart(MainCtl::PositionSlider, 5);
+    EXPECT_EQ(view.sliderPos, 5);
+    ctl->OnPlayPosition(14);
+    EXPECT_EQ(view.sliderPos, 5);
+    ctl->OnSliderRelease(MainCtl::PositionSlider, view.sliderPos);
+    EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string>{"Pause", "Seek 5", "Seek 5", "Play"}));
+}
+
 TEST_F(MainControllerTest, ViewSizeChanges)
 {
     CardListed();

@@ -1,10 +1,14 @@
 // The main window's group-operations view on real widgets offscreen: the
-// check boxes, texts and images of a CColorListCtrl's rows, and the job
-// progress bar shown, moved and hidden.
+// check boxes, texts and images of a CColorListCtrl's rows, the job
+// progress bar shown, moved and hidden, and the backup-folder browser.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <map>
 
 #include "GroupFakes.h"
@@ -64,4 +68,37 @@ TEST(QtGroupOperationsViewTest, RowsAndProgressOnTheWindowsControls)
     EXPECT_EQ(bar->GetPos(), 42);
     ui.ShowProgress(false);
     EXPECT_FALSE(bar->isVisible());
+}
+
+// The backup-folder browser stores the chosen folder in the settings file
+// the window was given, where the group jobs look for it.
+TEST(QtGroupOperationsViewTest, TheBackupFolderGoesToTheWindowsSettingsFile)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "group-view-backup";
+    std::filesystem::create_directories(dir);
+    const std::string ini = (dir / "window.ini").string();
+    std::filesystem::remove(ini);
+    QWidget window;
+    GroupFakeView view;
+    JobFakeEngine engine;
+    FakeMainServices services;
+    ProfileFile settings(ini);
+    MainController controller(view, engine, services, settings);
+    QtGroupOperationsView ui(&window, controller, [](int) { return nullptr; });
+    ui.SetSettings(&settings);
+
+    int answered = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (browser == nullptr) return;
+        ++answered;
+        browser->setDirectory(QString::fromStdString(dir.string()));
+        browser->selectFile(QString::fromStdString(dir.string()));
+        static_cast<QDialog*>(browser)->accept();
+    });
+    answer.start(20);
+    ui.SelectBackupFolder();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(ProfileFile(ini).GetString("FolderPath", "Path", ""), dir.string() + "/");
 }

@@ -11,6 +11,7 @@ bool MakeSampleCard(const std::string& path)
     RecordingCardBuilder card(options);
 
     RecordingSpec spec;  // two channels side by side
+    spec.sectorChunks = true;
     spec.seconds = 4;
     spec.gps = RecordingFileBuilder::Track(4);
     spec.gsensor = RecordingFileBuilder::Samples(8);
@@ -30,7 +31,10 @@ bool MakeSampleCard(const std::string& path)
 
     RecordingSpec damaged = spec;
     damaged.group = 4;
+    // Never closed: the recorder writes the index and the frame count at 48
+    // when it closes a file, so neither is there.
     damaged.writeIndex = false;
+    damaged.avihTotalFrames = 0;
     RecordingCardBuilder::AddSeconds(damaged.startTime, 600);
     card.AddRecording(damaged);
     return card.Save(path);
