@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchBareDecode.h"
 #include "BenchFrames.h"
 #include "BenchNotifyTarget.h"
 #include "BenchPresenter.h"
@@ -740,6 +741,23 @@ int main(int argc, char** argv)
         if (opt.ffmpeg) ffRuns.push_back(RunFfmpeg(aviPath, outWidth, outHeight, 0));
         fastRuns.push_back(PlayThrough(*player, notify, window1, 8, listFrames, framesPerFile, opt.seconds));
     }
+    // The same decoding and scaling bare, back to back and paced at the rate
+    // the engine presented at index 8, in turn: what the machine charges
+    // for the sleeps between frames, which ffmpeg's run never pays.
+    std::vector<double> bareHot, barePaced, enginePerFrame, engineFps;
+    for (const RunResult& r : fastRuns) {
+        if (!r.ok || !r.presented || r.wallMs <= 0) continue;
+        enginePerFrame.push_back(r.cpuMs / r.presented);
+        engineFps.push_back(r.presented * 1000.0 / r.wallMs);
+    }
+    const double pacedFps = Median(engineFps);
+    if (pacedFps > 0) {
+        const BenchBareDecode bare(frames, outWidth, outHeight);
+        for (int k = 0; k < 2; ++k) {
+            bareHot.push_back(bare.Run(static_cast<uint32_t>(listFrames), 0));
+            barePaced.push_back(bare.Run(static_cast<uint32_t>(listFrames), static_cast<int64_t>(1e9 / pacedFps)));
+        }
+    }
     const SeekResult seeks = SeekWhilePlaying(*player, window1, framesPerFile);
     player->Stop();
 
@@ -811,6 +829,14 @@ int main(int argc, char** argv)
     if (opt.ffmpeg && !ffRuns.empty())
         std::printf("ffmpeg: %s (less %.0f ms for its start and first frame)\n", ffRuns.back().command.c_str(),
                     ffStart.cpuMs);
+    if (!bareHot.empty() && Median(bareHot) > 0 && Median(barePaced) > 0) {
+        const double hot = Median(bareHot), paced = Median(barePaced);
+        std::printf("bare decode and scale of the same frames (one thread, medians of %zu): %.2f ms a frame back "
+                    "to back, %.2f ms paced at %.1f frames/s (pacing costs x%.2f); the engine at index 8 %.2f ms a "
+                    "presented frame, x%.2f the paced bare loop\n",
+                    bareHot.size(), hot, paced, pacedFps, paced / hot, Median(enginePerFrame),
+                    Median(enginePerFrame) / paced);
+    }
     if (listing.ok) {
         std::printf("card of %d recordings, median of %zu warm runs: open (TDiskSystem::Init) %.1f ms, "
                     "ZT_LoadFileList %.1f ms (%.2f ms a recording); drive table scans per open and list %llu\n",
