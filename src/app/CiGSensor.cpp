@@ -1,6 +1,8 @@
 // The G-sensor panel's rectangle.
 #include "app/CiGSensor.h"
 
+#include <algorithm>
+
 #include "app/CObjLayout.h"
 #include "app/LayoutOwner.h"
 #include "app/LayoutWindow.h"
@@ -35,7 +37,11 @@ void CiGSensor::CalcRect()
             const LayoutRect m = layout.Map().Rect();
             r = LayoutRect::FromXYWH(m.left, m.bottom, m.Width(), panelHeight);
         } else {
-            r = LayoutRect::FromXYWH(v.right, v.top, 300, panelHeight);
+            // Beside the view, as wide as the column there (the docked map's
+            // side): 300 ran on over the window's right edge.
+            const int32_t side =
+                layout.List().IsShown() ? 928 - m_uiSet->m_rcView.x - 640 : layout.Body().Rect().Width() - v.right - 2;
+            r = LayoutRect::FromXYWH(v.right, v.top, std::min<int32_t>(300, side), panelHeight);
         }
     } else if (IsFloating()) {
         r = LayoutRect::FromXYWH(own.left, own.bottom - m_rect.Height() - 48, o.Width(), own.Height());

@@ -1,6 +1,8 @@
 // The position slider's rectangle and channel bitmaps.
 #include "app/CiSliderBar.h"
 
+#include <algorithm>
+
 #include "app/CObjLayout.h"
 #include "app/LayoutOwner.h"
 #include "app/LayoutWindow.h"
@@ -24,7 +26,9 @@ void CiSliderBar::CalcRect()
     int32_t top = v.bottom;
     int32_t width = v.Width();
     if (mode != 0 && layout.GSensor().IsShown()) {
-        width = m_uiSet->m_rcGsensor.width;
+        // The G-sensor panel's width, but never past the view: in the small
+        // view the slider would run on over the file grid.
+        width = std::min(m_uiSet->m_rcGsensor.width, v.Width());
         if (!m_owner->m_bSmallScreen && layout.IsGSensorDocked()) top += m_uiSet->m_rcGsensor.height;
     }
     SetPlacement(v.left, top, width, m_uiSet->m_nSliderHeight);

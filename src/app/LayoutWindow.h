@@ -75,6 +75,15 @@ public:
     // SetColor1 to SetColor6 of the colour list (index 1 to 6).
     virtual void SetColor(int index, uint32_t color) = 0;
     virtual void SetColumnWidth(int column, int width) = 0;
+    // The width a cell of the column needs to show this text whole, with
+    // what the column draws beside it (check box, image); 0 when the list
+    // cannot tell.
+    virtual int CellWidthFor(int column, const std::string& text) const
+    {
+        (void)column;
+        (void)text;
+        return 0;
+    }
 };
 
 class LayoutGrid : public LayoutWindow {

@@ -511,6 +511,8 @@ void MainController::UpdateLanguageTexts()
     static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
                                        MainText::ColumnLength, MainText::ColumnEstimateSize};
     for (int column = 0; column < 5; ++column) m_view.SetColumnText(column, LoadUiString(kTitles[column]));
+    // The ID column fits the new language's marks.
+    m_view.Relayout(false);
     m_pPanels->UpdateLanguageTexts();
     if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
         m_nLastFileIndx = -1;

@@ -2,6 +2,8 @@
 #include "app/QtLayoutList.h"
 
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include "ui/CColorListCtrl.h"
 #include "ui/GdiDraw.h"
@@ -59,4 +61,21 @@ void QtLayoutList::SetColor(int index, uint32_t color)
 void QtLayoutList::SetColumnWidth(int column, int width)
 {
     if (CColorListCtrl* l = list()) l->setColumnWidth(column, width);
+}
+
+int QtLayoutList::CellWidthFor(int column, const std::string& text) const
+{
+    CColorListCtrl* l = list();
+    if (!l) return 0;
+    // The cell as the list's delegate measures it.
+    QStyleOptionViewItem option;
+    option.initFrom(l);
+    option.font = l->font();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (column == 0) option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = l->iconSize();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.text = QString::fromStdString(text);
+    option.widget = l;
+    return l->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), l).width();
 }

@@ -105,8 +105,8 @@ TEST(CObjLayoutTest, DefaultLayoutAfterSetUpPasses)
     EXPECT_EQ(w.display.s.rect, R(8, 38, 648, 398));
     EXPECT_EQ(l.Progress().Rect(), R(8, 378, 648, 398));
     EXPECT_EQ(w.progress.s.rect, R(8, 378, 648, 398));
-    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 848, 11));
-    EXPECT_EQ(w.position.s.rect, XYWH(8, 398, 848, 11));
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 640, 11));
+    EXPECT_EQ(w.position.s.rect, XYWH(8, 398, 640, 11));
     EXPECT_EQ(w.position.channel, 341u);
     EXPECT_EQ(w.position.activeChannel, 344u);
     EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
@@ -178,7 +178,7 @@ TEST(CObjLayoutTest, GSensorPanelDockedAndFloating)
     EXPECT_EQ(w.gsensorWindow.s.parent, &w.self);
     EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(9, 398, 637, 54));
     EXPECT_TRUE(w.gsensorWindow.s.shown);
-    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 452, 848, 11));
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 452, 640, 11));
     EXPECT_EQ(l.List().Rect(), R(8, 463, 648, 569));
     EXPECT_EQ(l.Grid().Rect(), XYWH(648, 38, 280, 531));
     EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
@@ -271,8 +271,10 @@ TEST(CObjLayoutTest, SmallScreenGSensorBesideTheView)
     w.CreateGSensor();
     w.layout.Relayout(true);
     CObjLayout& l = w.layout;
-    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 38, 300, 54));
-    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 848, 11));
+    // As wide as the grid's column, not past the window's edge.
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 38, 280, 54));
+    EXPECT_EQ(w.gsensorWindow.s.rect.right, l.Grid().Rect().right);
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 640, 11));
     EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
     EXPECT_EQ(l.Grid().Rect(), XYWH(648, 92, 280, 477));
     EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
@@ -283,6 +285,48 @@ TEST(CObjLayoutTest, SmallScreenGSensorBesideTheView)
     EXPECT_EQ(w.mapWindow.s.rect, XYWH(648, 38, 280, 280));
     EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 318, 280, 54));
     EXPECT_EQ(l.Grid().Rect(), XYWH(648, 372, 280, 531 - 280 - 54));
+}
+
+// The slider belongs to the view: beside a shown G-sensor panel it is the
+// panel's width (848) only as far as the view reaches, never over the grid.
+TEST(CObjLayoutTest, SliderStaysUnderItsView)
+{
+    enum class Panel { NotShown, Wanted, Docked, Floating };
+    struct Case {
+        LayoutSize screen;
+        int mode;
+        Panel panel;
+        LayoutRect slider;
+    } cases[] = {
+        {{1280, 1024}, 2, Panel::NotShown, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 2, Panel::Wanted, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 2, Panel::Docked, XYWH(8, 452, 640, 11)},
+        {{1280, 1024}, 2, Panel::Floating, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 1, Panel::Docked, XYWH(8, 572, 848, 11)},
+        {{1280, 1024}, 1, Panel::Floating, XYWH(8, 518, 848, 11)},
+        {{1280, 1024}, 0, Panel::Docked, XYWH(0, 756, 1280, 11)},
+        {{1024, 768}, 2, Panel::Docked, XYWH(8, 398, 640, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height << " mode " << c.mode << " panel "
+                                        << static_cast<int>(c.panel));
+        FakeMainWindow w(c.screen);
+        w.layout.Build(&w);
+        w.layout.Relayout(true);
+        if (c.panel == Panel::NotShown) w.layout.GSensor().SetShown(false);
+        if (c.panel == Panel::Docked || c.panel == Panel::Floating) w.CreateGSensor();
+        if (c.panel == Panel::Floating) w.layout.GSensor().SetDocking(w.LayoutGSensorWindow(), true);
+        w.m_nLayoutMode = c.mode;
+        w.layout.Relayout(c.panel != Panel::Floating);
+        w.layout.Relayout(c.panel != Panel::Floating);
+        CObjLayout& l = w.layout;
+        EXPECT_EQ(l.Slider().Rect(), c.slider);
+        EXPECT_EQ(w.position.s.rect, c.slider);
+        EXPECT_LE(l.Slider().Rect().right, l.View().Rect().right);
+        if (l.Grid().IsVisible()) {
+            EXPECT_LE(l.Slider().Rect().right, l.Grid().Rect().left);
+        }
+    }
 }
 
 TEST(CObjLayoutTest, MapDockedThenFloatingInTheLargeView)
@@ -369,26 +413,31 @@ TEST(CObjLayoutTest, PanelsNotYetMadeAreLeftAlone)
     EXPECT_EQ(w.layout.Map().Rect(), XYWH(800, 8, 300, 300));
 }
 
+// The list width's shares by base width; the ID column then takes what its
+// widest mark needs from StartTime, Length, Estimate Size and Resolution in
+// turn, none below its base width. The fake list needs 10 pixels a byte:
+// "000 -Damaged" 120, "000 -Locked" 110.
 TEST(CObjLayoutTest, ColumnWidthsByListWidth)
 {
     struct Case {
         int32_t width;
+        int pixelsPerByte;
         std::array<int32_t, 5> columns;
     } cases[] = {
-        {848, {143, 143, 223, 163, 173}},
-        {640, {101, 101, 181, 121, 131}},
-        {560, {85, 85, 165, 105, 115}},
-        {386, {50, 50, 130, 70, 80}},
+        {848, 0, {143, 143, 223, 163, 173}}, {640, 0, {101, 101, 181, 121, 131}},  {560, 0, {85, 85, 165, 105, 115}},
+        {386, 0, {50, 50, 130, 70, 80}},     {848, 10, {143, 143, 223, 163, 173}}, {640, 10, {120, 101, 162, 121, 131}},
+        {640, 17, {204, 101, 130, 70, 130}}, {640, 40, {305, 50, 130, 70, 80}},    {386, 10, {50, 50, 130, 70, 80}},
     };
     for (const Case& c : cases) {
         FakeMainWindow w({1280, 1024});
+        w.list.cellPixelsPerByte = c.pixelsPerByte;
         w.SetUp();
         w.layout.View().SetRect(XYWH(8, 38, c.width, 300));
         w.layout.List().CalcRect();
         std::array<int32_t, 5> got{};
         std::copy(std::begin(w.layout.ColumnWidths().m_nCurrent), std::end(w.layout.ColumnWidths().m_nCurrent),
                   got.begin());
-        EXPECT_EQ(got, c.columns) << c.width;
+        EXPECT_EQ(got, c.columns) << c.width << " " << c.pixelsPerByte;
     }
 }
 

@@ -12,7 +12,9 @@
 
 #include "app/CZTPLAYDlg.h"
 #include "app/MainIds.h"
+#include "common/UiText.h"
 #include "fixtures/RecordingCardBuilder.h"
+#include "ui/CColorListCtrl.h"
 #include "ui/ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -76,5 +78,61 @@ TEST(CZTPLAYDlgTest, OpensACardImageAtStart)
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::Delete));
     window->reject();
     window.reset();
+    unsetenv("VELKOR_CARD_IMAGES");
+}
+
+// In the small view the list's ID column shows every group number with its
+// mark whole, by Qt's own measure of the rows (a fit to contents), in English
+// and after the ToolBox's change to the language of the longest marks; the
+// columns still fill the list.
+TEST(CZTPLAYDlgTest, ListShowsGroupMarksWholeInTheSmallView)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "main-window-marks";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    RecordingCardBuilder card;
+    RecordingSpec spec;
+    card.AddGroup(1, 1, spec);
+    spec.group = 2;
+    RecordingCardBuilder::AddSeconds(spec.startTime, 600);
+    card.AddGroup(2, 1, spec, 0x02);
+    spec.group = 3;
+    spec.writeIndex = false;  // never closed: no index, no frame count
+    spec.avihTotalFrames = 0;
+    RecordingCardBuilder::AddSeconds(spec.startTime, 600);
+    card.AddRecording(spec);
+    const std::string image = (dir / "card.img").string();
+    ASSERT_TRUE(card.Save(image));
+    setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
+    const std::string ini = (dir / "Default_Folder.ini").string();
+    ASSERT_TRUE(ProfileFile(ini).WriteString("System", "LanguageID", "1033"));
+
+    auto window = std::make_unique<CZTPLAYDlg>(ini);
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Controller().m_nLayoutMode, 2);
+    CColorListCtrl* list = window->RecordList();
+    for (uint16_t language : {1033, 1049}) {
+        SCOPED_TRACE(language);
+        if (language != GetUiLangId()) {
+            SetUiLangId(language);
+            window->UpdateLanguageTexts();
+        }
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        EXPECT_EQ(list->topLevelItem(1)->text(0), QString::fromStdString("002" + LoadUiString(MainText::MarkLocked)));
+        EXPECT_EQ(list->topLevelItem(2)->text(0), QString::fromStdString("003" + LoadUiString(MainText::MarkDamaged)));
+        int sum = 0;
+        for (int c = 0; c < 5; ++c) sum += list->columnWidth(c);
+        EXPECT_EQ(sum, 101 + 101 + 181 + 121 + 131);
+        // What Qt finds the rows need.
+        const int width = list->columnWidth(0);
+        list->resizeColumnToContents(0);
+        EXPECT_LE(list->columnWidth(0), width);
+        list->setColumnWidth(0, width);
+    }
+    window->reject();
+    window.reset();
+    SetUiLangId(1033);
     unsetenv("VELKOR_CARD_IMAGES");
 }

@@ -131,6 +131,12 @@ public:
     void SetBkColor(uint32_t c) override { bk = c; }
     void SetColor(int i, uint32_t c) override { colors.at(i) = c; }
     void SetColumnWidth(int col, int w) override { columns.at(col) = w; }
+    // What a cell needs: this many pixels a byte of its text (0: cannot tell).
+    int cellPixelsPerByte = 0;
+    int CellWidthFor(int, const std::string& t) const override
+    {
+        return cellPixelsPerByte * static_cast<int>(t.size());
+    }
 };
 
 class FakeGrid : public FakeWindowOf<LayoutGrid> {

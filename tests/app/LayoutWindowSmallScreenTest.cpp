@@ -24,8 +24,8 @@ TEST(LayoutWindowSmallScreenTest, PanelBesideTheView)
     QApplication::processEvents();
     EXPECT_EQ(w.m_bSmallScreen, 1);
     EXPECT_EQ(w.m_p_ui_set->m_rcWindow.height, 736);
-    EXPECT_EQ(w.panel->geometry(), QRect(648, 38, 300, 54));
-    EXPECT_EQ(w.position->geometry(), QRect(8, 398, 848, 11));
+    EXPECT_EQ(w.panel->geometry(), QRect(648, 38, 280, 54));
+    EXPECT_EQ(w.position->geometry(), QRect(8, 398, 640, 11));
     EXPECT_EQ(w.list->geometry(), QRect(8, 409, 640, 160));
     EXPECT_EQ(w.grid->geometry(), QRect(648, 92, 280, 477));
     for (int id : {LayoutId::kViewLarge, LayoutId::kViewMedium, LayoutId::kViewSmall})
@@ -47,5 +47,5 @@ TEST(LayoutWindowSmallScreenTest, EachModeWithDockedPanel)
 TEST(LayoutWindowSmallScreenTest, PanelDocksFloatsAndDocksAgain)
 {
     LayoutTestWindow w;
-    layout_test::DockFloatDock(w, QRect(648, 38, 300, 54));
+    layout_test::DockFloatDock(w, QRect(648, 38, 280, 54));
 }

@@ -24,11 +24,14 @@ TEST(LayoutWindowTest, ControlsFollowTheLayout)
     EXPECT_EQ(w.display->geometry(), QRect(8, 38, 640, 360));
     EXPECT_EQ(w.list->geometry(), QRect(8, 409, 640, 160));
     EXPECT_EQ(w.grid->geometry(), QRect(648, 38, 280, 531));
-    EXPECT_EQ(w.position->geometry(), QRect(8, 398, 848, 11));
+    EXPECT_EQ(w.position->geometry(), QRect(8, 398, 640, 11));
     EXPECT_EQ(w.buttons.at(LayoutId::kExit)->pos(), QPoint(886, 1));
     EXPECT_EQ(w.buttons.at(LayoutId::kMinimize)->pos(), QPoint(861, 1));
     EXPECT_EQ(w.buttons.at(LayoutId::kOpen)->pos(), QPoint(16, 593));
-    EXPECT_EQ(w.list->columnWidth(2), 181);
+    // The shares 101 and 181 of a 640 list, the ID column widened for its marks
+    // at StartTime's cost.
+    EXPECT_GE(w.list->columnWidth(0), 101);
+    EXPECT_EQ(w.list->columnWidth(0) + w.list->columnWidth(2), 101 + 181);
     EXPECT_TRUE(w.buttons.at(LayoutId::kViewLarge)->isVisibleTo(&w));
     EXPECT_EQ(w.windowTitle(), QString("VelkorPlayer"));
     EXPECT_FALSE(w.buttons.at(LayoutId::kOpen)->toolTip().isEmpty());

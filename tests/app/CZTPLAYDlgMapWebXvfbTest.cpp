@@ -1,0 +1,254 @@
+// The map on the real main window, on a real display, with the real engine
+// on a card image: the Map button opens the map docked beside the view (the
+// page on our scheme with the stub map API, the network probe answering
+// "up"); the dock command the window handles (WM_DOCK_CHILD 165, posted to
+// the window as the map's own message is, and the map's double click) floats
+// and docks it twice. After every move the page keeps its script state, is
+// not loaded again and is not blank, and the docked map sits where the
+// layout puts it, with the grid under it. The G-sensor graph floats and
+// docks once by its message (183). The large view floats both, painted;
+// the small view docks them back. Screenshots docked and floating.
+// Runs with the leak and new/delete size checks off (tests/CMakeLists.txt).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "PanelFakes.h"
+#include "app/CZTPLAYDlg.h"
+#include "app/EngineReportEvent.h"
+#include "app/MainIds.h"
+#include "app/MainPanels.h"
+#include "engine/EngineMessages.h"
+#include "engine/GpsValEntry.h"
+#include "fixtures/RecordingCardBuilder.h"
+#include "ui/CBitmapSlider.h"
+#include "ui/CGSensor.h"
+#include "ui/CGoogleMapDlg.h"
+#include "ui/CGridCtrl.h"
+#include "ui/CLmSkinButton.h"
+#include "ui/MapPageScheme.h"
+#include "ui/MapSchemeHandler.h"
+#include "ui/MapWebPage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool g_schemeRegistered = [] {
+    MapPageScheme::Register();
+    return true;
+}();
+
+// Only the test's card image is a drive: the table scans an empty sysfs.
+const bool g_noRealDisks = [] {
+    const char* tmp = std::getenv("VELKOR_TEST_TMP");
+    const fs::path sys = fs::path(tmp ? tmp : "/tmp") / "main-window-map-xvfb-sys";
+    fs::create_directories(sys / "block");
+    return setenv("VELKOR_SYSFS_ROOT", sys.c_str(), 1) == 0;
+}();
+
+bool WaitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QVariant RunJs(QWebEnginePage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
+    return result;
+}
+
+// What the screen shows of a widget (a window with its frame).
+QImage ScreenShot(QWidget* w)
+{
+    QTest::qWait(300);
+    const QRect r = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+void Save(const QImage& image, const char* name)
+{
+    const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// Distinct colours in a picture, up to a few: a blank page has one.
+int Colours(const QImage& image)
+{
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height() && seen.size() < 8; y += 3)
+        for (int x = 0; x < image.width() && seen.size() < 8; x += 3) seen.insert(image.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+MapPageSettings StubSettings()
+{
+    MapPageSettings s;
+    s.googleApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js?callback=velkorMapApiReady");
+    s.baiduApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js");
+    s.baiduConverterUrl = QStringLiteral("velkor-map://stub/convertor.js");
+    return s;
+}
+
+// The dock command as the window receives it: a posted message.
+void PostDock(CZTPLAYDlg* window, uintptr_t dialog)
+{
+    QCoreApplication::postEvent(window, new EngineReportEvent(WM_DOCK_CHILD, dialog, 0));
+}
+
+}  // namespace
+
+TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(g_noRealDisks);
+    const char* tmp = std::getenv("VELKOR_TEST_TMP");
+    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / ("main-window-map-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    RecordingCardBuilder card;
+    RecordingSpec spec;
+    spec.gps = RecordingFileBuilder::Track(20);
+    card.AddGroup(1, 2, spec);
+    ASSERT_TRUE(card.Save((dir / "card.img").string()));
+    setenv("VELKOR_CARD_IMAGES", (dir / "card.img").c_str(), 1);
+
+    auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
+    FakeNetworkProbe probe;
+    window->Panels().SetNetworkProbe(&probe);
+    window->Panels().SetMapPageSettings(StubSettings());
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Controller().m_nControlState, 3);
+    CObjLayout& layout = window->GetLayout();
+    ASSERT_NE(window->Panels().GSensorWindow(), nullptr) << "the graph is docked at start";
+
+    // The Map button: the map docked beside the view, the grid under it.
+    QTest::mouseClick(window->Button(MainCtl::Map), Qt::LeftButton);
+    CGoogleMapDlg* map = window->Panels().MapWindow();
+    ASSERT_NE(map, nullptr);
+    map->SchemeHandler()->ServeHost(QStringLiteral("stub"),
+                                    qEnvironmentVariable("VELKOR_SOURCE_DIR") + QStringLiteral("/tests/ui/mapstub"));
+    int loads = 0;
+    QObject::connect(map->Page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+    QObject::connect(map->Page(), &MapWebPage::consoleMessage,
+                     [](int level, const QString& message, int line, const QString& source) {
+                         if (level == QWebEnginePage::ErrorMessageLevel)
+                             ADD_FAILURE() << "console error " << source.toStdString() << ":" << line << ": "
+                                           << message.toStdString();
+                     });
+    ASSERT_TRUE(WaitFor([&] { return map->PageConnected(); })) << "page did not come up";
+    ASSERT_TRUE(WaitFor([&] { return RunJs(map->Page(), "typeof window.velkorStub").toString() == "object"; }));
+    RunJs(map->Page(), "window.velkorKept = 42");
+    // A fix of the card's track as the player posts it: the page draws the
+    // group's track from the card and its marker.
+    auto* fix = new _GpsValEntry;
+    fix->valid = 1;
+    fix->lat = 22.5583;
+    fix->lng = 114.0354;
+    fix->speed = 30;
+    fix->heading = 90;
+    QCoreApplication::postEvent(window.get(), new EngineReportEvent(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(fix)));
+    EXPECT_TRUE(WaitFor([&] {
+        return RunJs(map->Page(), "velkorStub.polylines.length > 0 && velkorStub.markers.length > 0").toBool();
+    })) << "no track or marker on the page";
+    loads = 0;
+    EXPECT_EQ(probe.asked.size(), 1u);
+
+    const QRect dockedPlace(648, 38, 280, 280);
+    const auto expectDocked = [&] {
+        EXPECT_FALSE(map->isWindow());
+        EXPECT_EQ(map->parentWidget(), window.get());
+        EXPECT_TRUE(map->isVisible());
+        EXPECT_EQ(map->geometry(), ToQRect(layout.Map().Rect()));
+        EXPECT_EQ(map->geometry(), dockedPlace);
+        EXPECT_EQ(window->FileGrid()->geometry().top(), dockedPlace.bottom() + 1);
+        EXPECT_LT(window->PositionSliderCtrl()->geometry().right(), window->FileGrid()->geometry().left());
+        EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+        EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "docked map is blank";
+    };
+    expectDocked();
+    Save(ScreenShot(window.get()), "MainWindowMapDocked.png");
+
+    const std::function<void()> dockMessage = [&] { PostDock(window.get(), MainPanels::kMapDialog); };
+    const std::function<void()> doubleClick = [&] {
+        QWidget* target = map->View()->focusProxy() ? map->View()->focusProxy() : map->View();
+        QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        (round == 0 ? dockMessage : doubleClick)();
+        ASSERT_TRUE(WaitFor([&] { return map->isWindow() && map->isVisible(); }));
+        QTest::qWait(200);
+        EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+        EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "floating map is blank";
+        if (round == 0) Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "MainWindowMapFloating.png");
+
+        (round == 0 ? dockMessage : doubleClick)();
+        ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && map->isVisible(); }));
+        QTest::qWait(200);
+        expectDocked();
+    }
+    EXPECT_EQ(loads, 0) << "the page was loaded again";
+    EXPECT_EQ(window->Panels().MapWindow(), map);
+
+    // The graph floats and docks back by its message.
+    CGSensor* graph = window->Panels().GSensorWindow();
+    PostDock(window.get(), MainPanels::kGSensorDialog);
+    ASSERT_TRUE(WaitFor([&] { return graph->isWindow() && graph->isVisible(); }));
+    PostDock(window.get(), MainPanels::kGSensorDialog);
+    ASSERT_TRUE(WaitFor([&] { return !graph->isWindow() && graph->isVisible(); }));
+    EXPECT_EQ(graph->geometry(), ToQRect(layout.GSensor().Rect()));
+    EXPECT_EQ(map->geometry(), dockedPlace);
+    EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+
+    // The large view floats both over the window, painted, the page kept;
+    // the small view docks them back.
+    QTest::mouseClick(window->Button(MainCtl::LargeView), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return map->isWindow() && graph->isWindow(); }));
+    EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(graph)) > 2; }, 8000)) << "floating graph is blank";
+    EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "floating map is blank";
+    EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+    Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "MainWindowPanelsLargeView.png");
+    QTest::mouseClick(window->Button(MainCtl::SmallView), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && !graph->isWindow(); }));
+    QTest::qWait(200);
+    expectDocked();
+    EXPECT_EQ(graph->geometry(), ToQRect(layout.GSensor().Rect()));
+    EXPECT_EQ(loads, 0) << "the page was loaded again";
+
+    // The Map button again closes it; the grid takes its place back.
+    QTest::mouseClick(window->Button(MainCtl::Map), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return window->Panels().MapWindow() == nullptr; }));
+    EXPECT_EQ(window->FileGrid()->geometry().top(), 38);
+    window->reject();
+    window.reset();
+    unsetenv("VELKOR_CARD_IMAGES");
+    fs::remove_all(dir);
+}
