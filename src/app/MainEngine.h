@@ -20,7 +20,7 @@ namespace velkor {
 class VideoPresenter;
 }
 
-class MainEngine : public ZtEngine {
+class MainEngine : public virtual ZtEngine {
 public:
     virtual void DestroyCtrl(ZTCtrl* ctrl) = 0;
     virtual void SetNotifyWindows(ZTCtrl* ctrl, NotifyTarget* notify, NotifyTarget* unused) = 0;
@@ -50,7 +50,6 @@ public:
     virtual void SetDisplayFlag(ZTCtrl* unused, uint8_t flag) = 0;
     virtual void RedrawVideo() = 0;
     virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
-    virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
     // The colour window's adjustment of the video (the window calls it, not
     // the logic).
     virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
@@ -69,5 +68,4 @@ public:
     {
         return nullptr;
     }
-
 };
