@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QObject>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "RecordingsFakes.h"
+#include "ReportReceiver.h"
 #include "app/EngineNotifySink.h"
 #include "app/EngineReportPump.h"
 #include "app/MainController.h"
@@ -37,16 +37,6 @@ public:
         MainController::OnPlayNext(index);
     }
     void OnGpsSample(void*) override { handled.push_back("Gps"); }
-};
-
-class ReportReceiver : public QObject {
-public:
-    EngineReportPump* pump = nullptr;
-    bool event(QEvent* e) override
-    {
-        if (pump != nullptr && pump->Deliver(e)) return true;
-        return QObject::event(e);
-    }
 };
 
 class RecordingsPartTest : public ::testing::Test {
