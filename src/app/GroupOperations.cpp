@@ -6,6 +6,7 @@
 
 #include "app/MainController.h"
 #include "app/MainIds.h"
+#include "app/RecordingGroups.h"
 #include "common/UiText.h"
 #include "platform/Trace.h"
 #include "ui/ProfileFile.h"
@@ -88,13 +89,7 @@ void GroupOperations::Box(int textId, int caption, MainView::Icon icon)
 
 int GroupOperations::RowToFileIndex(int row) const
 {
-    if (row <= 0) return 0;
-    int heads = 0;
-    for (int i = 0; i <= m_ctl.m_nLastFileIndx && i < static_cast<int>(m_ctl.m_pRecFile.size()); ++i) {
-        if (m_ctl.m_pRecFile[static_cast<size_t>(i)].m_nGroupHead == 0) continue;
-        if (++heads == row) return m_ctl.m_pRecFile[static_cast<size_t>(i)].m_nGroupHead;
-    }
-    return -1;
+    return RecordingGroups::RowToFileIndex(m_ctl.m_pRecFile, m_ctl.m_nLastFileIndx, row);
 }
 
 int GroupOperations::GroupFileCount(int first) const

@@ -106,8 +106,8 @@ public:
     enum class Key { Enter, Escape, Other };
     bool PreTranslateKey(Key key);
 
-    // Later parts of the window: the list and grid, the group operations and
-    // the panels. Their bodies are stand-ins here.
+    // The handlers of the list and grid, the group operations and the
+    // panels: each goes to its part (Recordings(), GroupOps(), Panels()).
     virtual int FillGroupList(const std::string& status);
     virtual void SetGridDate();
     virtual void UpdateFileFocus();
@@ -245,9 +245,6 @@ private:
     // made on first use.
 public:
     RecordingsPart& Recordings();
-    void ComputeGroupTotals(double* durations, double* sizes, int count);
-    int RowToFileIndex(int row);
-    int GetGridVisibleRows();
     void UpdateGridScroll(int index, bool setFocus);
     void CheckGridFileIndx(int index);
 
