@@ -84,7 +84,7 @@ CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     m_recordingsUi->SetLayoutOwner(this);
     m_controller->SetEngineWindows(&m_sink, m_display1, m_display2);
     m_checkToolBox = std::make_unique<CFormatDlg>(
-        *this, this, CFormatDlg::Services{nullptr, nullptr, nullptr, &m_settings, &m_services.Drives()});
+        *this, this, CFormatDlg::Services{&m_engine, nullptr, nullptr, &m_settings, &m_services.Drives()});
     m_services.SetToolBox(m_checkToolBox.get());
     CLmSkinDialog::SetViewSwitcher(this);
 }
@@ -525,7 +525,8 @@ bool CZTPLAYDlg::RunSourceDialog()
 
 bool CZTPLAYDlg::RunToolBox()
 {
-    CFormatDlg dialog(*this, this, CFormatDlg::Services{nullptr, nullptr, nullptr, &m_settings, &m_services.Drives()});
+    CFormatDlg dialog(*this, this,
+                      CFormatDlg::Services{&m_engine, nullptr, nullptr, &m_settings, &m_services.Drives()});
     dialog.DoModal();
     return dialog.CardRewritten() != 0;
 }
