@@ -45,6 +45,7 @@ public:
     void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1, velkor::VideoPresenter* display2);
 
     SourceState& Source() override { return m_source; }
+    MainEngine& Engine() { return m_engine; }
 
     // Set-up and shut-down. OnInitDialog answers false when a settings write
     // failed and the dialog was ended. WriteBackSettings is the destructor's

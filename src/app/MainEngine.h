@@ -15,6 +15,7 @@ class MediaPlayCtrl;
 class NotifyTarget;
 struct GroupJob;
 struct ZTFileInfo;
+struct _GpsValEntry;
 
 namespace velkor {
 class VideoPresenter;
@@ -67,5 +68,13 @@ public:
     virtual const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* /*player*/, const ZTFileInfo* /*entry*/)
     {
         return nullptr;
+    }
+
+    // Map window: the GPS fixes of list entries first .. first + count - 1
+    // into *out; true when there were any.
+    virtual bool GetGpsTrackByGroup(MediaPlayCtrl* /*player*/, std::vector<_GpsValEntry>* /*out*/, int /*first*/,
+                                    int /*count*/)
+    {
+        return false;
     }
 };

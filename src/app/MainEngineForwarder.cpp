@@ -83,3 +83,8 @@ const ZTFileInfo* MainEngineForwarder::GetNextFileInfo(MediaPlayCtrl* player, co
 {
     return ZT_GetNextFileInfo(player, entry);
 }
+bool MainEngineForwarder::GetGpsTrackByGroup(MediaPlayCtrl* player, std::vector<_GpsValEntry>* out, int first,
+                                             int count)
+{
+    return ZT_GetGpsTrackByGroup(player, out, first, count);
+}

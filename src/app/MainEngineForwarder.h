@@ -46,4 +46,5 @@ public:
     bool KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
     int LoadFileEntry() override;
     const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;
+    bool GetGpsTrackByGroup(MediaPlayCtrl* player, std::vector<_GpsValEntry>* out, int first, int count) override;
 };

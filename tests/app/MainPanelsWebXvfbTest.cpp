@@ -106,6 +106,12 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(controller.OnInitDialog());
+    // The map's owner reads fixes through the window's engine, for its player.
+    engine.gpsTracks[3] = {_GpsValEntry{}};
+    std::vector<_GpsValEntry> track;
+    EXPECT_TRUE(panels.ReadGpsTrack(&track, 3, 1));
+    EXPECT_EQ(track.size(), 1u);
+    EXPECT_EQ(engine.calls.back(), "GetGpsTrackByGroup 1 3 1");
 
     // The map: made docked beside the view, its page on the stub API.
     controller.OnSkinButton(MainCtl::Map);
