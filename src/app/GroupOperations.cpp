@@ -30,8 +30,6 @@ constexpr int AskUnlock = 352;
 constexpr int AskProtected = 354;
 }  // namespace GroupText
 
-bool IsLocked(uint8_t lock) { return (lock & 0x0A) != 0; }
-
 }  // namespace
 
 GroupOperations::GroupOperations(MainController& ctl, MainView& view, MainEngine& engine, MainServices& services,
@@ -148,7 +146,7 @@ void GroupOperations::RestoreAfterNoJob()
 
 void GroupOperations::ClearGroupLocks(int row, int first, int count)
 {
-    if (!IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(first)].m_byLock)) return;
+    if (!RecordingGroups::IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(first)])) return;
     const std::string text = m_view.ListRowText(row);
     const size_t cut = text.find(LoadUiString(GroupText::Locked));
     if (cut != std::string::npos) m_view.SetListRowText(row, text.substr(0, cut));
@@ -277,7 +275,7 @@ void GroupOperations::OnDelete()
     const int first = FirstRecordOfGroup(m_ctl.m_nSelItem);
     bool locked = false;
     for (int i = first; first >= 0 && i < first + GroupFileCount(first); ++i)
-        locked = locked || IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(i)].m_byLock);
+        locked = locked || RecordingGroups::IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(i)]);
     if (locked && Ask(GroupText::AskProtected) != MainView::kOk) return;
     m_ctl.m_bDeleteMode = 1;
     OpenBackupDialog();
