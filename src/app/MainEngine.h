@@ -1,8 +1,10 @@
 // The engine as the main window calls it: one virtual per ZT_* function it
 // uses, on top of those the source choice and the ToolBox make (ZtEngine),
 // so that tests can script the engine; a MainEngine serves those windows
-// too. MainEngineForwarder forwards to the real functions.
-// UI thread only; same texts and answers as ZTEngineApi.h.
+// too. MainEngineForwarder forwards to the real functions. The calls of
+// ZtEngine keep its threads (the ToolBox's card tools run on its workers);
+// every call added here is made on the UI thread. Same texts and answers as
+// ZTEngineApi.h.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The real engine behind MainEngine: each call goes to its ZT_* function;
 // the calls it shares with the source choice and the ToolBox are
-// ZtEngineForwarder's. Holds nothing; UI thread.
+// ZtEngineForwarder's. Holds nothing; the threads are MainEngine's.
 #pragma once
 
 #include "app/MainEngine.h"
