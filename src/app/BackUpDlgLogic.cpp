@@ -3,26 +3,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "app/BackUpDlgIds.h"
 #include "app/BackUpDlgView.h"
 #include "app/GroupOperations.h"
 #include "app/MainController.h"
+#include "app/RecordingGroups.h"
 #include "common/UiText.h"
 
 namespace {
 
-std::string LocalTime(int64_t t)
-{
-    const std::time_t when = static_cast<std::time_t>(t);
-    std::tm local{};
-    char text[64] = "";
-    if (localtime_r(&when, &local) != nullptr) std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
-    return text;
-}
-
-bool IsLocked(uint8_t lock) { return (lock & 0x0A) != 0; }
+std::string LocalTime(int64_t t) { return RecordingGroups::FormatTime(t, "%Y/%m/%d %H:%M:%S"); }
 
 }  // namespace
 
@@ -131,7 +122,7 @@ bool BackUpDlgLogic::OnInitDialog()
         ++place;
         char id[32];
         std::snprintf(id, sizeof id, "G%d-%d", selected + 1, place);
-        const bool locked = IsLocked(rec.m_byLock);
+        const bool locked = RecordingGroups::IsLocked(rec);
         if (m_mode == Mode::Unlock) {
             if (!locked) continue;
             m_bHasLocked = 1;

@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QUrl>
 
-#include <algorithm>
 #include <ctime>
 
 #include "app/CAboutDlg.h"
@@ -40,7 +39,6 @@
 #include "ui/CTransStatic.h"
 #include "ui/SkinArt.h"
 #include "ui/WindowMessageEvent.h"
-#include "ui/ZTGpsTrackReader.h"
 
 namespace {
 
@@ -86,7 +84,7 @@ CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     m_recordingsUi->SetLayoutOwner(this);
     m_controller->SetEngineWindows(&m_sink, m_display1, m_display2);
     m_checkToolBox = std::make_unique<CFormatDlg>(
-        *this, this, CFormatDlg::Services{nullptr, nullptr, nullptr, &m_settings, &m_services.Drives()});
+        *this, this, CFormatDlg::Services{&m_engine, nullptr, nullptr, &m_settings, &m_services.Drives()});
     m_services.SetToolBox(m_checkToolBox.get());
     CLmSkinDialog::SetViewSwitcher(this);
 }
@@ -529,7 +527,8 @@ bool CZTPLAYDlg::RunSourceDialog()
 
 bool CZTPLAYDlg::RunToolBox()
 {
-    CFormatDlg dialog(*this, this, CFormatDlg::Services{nullptr, nullptr, nullptr, &m_settings, &m_services.Drives()});
+    CFormatDlg dialog(*this, this,
+                      CFormatDlg::Services{&m_engine, nullptr, nullptr, &m_settings, &m_services.Drives()});
     dialog.DoModal();
     return dialog.CardRewritten() != 0;
 }
@@ -627,23 +626,6 @@ void CZTPLAYDlg::PostSystemCommand(int command)
 }
 
 int CZTPLAYDlg::TimeZoneHours() const { return PcTimeZoneHours(std::time(nullptr)); }
-
-// ---------------------------------------------------------------- MapOwner
-
-int CZTPLAYDlg::RecordCount() const
-{
-    const int listed = m_controller->m_nLastFileIndx + 1;
-    return std::max(0, std::min(listed, static_cast<int>(m_controller->m_pRecFile.size())));
-}
-
-int CZTPLAYDlg::RecordGroup(int i) const { return m_controller->m_pRecFile[static_cast<size_t>(i)].m_nGroup; }
-
-uint32_t CZTPLAYDlg::RecordFrames(int i) const { return m_controller->m_pRecFile[static_cast<size_t>(i)].m_dwFrames; }
-
-bool CZTPLAYDlg::ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int count)
-{
-    return ZTGpsTrackReader(m_controller->m_pPlayer).ReadGpsTrack(out, first, count);
-}
 
 // ------------------------------------------------- DisplayOwner, colours
 

@@ -1,11 +1,12 @@
 // The main window: a skinned dialog that holds the player's controls and
 // puts the toolkit-free MainController on Qt. It is the controller's view,
 // the skin layout's owner, the owner of the video display, the colour
-// window, the ToolBox, the source choice and the map window, and the view
-// switcher of the skinned dialogs. It owns the controller, the settings
-// store, the engine forwarder, the platform services, the sink the engine
-// posts its reports through, the skin layout and the adapters the layout
-// moves the controls through; the widget tree owns the controls.
+// window, the ToolBox and the source choice, and the view switcher of the
+// skinned dialogs (the panels' Qt side owns the map window). It owns the
+// controller, the settings store, the engine forwarder, the platform
+// services, the sink the engine posts its reports through, the skin layout
+// and the adapters the layout moves the controls through; the widget tree
+// owns the controls.
 //
 // The window's part of the set-up (skin, icons, the template-102 layout,
 // list, grid and display set-up, logo) runs when it is first shown, then
@@ -41,7 +42,6 @@
 #include "ui/CLmSkinDialog.h"
 #include "ui/ColorAdjustOwner.h"
 #include "ui/DisplayOwner.h"
-#include "ui/MapOwner.h"
 #include "ui/ProfileFile.h"
 #include "ui/SkinViewSwitcher.h"
 #include "ui/ToolBoxOwner.h"
@@ -61,7 +61,6 @@ class CZTPLAYDlg : public CLmSkinDialog,
                    public MainView,
                    public LayoutOwner,
                    public ToolBoxOwner,
-                   public MapOwner,
                    public DisplayOwner,
                    public ColorAdjustOwner,
                    public SkinViewSwitcher {
@@ -183,20 +182,6 @@ public:
     void PostSystemCommand(int command) override;
     void ExitProgram() override { EndDialog(kOk); }
     int TimeZoneHours() const override;
-
-    // MapOwner.
-    int RecordCount() const override;
-    int RecordGroup(int i) const override;
-    uint32_t RecordFrames(int i) const override;
-    int CurrentGroup() const override { return m_controller->m_nSelItem; }
-    int CurrentFileNumber() const override { return m_controller->m_nCurFileIndx; }
-    bool ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int count) override;
-    void SendMapMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
-    {
-        m_controller->OnEngineMessage(message, wParam, lParam);
-    }
-    void ToggleMapWindow(int mode, int option) override { m_controller->Panels().ToggleMapWindow(mode, option); }
-    void RebuildMap() override { m_controller->Panels().RebuildMap(); }
 
     // DisplayOwner and ColorAdjustOwner.
     int ControlState() const override { return m_controller->m_nControlState; }

@@ -4,11 +4,12 @@
 #include <QCoreApplication>
 
 #include "app/EngineReportEvent.h"
+#include "engine/EngineMessages.h"
 
 void EngineNotifySink::PostNotify(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     if (m_receiver == nullptr) {
-        EngineReportEvent::FreePayload(message, lParam);
+        FreeNotifyPayload(message, lParam);
         return;
     }
     QCoreApplication::postEvent(m_receiver, new EngineReportEvent(message, wParam, lParam));

@@ -1,8 +1,8 @@
 // One engine report as a posted Qt event: the message with its two values.
 // The event owns the heap payloads the engine hands over (WM_GPS_SAMPLE,
-// WM_GSENSOR_HEADER, WM_GSENSOR_DATA) and deletes them with itself, so that
-// a report handled, dropped or never delivered frees its payload alike;
-// handlers only borrow it. WM_EVENT_MARK's value points into the player's
+// WM_GSENSOR_HEADER, WM_GSENSOR_DATA) and deletes them with itself
+// (FreeNotifyPayload), so that a report handled, dropped or never delivered
+// frees its payload alike; handlers only borrow it. WM_EVENT_MARK's value points into the player's
 // marks and is never freed. WM_PLAY_NEXT has an event type of its own.
 // Made on any engine thread, delivered and destroyed on the UI thread.
 #pragma once
@@ -25,10 +25,6 @@ public:
     uint32_t Message() const { return m_message; }
     uintptr_t WParam() const { return m_wParam; }
     intptr_t LParam() const { return m_lParam; }
-
-    // Frees the payload a report of this message carries (nothing for the
-    // others); for reports that never became an event.
-    static void FreePayload(uint32_t message, intptr_t lParam);
 
 private:
     uint32_t m_message;

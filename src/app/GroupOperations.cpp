@@ -6,6 +6,7 @@
 
 #include "app/MainController.h"
 #include "app/MainIds.h"
+#include "app/RecordingGroups.h"
 #include "common/UiText.h"
 #include "platform/Trace.h"
 #include "ui/ProfileFile.h"
@@ -28,8 +29,6 @@ constexpr int AskDelete = 351;
 constexpr int AskUnlock = 352;
 constexpr int AskProtected = 354;
 }  // namespace GroupText
-
-bool IsLocked(uint8_t lock) { return (lock & 0x0A) != 0; }
 
 }  // namespace
 
@@ -88,13 +87,7 @@ void GroupOperations::Box(int textId, int caption, MainView::Icon icon)
 
 int GroupOperations::RowToFileIndex(int row) const
 {
-    if (row <= 0) return 0;
-    int heads = 0;
-    for (int i = 0; i <= m_ctl.m_nLastFileIndx && i < static_cast<int>(m_ctl.m_pRecFile.size()); ++i) {
-        if (m_ctl.m_pRecFile[static_cast<size_t>(i)].m_nGroupHead == 0) continue;
-        if (++heads == row) return m_ctl.m_pRecFile[static_cast<size_t>(i)].m_nGroupHead;
-    }
-    return -1;
+    return RecordingGroups::RowToFileIndex(m_ctl.m_pRecFile, m_ctl.m_nLastFileIndx, row);
 }
 
 int GroupOperations::GroupFileCount(int first) const
@@ -153,7 +146,7 @@ void GroupOperations::RestoreAfterNoJob()
 
 void GroupOperations::ClearGroupLocks(int row, int first, int count)
 {
-    if (!IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(first)].m_byLock)) return;
+    if (!RecordingGroups::IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(first)])) return;
     const std::string text = m_view.ListRowText(row);
     const size_t cut = text.find(LoadUiString(GroupText::Locked));
     if (cut != std::string::npos) m_view.SetListRowText(row, text.substr(0, cut));
@@ -282,7 +275,7 @@ void GroupOperations::OnDelete()
     const int first = FirstRecordOfGroup(m_ctl.m_nSelItem);
     bool locked = false;
     for (int i = first; first >= 0 && i < first + GroupFileCount(first); ++i)
-        locked = locked || IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(i)].m_byLock);
+        locked = locked || RecordingGroups::IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(i)]);
     if (locked && Ask(GroupText::AskProtected) != MainView::kOk) return;
     m_ctl.m_bDeleteMode = 1;
     OpenBackupDialog();

@@ -12,7 +12,6 @@
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
-#include "engine/ZTEngineApi.h"
 #include "platform/Trace.h"
 #include "ui/ProfileFile.h"
 #include "ui/SourceDriveList.h"
@@ -1037,7 +1036,7 @@ bool MainController::PreTranslateKey(Key key)
     return key == Key::Enter;
 }
 
-// ------------------------------------------- later parts of the window
+// ------------------------------------------------- handlers of the parts
 
 int MainController::FillGroupList(const std::string&) { return Recordings().FillGroupList(); }
 void MainController::SetGridDate() { Recordings().SetGridDate(); }
@@ -1084,12 +1083,6 @@ RecordingsPart& MainController::Recordings()
     if (!m_pRecordings) m_pRecordings = std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services);
     return *m_pRecordings;
 }
-void MainController::ComputeGroupTotals(double* durations, double* sizes, int count)
-{
-    Recordings().ComputeGroupTotals(durations, sizes, count);
-}
-int MainController::RowToFileIndex(int row) { return Recordings().RowToFileIndex(row); }
-int MainController::GetGridVisibleRows() { return Recordings().GetGridVisibleRows(); }
 void MainController::UpdateGridScroll(int index, bool setFocus) { Recordings().UpdateGridScroll(index, setFocus); }
 void MainController::CheckGridFileIndx(int index) { Recordings().CheckGridFileIndx(index); }
 

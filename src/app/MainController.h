@@ -45,6 +45,7 @@ public:
     void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1, velkor::VideoPresenter* display2);
 
     SourceState& Source() override { return m_source; }
+    MainEngine& Engine() { return m_engine; }
 
     // Set-up and shut-down. OnInitDialog answers false when a settings write
     // failed and the dialog was ended. WriteBackSettings is the destructor's
@@ -106,8 +107,8 @@ public:
     enum class Key { Enter, Escape, Other };
     bool PreTranslateKey(Key key);
 
-    // Later parts of the window: the list and grid, the group operations and
-    // the panels. Their bodies are stand-ins here.
+    // The handlers of the list and grid, the group operations and the
+    // panels: each goes to its part (Recordings(), GroupOps(), Panels()).
     virtual int FillGroupList(const std::string& status);
     virtual void SetGridDate();
     virtual void UpdateFileFocus();
@@ -245,9 +246,6 @@ private:
     // made on first use.
 public:
     RecordingsPart& Recordings();
-    void ComputeGroupTotals(double* durations, double* sizes, int count);
-    int RowToFileIndex(int row);
-    int GetGridVisibleRows();
     void UpdateGridScroll(int index, bool setFocus);
     void CheckGridFileIndx(int index);
 

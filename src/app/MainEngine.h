@@ -1,8 +1,10 @@
 // The engine as the main window calls it: one virtual per ZT_* function it
 // uses, on top of those the source choice and the ToolBox make (ZtEngine),
 // so that tests can script the engine; a MainEngine serves those windows
-// too. MainEngineForwarder forwards to the real functions.
-// UI thread only; same texts and answers as ZTEngineApi.h.
+// too. MainEngineForwarder forwards to the real functions. The calls of
+// ZtEngine keep its threads (the ToolBox's card tools run on its workers);
+// every call added here is made on the UI thread. Same texts and answers as
+// ZTEngineApi.h.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +17,13 @@ class MediaPlayCtrl;
 class NotifyTarget;
 struct GroupJob;
 struct ZTFileInfo;
+struct _GpsValEntry;
 
 namespace velkor {
 class VideoPresenter;
 }
 
-class MainEngine : public ZtEngine {
+class MainEngine : public virtual ZtEngine {
 public:
     virtual void DestroyCtrl(ZTCtrl* ctrl) = 0;
     virtual void SetNotifyWindows(ZTCtrl* ctrl, NotifyTarget* notify, NotifyTarget* unused) = 0;
@@ -50,7 +53,6 @@ public:
     virtual void SetDisplayFlag(ZTCtrl* unused, uint8_t flag) = 0;
     virtual void RedrawVideo() = 0;
     virtual int RequestSnapshot(int mode, int value1, int value2, const char* path) = 0;
-    virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
     // The colour window's adjustment of the video (the window calls it, not
     // the logic).
     virtual void SetColorAdjust(ZTCtrl*, int, int, int) {}
@@ -70,4 +72,11 @@ public:
         return nullptr;
     }
 
+    // Map window: the GPS fixes of list entries first .. first + count - 1
+    // into *out; true when there were any.
+    virtual bool GetGpsTrackByGroup(MediaPlayCtrl* /*player*/, std::vector<_GpsValEntry>* /*out*/, int /*first*/,
+                                    int /*count*/)
+    {
+        return false;
+    }
 };

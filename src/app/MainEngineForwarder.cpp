@@ -2,11 +2,7 @@
 #include "app/MainEngineForwarder.h"
 
 #include "engine/ZTEngineApi.h"
-#include "ui/ZTSpeedTest.h"
 
-ZTCtrl* MainEngineForwarder::CreateCtrl() { return ZT_CreateCtrl(); }
-int MainEngineForwarder::OpenSource(ZTCtrl* ctrl, const char* url) { return ZT_OpenSource(ctrl, url); }
-void MainEngineForwarder::StopSource(ZTCtrl* ctrl) { ZT_StopSource(ctrl); }
 void MainEngineForwarder::DestroyCtrl(ZTCtrl* ctrl) { ZT_DestroyCtrl(ctrl); }
 void MainEngineForwarder::SetNotifyWindows(ZTCtrl* ctrl, NotifyTarget* notify, NotifyTarget* unused)
 {
@@ -60,43 +56,6 @@ int MainEngineForwarder::RequestSnapshot(int mode, int value1, int value2, const
 {
     return ZT_RequestSnapshot(mode, value1, value2, path);
 }
-int MainEngineForwarder::WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours)
-{
-    return ZT_WriteTimeSetting(ctrl, drive, hours);
-}
-bool MainEngineForwarder::FormatCard(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength,
-                                     CardProgressCallback callback, void* user, int* error)
-{
-    return ZT_FormatCard(ctrl, drive, image, imageLength, callback, user, error);
-}
-bool MainEngineForwarder::RemoveCardFormat(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user)
-{
-    return ZT_RemoveCardFormat(ctrl, drive, callback, user);
-}
-int MainEngineForwarder::SetCardPassword(ZTCtrl* ctrl, const char* drive, const char* oldPassword,
-                                         const char* newPassword)
-{
-    return ZT_SetCardPassword(ctrl, drive, oldPassword, newPassword);
-}
-int MainEngineForwarder::CheckCardPassword(ZTCtrl* ctrl, const char* drive, const char* password)
-{
-    return ZT_CheckCardPassword(ctrl, drive, password);
-}
-int MainEngineForwarder::UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength,
-                                        uint32_t headerValue, uint32_t checkValue, int slot)
-{
-    return ZT_UploadFirmware(ctrl, drive, image, imageLength, headerValue, checkValue, slot);
-}
-int MainEngineForwarder::WriteDeviceSetting(ZTCtrl* ctrl, const char* drive, int s1, int s2, int s3, int s4, int s5,
-                                            int s6, int s7)
-{
-    return ZT_WriteDeviceSetting(ctrl, drive, s1, s2, s3, s4, s5, s6, s7);
-}
-int MainEngineForwarder::TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user,
-                                       int* readRate, int* writeRate)
-{
-    return ZTSpeedTest::Run(ctrl, drive, callback, user, readRate, writeRate);
-}
 
 // Group operations.
 bool MainEngineForwarder::RecordByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option)
@@ -123,4 +82,9 @@ int MainEngineForwarder::LoadFileEntry() { return ZT_LoadFileEntry(); }
 const ZTFileInfo* MainEngineForwarder::GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry)
 {
     return ZT_GetNextFileInfo(player, entry);
+}
+bool MainEngineForwarder::GetGpsTrackByGroup(MediaPlayCtrl* player, std::vector<_GpsValEntry>* out, int first,
+                                             int count)
+{
+    return ZT_GetGpsTrackByGroup(player, out, first, count);
 }

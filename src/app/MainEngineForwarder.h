@@ -1,14 +1,13 @@
-// The real engine behind MainEngine: each call goes to its ZT_* function.
-// Holds nothing; UI thread.
+// The real engine behind MainEngine: each call goes to its ZT_* function;
+// the calls it shares with the source choice and the ToolBox are
+// ZtEngineForwarder's. Holds nothing; the threads are MainEngine's.
 #pragma once
 
 #include "app/MainEngine.h"
+#include "ui/ZtEngineForwarder.h"
 
-class MainEngineForwarder : public MainEngine {
+class MainEngineForwarder : public MainEngine, public ZtEngineForwarder {
 public:
-    ZTCtrl* CreateCtrl() override;
-    int OpenSource(ZTCtrl* ctrl, const char* url) override;
-    void StopSource(ZTCtrl* ctrl) override;
     void DestroyCtrl(ZTCtrl* ctrl) override;
     void SetNotifyWindows(ZTCtrl* ctrl, NotifyTarget* notify, NotifyTarget* unused) override;
     void SetChannelWindows(ZTCtrl* ctrl, velkor::VideoPresenter* w1, velkor::VideoPresenter* w2) override;
@@ -38,18 +37,6 @@ public:
     void RedrawVideo() override;
     void SetColorAdjust(ZTCtrl* unused, int brightness, int contrast, int saturation) override;
     int RequestSnapshot(int mode, int value1, int value2, const char* path) override;
-    bool FormatCard(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength,
-                    CardProgressCallback callback, void* user, int* error) override;
-    bool RemoveCardFormat(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user) override;
-    int SetCardPassword(ZTCtrl* ctrl, const char* drive, const char* oldPassword, const char* newPassword) override;
-    int CheckCardPassword(ZTCtrl* ctrl, const char* drive, const char* password) override;
-    int UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uint32_t imageLength,
-                       uint32_t headerValue, uint32_t checkValue, int slot) override;
-    int WriteDeviceSetting(ZTCtrl* ctrl, const char* drive, int s1, int s2, int s3, int s4, int s5, int s6,
-                           int s7) override;
-    int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) override;
-    int TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user, int* readRate,
-                      int* writeRate) override;
 
     // Group operations.
     bool RecordByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
@@ -59,4 +46,5 @@ public:
     bool KMLByGroup(ZTCtrl* unused, GroupJob* jobs, int count, int option) override;
     int LoadFileEntry() override;
     const ZTFileInfo* GetNextFileInfo(MediaPlayCtrl* player, const ZTFileInfo* entry) override;
+    bool GetGpsTrackByGroup(MediaPlayCtrl* player, std::vector<_GpsValEntry>* out, int first, int count) override;
 };

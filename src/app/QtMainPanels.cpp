@@ -340,8 +340,7 @@ int QtMainPanels::CurrentFileNumber() const { return m_controller.m_nCurFileIndx
 
 bool QtMainPanels::ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int count)
 {
-    m_gpsReader.SetPlayer(m_controller.m_pPlayer);
-    return m_gpsReader.ReadGpsTrack(out, first, count);
+    return m_controller.Engine().GetGpsTrackByGroup(m_controller.m_pPlayer, out, first, count);
 }
 
 void QtMainPanels::SendMapMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)

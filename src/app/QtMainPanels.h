@@ -33,7 +33,6 @@
 #include "ui/CTransStatic.h"
 #include "ui/MapOwner.h"
 #include "ui/MapPageSettings.h"
-#include "ui/ZTGpsTrackReader.h"
 
 class CObjLayoutBase;
 class LayoutOwner;
@@ -144,7 +143,6 @@ private:
     RouteNetworkProbe m_routeProbe;
     NetworkProbe* m_probe = nullptr;
     std::optional<MapPageSettings> m_fixedMapSettings;
-    ZTGpsTrackReader m_gpsReader;
     STRUCT_UI_SET m_ownUiSet = kCompiledUiSet;
     // Without a layout: the elements' flags kept here.
     bool m_shown[2] = {};

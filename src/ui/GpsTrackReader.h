@@ -1,6 +1,7 @@
 // Where the map window reads the GPS fixes of one file of the file player's
-// list. The program's reader forwards to the engine (ZTGpsTrackReader);
-// tests give their own. UI thread.
+// list. The program's reader is the main window's panels, which ask the
+// engine through the main window's engine interface; tests give their own.
+// UI thread.
 #pragma once
 
 #include <vector>

@@ -1,7 +1,8 @@
 // The engine's flat interface as the windows call it: one virtual per ZT_*
 // function they use, so that tests can script the engine. ZtEngineForwarder
-// (and the main window's MainEngineForwarder) forward to the real
-// functions. Same texts and answers as ZTEngineApi.h.
+// forwards to the real functions. The main window's MainEngine extends it
+// (a virtual base, so that its forwarder takes these calls from
+// ZtEngineForwarder). Same texts and answers as ZTEngineApi.h.
 //
 // Threads: FormatCard, RemoveCardFormat and TestCardSpeed run on the
 // ToolBox's workers, every other call on the UI thread; the ToolBox never

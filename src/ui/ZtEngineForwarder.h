@@ -5,7 +5,7 @@
 
 #include "ui/ZtEngine.h"
 
-class ZtEngineForwarder : public ZtEngine {
+class ZtEngineForwarder : public virtual ZtEngine {
 public:
     ZTCtrl* CreateCtrl() override;
     int OpenSource(ZTCtrl* ctrl, const char* url) override;

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QObject>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "MainFakes.h"
+#include "ReportReceiver.h"
 #include "app/EngineNotifySink.h"
 #include "app/EngineReportEvent.h"
 #include "app/EngineReportPump.h"
@@ -23,16 +23,6 @@
 #include "ui/ProfileFile.h"
 
 namespace {
-
-class ReportReceiver : public QObject {
-public:
-    EngineReportPump* pump = nullptr;
-    bool event(QEvent* e) override
-    {
-        if (pump != nullptr && pump->Deliver(e)) return true;
-        return QObject::event(e);
-    }
-};
 
 // The controller with the list's and the panels' handlers recorded.
 class RecordingController : public MainController {

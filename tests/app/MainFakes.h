@@ -17,6 +17,7 @@
 #include "app/MainEngine.h"
 #include "app/MainServices.h"
 #include "app/MainView.h"
+#include "engine/GpsValEntry.h"
 #include "engine/ZTFileInfo.h"
 #include "ui/DriveLister.h"
 
@@ -233,6 +234,17 @@ public:
     {
         if (fileInfos.empty() || entry < &fileInfos.front() || entry >= &fileInfos.back()) return nullptr;
         return entry + 1;
+    }
+    // The fixes the map reads, by first list entry; each read is logged
+    // with whether it named the player.
+    std::map<int, std::vector<_GpsValEntry>> gpsTracks;
+    bool GetGpsTrackByGroup(MediaPlayCtrl* player, std::vector<_GpsValEntry>* out, int first, int count) override
+    {
+        Log("GetGpsTrackByGroup " + std::to_string(player == Player()) + " " + std::to_string(first) + " " +
+            std::to_string(count));
+        const auto it = gpsTracks.find(first);
+        *out = it == gpsTracks.end() ? std::vector<_GpsValEntry>{} : it->second;
+        return !out->empty();
     }
     // Two one-minute files of one group from 2017/03/05 14:30:00 (local).
     static std::vector<ZTFileInfo> TwoFileInfos()

@@ -6,9 +6,6 @@
 // the dock button); the page is neither loaded again nor blank, and its
 // script state survives. The GPS area shows a fix. Screenshots are saved.
 // Runs with the leak and new/delete size checks off (tests/CMakeLists.txt).
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -32,53 +29,14 @@
 #include "ui/MapPageScheme.h"
 #include "ui/MapSchemeHandler.h"
 #include "ui/MapWebPage.h"
+#include "ui/MapWebTestSupport.h"
 #include "ui/ProfileFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const bool g_schemeRegistered = [] {
-    MapPageScheme::Register();
-    return true;
-}();
-
-bool WaitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-QVariant RunJs(QWebEnginePage* page, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
-    return result;
-}
-
-// What the screen shows of a widget, grabbed from the display.
-QImage ScreenShot(QWidget* w)
-{
-    QTest::qWait(300);
-    const QRect r = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-}
-
-void Save(const QImage& image, const char* name)
-{
-    const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-}
+using namespace mapwebtest;
 
 QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -119,15 +77,6 @@ public:
     void DestroyPanels() override { panels->DestroyPanels(); }
 };
 
-MapPageSettings StubSettings()
-{
-    MapPageSettings s;
-    s.googleApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js?callback=velkorMapApiReady");
-    s.baiduApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js");
-    s.baiduConverterUrl = QStringLiteral("velkor-map://stub/convertor.js");
-    return s;
-}
-
 }  // namespace
 
 TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
@@ -157,6 +106,12 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(controller.OnInitDialog());
+    // The map's owner reads fixes through the window's engine, for its player.
+    engine.gpsTracks[3] = {_GpsValEntry{}};
+    std::vector<_GpsValEntry> track;
+    EXPECT_TRUE(panels.ReadGpsTrack(&track, 3, 1));
+    EXPECT_EQ(track.size(), 1u);
+    EXPECT_EQ(engine.calls.back(), "GetGpsTrackByGroup 1 3 1");
 
     // The map: made docked beside the view, its page on the stub API.
     controller.OnSkinButton(MainCtl::Map);
@@ -198,7 +153,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     EXPECT_TRUE(
         WaitFor([&] { return RunJs(map->Page(), "document.getElementById('map_y').value").toString() == "25.0478"; }));
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "docked map is blank";
-    Save(ScreenShot(&window), "panels-map-docked.png");
+    SaveArtifact(ScreenShot(&window), "panels-map-docked.png");
 
     // Float and dock twice: by the dock message, then by a double click on
     // the page (the map's own message, queued).
@@ -215,7 +170,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
         QTest::qWait(200);
         EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
         const QImage floating = ScreenShot(map);
-        if (round == 0) Save(floating, "panels-map-floating.png");
+        if (round == 0) SaveArtifact(floating, "panels-map-floating.png");
         EXPECT_GT(Colours(floating), 2) << "floating map is blank";
 
         (round == 0 ? dockMessage : doubleClick)();
@@ -239,11 +194,11 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
         SCOPED_TRACE(round);
         controller.OnSkinButton(MainCtl::DockGSensor);
         ASSERT_TRUE(WaitFor([&] { return graph->isWindow() && graph->isVisible(); }));
-        if (round == 0) Save(ScreenShot(graph), "panels-gsensor-floating.png");
+        if (round == 0) SaveArtifact(ScreenShot(graph), "panels-gsensor-floating.png");
         controller.OnEngineMessage(WM_DOCK_CHILD, 183, 0);
         ASSERT_TRUE(WaitFor([&] { return !graph->isWindow() && graph->isVisible(); }));
     }
-    Save(ScreenShot(&window), "panels-both-docked.png");
+    SaveArtifact(ScreenShot(&window), "panels-both-docked.png");
 
     // The floating graph's close box closes it through the window.
     controller.OnSkinButton(MainCtl::DockGSensor);

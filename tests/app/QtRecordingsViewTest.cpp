@@ -19,8 +19,6 @@
 
 #include "RecordingsFakes.h"
 #include "app/CZTPLAYDlg.h"
-#include "app/EngineNotifySink.h"
-#include "app/EngineReportPump.h"
 #include "app/FileGridModel.h"
 #include "app/MainController.h"
 #include "app/QtRecordingsView.h"
@@ -42,16 +40,6 @@ class WidgetMainView : public FakeMainView {
 public:
     QtRecordingsView* adapter = nullptr;
     RecordingsView* RecordingsUi() const override { return adapter; }
-};
-
-class ReportReceiver : public QObject {
-public:
-    EngineReportPump* pump = nullptr;
-    bool event(QEvent* e) override
-    {
-        if (pump != nullptr && pump->Deliver(e)) return true;
-        return QObject::event(e);
-    }
 };
 
 // The list under the view and the grid beside it, at the default layout's

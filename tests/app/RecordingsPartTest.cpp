@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QObject>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
 #include "RecordingsFakes.h"
+#include "ReportReceiver.h"
 #include "app/EngineNotifySink.h"
 #include "app/EngineReportPump.h"
 #include "app/MainController.h"
@@ -37,16 +37,6 @@ public:
         MainController::OnPlayNext(index);
     }
     void OnGpsSample(void*) override { handled.push_back("Gps"); }
-};
-
-class ReportReceiver : public QObject {
-public:
-    EngineReportPump* pump = nullptr;
-    bool event(QEvent* e) override
-    {
-        if (pump != nullptr && pump->Deliver(e)) return true;
-        return QObject::event(e);
-    }
 };
 
 class RecordingsPartTest : public ::testing::Test {
@@ -122,7 +112,7 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
               (std::array<std::string, 5>{"001", "HD", "2017/03/05 14:30:00", "00:02:00", "228 MB"}));
     EXPECT_EQ(ui().rows[1].text,
               (std::array<std::string, 5>{"002", "HD", "2017/03/05 14:32:00", "00:03:00", "384 MB"}));
-    EXPECT_EQ(ctl.RowToFileIndex(1), 2);
+    EXPECT_EQ(ctl.Recordings().RowToFileIndex(1), 2);
 
     ctl.SetGridDate();
     EXPECT_EQ(ui().gridRows, 22);  // 530 px: the header and 21 rows

@@ -8,12 +8,10 @@
 #include "ui/CGoogleMapDlg.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -24,13 +22,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "MapWebTestSupport.h"
 #include "engine/EngineMessages.h"
 #include "ui/GoogleMapModel.h"
 #include "ui/MapOwner.h"
@@ -40,11 +38,7 @@
 
 namespace {
 
-// The scheme must be known before the application object exists.
-const bool g_schemeRegistered = [] {
-    MapPageScheme::Register();
-    return true;
-}();
+using namespace mapwebtest;
 
 struct Message {
     uint32_t message;
@@ -95,39 +89,6 @@ _GpsValEntry Fix(uint32_t index, double lat, double lng, uint8_t valid = 1)
 
 QString StubDir() { return qEnvironmentVariable("VELKOR_SOURCE_DIR") + QStringLiteral("/tests/ui/mapstub"); }
 
-MapPageSettings StubSettings()
-{
-    MapPageSettings s;
-    s.googleApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js?callback=velkorMapApiReady");
-    s.baiduApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js");
-    s.baiduConverterUrl = QStringLiteral("velkor-map://stub/convertor.js");
-    return s;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-// The result of a script in the page's main world, waited for.
-QVariant RunJs(QWebEnginePage* page, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
-    return result;
-}
-
 // One map window of either kind on the stub, shown, its page loaded and its
 // bridge connected.
 struct MapRig {
@@ -162,12 +123,9 @@ struct MapRig {
 
 QImage SaveShot(QWidget* w, const char* name)
 {
-    QTest::qWait(300);
-    const QRect r = w->frameGeometry();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-    const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
-    EXPECT_TRUE(shot.save(path)) << path.toStdString();
-    return shot.toImage();
+    const QImage shot = ScreenShot(w);
+    SaveArtifact(shot, name);
+    return shot;
 }
 
 // Pixels of a drawn track line (red, or blue over red where played) in a

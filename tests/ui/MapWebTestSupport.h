@@ -1,0 +1,81 @@
+// Helpers shared by the tests that show the map page in a real web view on
+// a real display: the registration of our page scheme (before the
+// application object exists), the page settings that load the stub map API
+// from the scheme, bounded waits, scripts run in the page and waited for,
+// and screenshots taken from the display and kept as artefacts. UI thread.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWidget>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "ui/MapPageScheme.h"
+#include "ui/MapPageSettings.h"
+
+namespace mapwebtest {
+
+// The scheme must be known before the application object exists.
+const bool g_schemeRegistered = [] {
+    MapPageScheme::Register();
+    return true;
+}();
+
+inline MapPageSettings StubSettings()
+{
+    MapPageSettings s;
+    s.googleApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js?callback=velkorMapApiReady");
+    s.baiduApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js");
+    s.baiduConverterUrl = QStringLiteral("velkor-map://stub/convertor.js");
+    return s;
+}
+
+inline bool WaitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// The result of a script in the page's main world, waited for.
+inline QVariant RunJs(QWebEnginePage* page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
+    return result;
+}
+
+// What the screen shows of a widget (a window with its frame), grabbed from
+// the display.
+inline QImage ScreenShot(QWidget* w)
+{
+    QTest::qWait(300);
+    const QRect r = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+// Keeps a picture as an artefact of the run.
+inline void SaveArtifact(const QImage& image, const char* name)
+{
+    const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+}  // namespace mapwebtest
