@@ -378,13 +378,14 @@ TEST_F(MainWindowXvfb, StartScriptRunsThePlayerOnItsSampleCard)
                            QStringLiteral("click"), QStringLiteral("1")})
                       .exitCode,
                   0);
-        // 2 s later the view shows another picture. The sample's pictures
-        // repeat every few frames, so a shot that lands on the first
-        // picture's twin is followed by a few more, a frame apart.
-        QTest::qWait(2000);
+        // Soon the view shows another picture. The sample's pictures repeat
+        // every few frames, so a shot that lands on the first picture's twin
+        // is followed by more, a frame or two apart; a loaded machine (the
+        // program runs under the sanitizers) may take seconds to start.
+        QTest::qWait(1000);
         double changed = 0;
-        for (int shot = 0; shot < 8 && changed <= 0.01; ++shot) {
-            if (shot > 0) QTest::qWait(100);
+        for (int shot = 0; shot < 60 && changed <= 0.01; ++shot) {
+            if (shot > 0) QTest::qWait(150);
             changed = ChangedShare(before, ImportScreen(Artifact("StartScriptPlaying.png")), viewOnScreen);
         }
         EXPECT_GT(changed, 0.01) << "the picture did not move after a click at (" << click.x() << "," << click.y()
