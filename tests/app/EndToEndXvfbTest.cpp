@@ -1003,6 +1003,10 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
     } else {
         SCOPED_TRACE("step 6");
         w.TakeBoxIds();
+        // Row images: the locked row's lock against the plain image 0 of the HD row.
+        const auto rowImage = [&](int row) { return s.List()->topLevelItem(row)->icon(0).pixmap(16, 16).toImage(); };
+        constexpr int kPlainRow = 2;
+        EXPECT_NE(rowImage(kLockedRow), rowImage(kPlainRow));
         ClickCheckBox(s.List(), kLockedRow);
         ClickId(w, Unlock);
         const bool started = WaitFor([&] { return !w.boxes.empty(); }, 3000);
@@ -1015,6 +1019,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
                 30000));
             QTest::qWait(300);
             EXPECT_EQ(Text(s.List()->topLevelItem(kLockedRow), 0), "002");
+            EXPECT_EQ(rowImage(kLockedRow), rowImage(kPlainRow)) << "the unlocked row still shows a lock";
             unlocked = true;
 
             // Delete group 1 with the file focus in group 3: it stays there.
