@@ -10,7 +10,6 @@
 // the small view docks them back. Screenshots docked and floating.
 // Runs with the leak and new/delete size checks off (tests/CMakeLists.txt).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -20,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +38,12 @@
 #include "ui/MapPageScheme.h"
 #include "ui/MapSchemeHandler.h"
 #include "ui/MapWebPage.h"
+#include "ui/MapWebTestSupport.h"
 
 namespace fs = std::filesystem;
+using namespace mapwebtest;
 
 namespace {
-
-const bool g_schemeRegistered = [] {
-    MapPageScheme::Register();
-    return true;
-}();
 
 // Only the test's card image is a drive: the table scans an empty sysfs.
 const bool g_noRealDisks = [] {
@@ -58,62 +53,7 @@ const bool g_noRealDisks = [] {
     return setenv("VELKOR_SYSFS_ROOT", sys.c_str(), 1) == 0;
 }();
 
-bool WaitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-QVariant RunJs(QWebEnginePage* page, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
-    return result;
-}
-
-// What the screen shows of a widget (a window with its frame).
-QImage ScreenShot(QWidget* w)
-{
-    QTest::qWait(300);
-    const QRect r = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
-}
-
-void Save(const QImage& image, const char* name)
-{
-    const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-}
-
 QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-
-// Distinct colours in a picture, up to a few: a blank page has one.
-int Colours(const QImage& image)
-{
-    std::set<QRgb> seen;
-    for (int y = 0; y < image.height() && seen.size() < 8; y += 3)
-        for (int x = 0; x < image.width() && seen.size() < 8; x += 3) seen.insert(image.pixel(x, y));
-    return static_cast<int>(seen.size());
-}
-
-MapPageSettings StubSettings()
-{
-    MapPageSettings s;
-    s.googleApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js?callback=velkorMapApiReady");
-    s.baiduApiUrl = QStringLiteral("velkor-map://stub/maps-stub.js");
-    s.baiduConverterUrl = QStringLiteral("velkor-map://stub/convertor.js");
-    return s;
-}
 
 // The dock command as the window receives it: a posted message.
 void PostDock(CZTPLAYDlg* window, uintptr_t dialog)
@@ -153,16 +93,9 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     QTest::mouseClick(window->Button(MainCtl::Map), Qt::LeftButton);
     CGoogleMapDlg* map = window->Panels().MapWindow();
     ASSERT_NE(map, nullptr);
-    map->SchemeHandler()->ServeHost(QStringLiteral("stub"),
-                                    qEnvironmentVariable("VELKOR_SOURCE_DIR") + QStringLiteral("/tests/ui/mapstub"));
+    ServeStubPage(map);
     int loads = 0;
     QObject::connect(map->Page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
-    QObject::connect(map->Page(), &MapWebPage::consoleMessage,
-                     [](int level, const QString& message, int line, const QString& source) {
-                         if (level == QWebEnginePage::ErrorMessageLevel)
-                             ADD_FAILURE() << "console error " << source.toStdString() << ":" << line << ": "
-                                           << message.toStdString();
-                     });
     ASSERT_TRUE(WaitFor([&] { return map->PageConnected(); })) << "page did not come up";
     ASSERT_TRUE(WaitFor([&] { return RunJs(map->Page(), "typeof window.velkorStub").toString() == "object"; }));
     RunJs(map->Page(), "window.velkorKept = 42");
@@ -194,7 +127,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
         EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "docked map is blank";
     };
     expectDocked();
-    Save(ScreenShot(window.get()), "MainWindowMapDocked.png");
+    SaveArtifact(ScreenShot(window.get()), "MainWindowMapDocked.png");
 
     const std::function<void()> dockMessage = [&] { PostDock(window.get(), MainPanels::kMapDialog); };
     const std::function<void()> doubleClick = [&] {
@@ -208,7 +141,8 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
         QTest::qWait(200);
         EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
         EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "floating map is blank";
-        if (round == 0) Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "MainWindowMapFloating.png");
+        if (round == 0)
+            SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "MainWindowMapFloating.png");
 
         (round == 0 ? dockMessage : doubleClick)();
         ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && map->isVisible(); }));
@@ -235,7 +169,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(graph)) > 2; }, 8000)) << "floating graph is blank";
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenShot(map)) > 2; }, 8000)) << "floating map is blank";
     EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
-    Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "MainWindowPanelsLargeView.png");
+    SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "MainWindowPanelsLargeView.png");
     QTest::mouseClick(window->Button(MainCtl::SmallView), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && !graph->isWindow(); }));
     QTest::qWait(200);

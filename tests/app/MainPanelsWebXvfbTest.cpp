@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 
 #include <gtest/gtest.h>
 
@@ -39,15 +38,6 @@ namespace {
 using namespace mapwebtest;
 
 QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-
-// Distinct colours in a picture, up to a few: a blank page has one.
-int Colours(const QImage& image)
-{
-    std::set<QRgb> seen;
-    for (int y = 0; y < image.height() && seen.size() < 8; y += 3)
-        for (int x = 0; x < image.width() && seen.size() < 8; x += 3) seen.insert(image.pixel(x, y));
-    return static_cast<int>(seen.size());
-}
 
 // The layout's test window with the panels' windows as its map and G-sensor.
 class PanelTestWindow : public layout_test::LayoutTestWindow {
@@ -117,16 +107,9 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     controller.OnSkinButton(MainCtl::Map);
     CGoogleMapDlg* map = panels.MapWindow();
     ASSERT_NE(map, nullptr);
-    map->SchemeHandler()->ServeHost(QStringLiteral("stub"),
-                                    qEnvironmentVariable("VELKOR_SOURCE_DIR") + QStringLiteral("/tests/ui/mapstub"));
+    ServeStubPage(map);
     int loads = 0;
     QObject::connect(map->Page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
-    QObject::connect(map->Page(), &MapWebPage::consoleMessage,
-                     [](int level, const QString& message, int line, const QString& source) {
-                         if (level == QWebEnginePage::ErrorMessageLevel)
-                             ADD_FAILURE() << "console error " << source.toStdString() << ":" << line << ": "
-                                           << message.toStdString();
-                     });
     ASSERT_TRUE(WaitFor([&] { return map->PageConnected(); })) << "page did not come up";
     ASSERT_TRUE(WaitFor([&] { return RunJs(map->Page(), "typeof window.velkorStub").toString() == "object"; }));
     RunJs(map->Page(), "window.velkorKept = 42");

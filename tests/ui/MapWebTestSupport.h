@@ -15,11 +15,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
+#include "ui/CGoogleMapDlg.h"
 #include "ui/MapPageScheme.h"
 #include "ui/MapPageSettings.h"
+#include "ui/MapSchemeHandler.h"
+#include "ui/MapWebPage.h"
 
 namespace mapwebtest {
 
@@ -76,6 +80,29 @@ inline void SaveArtifact(const QImage& image, const char* name)
 {
     const QString path = qEnvironmentVariable("VELKOR_ARTIFACTS") + QLatin1Char('/') + QLatin1String(name);
     EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+// Distinct colours in a picture, up to a few: a blank page has one.
+inline int Colours(const QImage& image)
+{
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height() && seen.size() < 8; y += 3)
+        for (int x = 0; x < image.width() && seen.size() < 8; x += 3) seen.insert(image.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+// Serves the stub map API to a map window's page and fails the running test
+// on any script error the page reports.
+inline void ServeStubPage(CGoogleMapDlg* map)
+{
+    map->SchemeHandler()->ServeHost(QStringLiteral("stub"),
+                                    qEnvironmentVariable("VELKOR_SOURCE_DIR") + QStringLiteral("/tests/ui/mapstub"));
+    QObject::connect(map->Page(), &MapWebPage::consoleMessage,
+                     [](int level, const QString& message, int line, const QString& source) {
+                         if (level == QWebEnginePage::ErrorMessageLevel)
+                             ADD_FAILURE() << "console error " << source.toStdString() << ":" << line << ": "
+                                           << message.toStdString();
+                     });
 }
 
 }  // namespace mapwebtest
