@@ -96,9 +96,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     ServeStubPage(map);
     int loads = 0;
     QObject::connect(map->Page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
-    ASSERT_TRUE(WaitFor([&] { return map->PageConnected(); })) << "page did not come up";
-    ASSERT_TRUE(WaitFor([&] { return RunJs(map->Page(), "typeof window.velkorStub").toString() == "object"; }));
-    RunJs(map->Page(), "window.velkorKept = 42");
+    ASSERT_NO_FATAL_FAILURE(ExpectStubPageUp(map));
     // A fix of the card's track as the player posts it: the page draws the
     // group's track from the card and its marker.
     auto* fix = new _GpsValEntry;

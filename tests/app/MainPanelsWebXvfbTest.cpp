@@ -110,9 +110,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     ServeStubPage(map);
     int loads = 0;
     QObject::connect(map->Page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
-    ASSERT_TRUE(WaitFor([&] { return map->PageConnected(); })) << "page did not come up";
-    ASSERT_TRUE(WaitFor([&] { return RunJs(map->Page(), "typeof window.velkorStub").toString() == "object"; }));
-    RunJs(map->Page(), "window.velkorKept = 42");
+    ASSERT_NO_FATAL_FAILURE(ExpectStubPageUp(map));
     loads = 0;
     EXPECT_FALSE(map->isWindow());
     EXPECT_EQ(map->parentWidget(), &window);

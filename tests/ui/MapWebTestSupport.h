@@ -105,4 +105,13 @@ inline void ServeStubPage(CGoogleMapDlg* map)
                      });
 }
 
+// Waits for the stub page to come up with its bridge and marks its script
+// state (window.velkorKept = 42), which a reload would lose.
+inline void ExpectStubPageUp(CGoogleMapDlg* map)
+{
+    ASSERT_TRUE(WaitFor([&] { return map->PageConnected(); })) << "page did not come up";
+    ASSERT_TRUE(WaitFor([&] { return RunJs(map->Page(), "typeof window.velkorStub").toString() == "object"; }));
+    RunJs(map->Page(), "window.velkorKept = 42");
+}
+
 }  // namespace mapwebtest
