@@ -108,8 +108,10 @@ bool CAudioRender::SetFormat(uint32_t tagChannels, uint32_t sampleRate, uint32_t
     m_nBlockSize = static_cast<uint32_t>(static_cast<uint64_t>(m_wBitsPerSample) * sampleRate / 8);
     Reset();
     // The rate comes from a file on disk: a rate of 0 would make a block of
-    // 0 bytes (and the queued time a division by zero), a huge one overflows.
-    if (sampleRate < 1 || sampleRate > 192000 || m_nBlockSize == 0) {
+    // 0 bytes (and the queued time a division by zero), a huge one overflows,
+    // and a rate of a few hertz makes the sound device wait minutes for one
+    // period, so that closing it hangs.
+    if (sampleRate < kMinSampleRate || sampleRate > 192000 || m_nBlockSize == 0) {
         VTRACE("DirectSound: an invalid parameter was passed to the returning function\n");
         return false;
     }

@@ -17,6 +17,9 @@ constexpr uint32_t DSB8_NOTIFY_COUNT = 60;
 
 class CAudioRender : public AudioOutputInstance {
 public:
+    // The lowest sample rate a ring is made for (lower ones make no sound).
+    static constexpr uint32_t kMinSampleRate = 1000;
+
     CAudioRender();
     ~CAudioRender() override;
     CAudioRender(const CAudioRender&) = delete;

@@ -205,7 +205,7 @@ TEST_F(AudioRenderTest, SetFormatRemakesTheRingAtTheFilesRate)
     EXPECT_EQ(second->Format().sampleRate, 22050u);
 
     // Rates a file may claim that make no ring: no buffer, frames fail.
-    for (uint32_t rate : {0u, 192001u, 0xFFFFFFFFu}) {
+    for (uint32_t rate : {0u, 3u, CAudioRender::kMinSampleRate - 1, 192001u, 0xFFFFFFFFu}) {
         EXPECT_FALSE(m_render.SetFormat(1 | (1u << 16), rate, 16)) << rate;
         EXPECT_FALSE(m_render.HasBuffer());
         EXPECT_EQ(Write(), -1);
