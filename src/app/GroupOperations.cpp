@@ -40,11 +40,7 @@ GroupOperations::GroupOperations(MainController& ctl, MainView& view, MainEngine
 
 // ------------------------------------------------------------- helpers
 
-bool GroupOperations::SourceLoaded() const
-{
-    const char kind = m_ctl.m_source.m_chSourceKind;
-    return (kind == 'C' || kind == 'F' || kind == 'L') && m_ctl.m_nLastFileIndx >= 0;
-}
+bool GroupOperations::SourceLoaded() const { return m_ctl.m_source.HasSourceKind() && m_ctl.m_nLastFileIndx >= 0; }
 
 void GroupOperations::PauseIfPlaying()
 {

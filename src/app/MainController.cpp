@@ -61,11 +61,7 @@ void MainController::SetEngineWindows(NotifyTarget* notify, velkor::VideoPresent
 
 std::string MainController::GetSettingsFilePath() { return ProfileFile::DefaultPath(); }
 
-bool MainController::SourceIsOpen() const
-{
-    const char kind = m_source.m_chSourceKind;
-    return kind == 'C' || kind == 'F' || kind == 'L';
-}
+bool MainController::SourceIsOpen() const { return m_source.HasSourceKind(); }
 
 void MainController::EnableIds(std::initializer_list<int> ids, bool enable)
 {

@@ -59,9 +59,7 @@ int RecordingsPart::FillGroupList()
 {
     MainController& o = m_owner;
     o.m_bJobRunning = 0;
-    const char kind = o.m_source.m_chSourceKind;
-    const bool listed = kind == 'C' || kind == 'F' || kind == 'L';
-    const ZTFileInfo* entry = listed ? m_engine.GetFirstFileInfo(o.m_pPlayer, nullptr) : nullptr;
+    const ZTFileInfo* entry = o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.m_pPlayer, nullptr) : nullptr;
     if (entry == nullptr) {
         // Nothing valid is listed: -1, so that no reader takes a stale
         // record 0 for a file.

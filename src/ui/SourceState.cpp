@@ -10,3 +10,8 @@ void SourceState::AddSourcePath(const std::string& path)
     }
     m_sourcePaths.push_back(path.substr(0, pos));
 }
+
+bool SourceState::HasSourceKind() const
+{
+    return m_chSourceKind == 'C' || m_chSourceKind == 'F' || m_chSourceKind == 'L';
+}

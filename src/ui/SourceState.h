@@ -34,4 +34,7 @@ struct SourceState {
 
     // Appends a source path cut to kSourcePathChars characters.
     void AddSourcePath(const std::string& path);
+    // The kind is one of the three above: a source was chosen, the player
+    // may hold its files and is stopped and closed before the next open.
+    bool HasSourceKind() const;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "GroupFakes.h"
+#include "TestFolder.h"
 #include "app/BackUpDlgIds.h"
 #include "app/BackUpDlgLogic.h"
 #include "app/GroupOperations.h"
@@ -73,9 +74,6 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         SetUiLangId(1033);
-        m_dir = fs::temp_directory_path() / ("group-ops-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "backup");
         folder = (m_dir / "backup").string() + "/";
         iniPath = (m_dir / "Default_Folder.ini").string();
@@ -90,11 +88,7 @@ protected:
         };
         view.onBackupDialog = [this] { RunDialog(); };
     }
-    void TearDown() override
-    {
-        ctl.reset();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { ctl.reset(); }
 
     // A card listed with these groups, paused, the first file current and
     // row 0 selected.
@@ -159,7 +153,7 @@ protected:
         EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bRepairJob + ctl->m_bKmlMode, 0);
     }
 
-    fs::path m_dir;
+    TestFolder m_dir{"group-ops"};
     std::string folder;
     std::string folderPicked;
     std::string iniPath;

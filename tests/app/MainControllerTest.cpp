@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "MainFakes.h"
+#include "TestFolder.h"
 #include "app/MainController.h"
 #include "app/MainIds.h"
 #include "app/TimeZoneOffset.h"
@@ -51,10 +52,6 @@ protected:
     void SetUp() override
     {
         SetUiLangId(1033);
-        m_dir = fs::temp_directory_path() / ("main-ctl-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_settings = std::make_unique<LoggingProfile>((m_dir / "Default_Folder.ini").string(), &engine.calls);
         services.callLog = &engine.calls;
         services.userLang = 1033;
@@ -62,7 +59,6 @@ protected:
     void TearDown() override
     {
         ctl.reset();
-        fs::remove_all(m_dir);
         SetUiLangId(1033);
     }
     void WriteIni(const std::string& text) { std::ofstream(m_dir / "Default_Folder.ini") << text; }
@@ -121,7 +117,7 @@ protected:
                                               [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 
-    fs::path m_dir;
+    TestFolder m_dir{"main-ctl"};
     std::unique_ptr<ProfileFile> m_settings;
     FakeMainView view;
     FakeMainEngine engine;
@@ -183,13 +179,14 @@ TEST_F(MainControllerTest, StartKeysAreReadAndWrittenBack)
 
 TEST_F(MainControllerTest, MapKeysOneAndEmpty)
 {
-    WriteIni("[GoogleMap]\nEnable=1\nSelect=1\n[GSensor]\nEnable=0\n[FolderPath]\nPath=" + m_dir.string() + "/\n");
+    WriteIni("[GoogleMap]\nEnable=1\nSelect=1\n[GSensor]\nEnable=0\n[FolderPath]\nPath=" + m_dir.Path().string() +
+             "/\n");
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
     EXPECT_TRUE(c.m_bMapWindowWanted);
     EXPECT_EQ(c.m_nMapSelect, 1);
     EXPECT_FALSE(c.m_bGSensorWindowWanted);
-    EXPECT_EQ(c.m_strBackupFolder, m_dir.string() + "/");
+    EXPECT_EQ(c.m_strBackupFolder, m_dir.Path().string() + "/");
     view.mapWindow = true;
     c.OnDestroy();
     c.WriteBackSettings();

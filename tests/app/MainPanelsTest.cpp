@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <QObject>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "PanelFakes.h"
+#include "TestFolder.h"
 #include "app/EngineReportEvent.h"
 #include "app/EngineReportPump.h"
 #include "app/MainController.h"
@@ -20,8 +20,6 @@
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "ui/ProfileFile.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,17 +49,9 @@ protected:
     void SetUp() override
     {
         SetUiLangId(1033);
-        m_dir = fs::temp_directory_path() / ("panels-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_settings = std::make_unique<ProfileFile>((m_dir / "Default_Folder.ini").string());
     }
-    void TearDown() override
-    {
-        ctl.reset();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { ctl.reset(); }
     void WriteIni(const std::string& text) { std::ofstream(m_dir / "Default_Folder.ini") << text; }
 
     // Set up with the given settings file; boxes and logs emptied after.
@@ -88,7 +78,7 @@ protected:
         view.boxes.clear();
     }
 
-    fs::path m_dir;
+    TestFolder m_dir{"panels"};
     std::unique_ptr<ProfileFile> m_settings;
     PanelMainView view;
     FakeMainEngine engine;

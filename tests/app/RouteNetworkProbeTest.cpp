@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "TestFolder.h"
 #include "app/RouteNetworkProbe.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -84,14 +82,12 @@ TEST(RouteNetworkProbeTest, DefaultRoutesInEitherTable)
     };
     for (const auto& c : v6) EXPECT_EQ(RouteNetworkProbe::HasDefaultRouteV6(c.table), c.expected) << c.table;
 
-    const fs::path dir = fs::temp_directory_path() / ("routes-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const TestFolder dir("routes");
     std::ofstream(dir / "route") << kV4Heading << v4lan;
     std::ofstream(dir / "ipv6_route") << V6(kZero6.c_str(), "00", "00450003", "eth0");
     EXPECT_TRUE(RouteNetworkProbe((dir / "route").string(), (dir / "ipv6_route").string()).IsConnected());
     EXPECT_FALSE(RouteNetworkProbe((dir / "route").string(), (dir / "missing").string()).IsConnected());
     EXPECT_FALSE(RouteNetworkProbe((dir / "missing").string(), (dir / "missing").string()).IsConnected());
-    fs::remove_all(dir);
 }
 
 TEST(RouteNetworkProbeTest, AddressSplit)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TestFolder.h"
 #include "engine/ZTEngineApi.h"
 #include "fixtures/ZTEngineRig.h"
 
@@ -18,9 +19,7 @@ TEST(SampleCardSequenceTest, EachRecordingsSequenceIsItsDirectoryIndex)
 {
     const fs::path program = fs::absolute("../src/app/SampleCard");
     ASSERT_TRUE(fs::exists(program)) << program << " is built with the tree";
-    const fs::path dir = fs::path(testing::TempDir()) / ("sample-card-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const TestFolder dir("sample-card");
     const std::string image = (dir / "sample.img").string();
     ASSERT_EQ(std::system((program.string() + " '" + image + "'").c_str()), 0);
     setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
@@ -44,5 +43,4 @@ TEST(SampleCardSequenceTest, EachRecordingsSequenceIsItsDirectoryIndex)
         ZT_Close(rig.player);
     }
     unsetenv("VELKOR_CARD_IMAGES");
-    fs::remove_all(dir);
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "card/TDiskSystem.h"
 #include "common/LittleEndian.h"
 #include "engine/CardRepairJob.h"
 #include "engine/EngineMessages.h"
@@ -380,12 +379,8 @@ TEST(CardRepairJobTest, RepairedRecordingPlaysThroughTheEngine)
     ASSERT_NE(p, nullptr);
     const std::string drive = rig.AddCardImage(card.Card(), "repair_engine");
     ASSERT_FALSE(drive.empty());
-    ASSERT_EQ(ZT_SetSourceType(p, 2), 0);
-    ASSERT_EQ(ZT_OpenDrive(drive.c_str(), ""), 0);
-    const int number = TDiskSystem::Global().GetDriveNumber();
-    ASSERT_EQ(ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(number)).c_str()), 1);
+    ASSERT_EQ(rig.OpenCard(drive), (ZTEngineRig::CardOpen{0, 0, 1, 2}));
     ZT_SetVolumePath(rig.ctrl, ("\\\\.\\" + drive.substr(0, 2)).c_str());
-    ZT_Close(p);
 
     auto frames = [&] {
         std::vector<uint32_t> out;
@@ -393,7 +388,6 @@ TEST(CardRepairJobTest, RepairedRecordingPlaysThroughTheEngine)
             out.push_back(e->totalFrames);
         return out;
     };
-    ASSERT_EQ(ZT_LoadFileList(p, nullptr), 2);
     ASSERT_EQ(frames(), (std::vector<uint32_t>{10, 0}));
 
     GroupJob jobs[1];

@@ -264,12 +264,7 @@ TEST_F(EngineEndToEndTest, CardImageOpensListsGroupsAndPlays)
     ASSERT_FALSE(drive.empty());
 
     // The main window's order for a card.
-    EXPECT_EQ(ZT_SetSourceType(p, 2), 0);
-    ASSERT_EQ(ZT_OpenDrive(drive.c_str(), ""), 0);
-    const int number = TDiskSystem::Global().GetDriveNumber();
-    EXPECT_EQ(ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(number)).c_str()), 1);
-    ZT_Close(p);
-    ASSERT_EQ(ZT_LoadFileList(p, nullptr), 4);
+    ASSERT_EQ(rig.OpenCard(drive), (ZTEngineRig::CardOpen{0, 0, 1, 4}));
 
     const int64_t base = CardSeconds(t0);
     const std::vector<Listed> list = ListOf(p);

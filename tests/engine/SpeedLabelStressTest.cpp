@@ -8,7 +8,6 @@
 #include <random>
 #include <string>
 
-#include "card/TDiskSystem.h"
 #include "engine/EngineMessages.h"
 #include "engine/MediaPlayCtrl.h"
 #include "engine/ZTCtrl.h"
@@ -40,12 +39,7 @@ TEST(SpeedLabelStressTest, SpeedAndSizeChangeWhileBothChannelsPlayAndRepaint)
     ASSERT_NE(p, nullptr);
     const std::string drive = rig.AddCardImage(card.Card(), "label_stress");
     ASSERT_FALSE(drive.empty());
-    EXPECT_EQ(ZT_SetSourceType(p, 2), 0);
-    ASSERT_EQ(ZT_OpenDrive(drive.c_str(), ""), 0);
-    const int number = TDiskSystem::Global().GetDriveNumber();
-    EXPECT_EQ(ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(number)).c_str()), 1);
-    ZT_Close(p);
-    ASSERT_EQ(ZT_LoadFileList(p, nullptr), 2);
+    ASSERT_EQ(rig.OpenCard(drive), (ZTEngineRig::CardOpen{0, 0, 1, 2}));
     ASSERT_EQ(ZT_PlayIndex(p, 0), 0);
     ZT_SetChannelMode(rig.ctrl, 3);
     ASSERT_TRUE(ZT_Play(p));
