@@ -521,16 +521,12 @@ void RunCardCase(CardBench& b, const std::string& caseName, const std::vector<Da
     CaseWatch watch(caseName + " (" + target + "): " + DamageMutator::Describe(damages));
     {
         MediaPlayCtrl* p = rig.player;
-        ZT_SetSourceType(p, 2);
-        const int open = ZT_OpenDrive(DrivePath(kLetter).c_str(), "");
+        const ZTEngineRig::CardOpen open = rig.OpenCard(DrivePath(kLetter));
         if (onlyTarget) {
-            EXPECT_EQ(open, 0);
+            EXPECT_EQ(open.drive, 0);
         }
-        if (open == 0) {
-            const int number = TDiskSystem::Global().GetDriveNumber();
-            ZT_OpenSource(rig.ctrl, ("vix5://" + std::to_string(number)).c_str());
-            ZT_Close(p);
-            const int n = ZT_LoadFileList(p, nullptr);
+        if (open.drive == 0) {
+            const int n = open.files;
             std::vector<std::pair<std::string, uint32_t>> list;
             for (const ZTFileInfo* e = ZT_GetFirstFileInfo(p, nullptr); e && list.size() < 300;
                  e = ZT_GetNextFileInfo(p, e))
