@@ -188,10 +188,14 @@ size_t PlayBriefly(ZTEngineRig& rig, int index, uint32_t frames)
     rig.log.Clear();
     if (index >= 0 && ZT_PlayIndex(p, index) != 0) return 0;
     ZT_SetSpeed(p, 8);
+    ZT_SetChannelMode(rig.ctrl, int(frames % 3));
     if (ZT_Play(p)) rig.log.WaitFor(WM_PLAY_POSITION, 2, 400);
     ZT_Seek(p, int(frames / 2));
     ZT_SetSpeed(p, 3);
     ZT_Pause(p);
+    ZT_SetRotate180(rig.ctrl, 1);
+    ZT_RedrawVideo();
+    ZT_SetRotate180(rig.ctrl, 0);
     ZT_SetSpeed(p, 4);
     ZT_Stop(p);
     return rig.log.Count(WM_PLAY_POSITION);
@@ -359,8 +363,17 @@ const CardSubject& RecordingCard()
 {
     static const CardSubject subject = [] {
         RecordingCardBuilder card;
-        std::vector<int> idx = card.AddGroup(1, 2, SmallSpec());
+        // The recorder's own pictures, user blocks behind the sound and
+        // image-quality records.
+        RecordingSpec first = SmallSpec();
+        first.recorderFrames = true;
+        first.userBlocks[0] = {1, 2, 3, 4};
+        first.userBlocks[1] = std::vector<uint8_t>(300, 7);
+        first.iq.resize(3);
+        std::vector<int> idx = card.AddGroup(1, 2, first);
+        // Two channels side by side.
         RecordingSpec locked = SmallSpec(3);
+        locked.width = 1280;
         locked.group = 2;
         RecordingCardBuilder::AddSeconds(locked.startTime, 60);
         idx.push_back(card.AddRecording(locked, 0x02));
@@ -445,7 +458,7 @@ std::vector<Damage> CardDamages(const CardSubject& s, uint32_t seed, std::string
         m.AllowTruncation(CardLayout::VBR_START_ADDR, s.card.CardBytes());
     }
     m.AllowUnreadable(true);
-    return m.Pick(4);
+    return m.Pick(1 + seed % 6);
 }
 
 bool InsideRecording(const CardSubject& s, const Damage& d, const std::string& name)
@@ -711,7 +724,7 @@ std::vector<Damage> FileDamages(const FileSubject& s, uint32_t seed)
         m.AddRegion("trailer", c.header, 8 + c.size);
     }
     m.AllowTruncation(12, f.size());
-    return m.Pick(4);
+    return m.Pick(1 + seed % 6);
 }
 
 void RunFileCase(ZTEngineRig& rig, const std::string& folder, const FileSubject& s, const std::string& caseName,
