@@ -12,8 +12,13 @@
 // card or grow the resident set past a bound, and recordings the damage did
 // not touch still list and play.
 //
+// The cases run one after another on the test's thread; a bench owns the
+// fake card, its backend and the one engine rig of a test, and a watchdog
+// thread per case only ends the program, naming the case, when it hangs.
 // VELKOR_DAMAGE_SEEDS sets the seeds per kind of card (default the committed
-// amount), VELKOR_DAMAGE_FIRST_SEED the first seed (default 1).
+// amount), VELKOR_DAMAGE_FIRST_SEED the first seed (default 1),
+// VELKOR_DAMAGE_VERBOSE prints each case's damages and time, and
+// VELKOR_DAMAGE_READERS_ONLY leaves the engine's plays out.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -44,6 +49,7 @@
 #include "engine/CardJobSession.h"
 #include "engine/CardRepairJob.h"
 #include "engine/EngineMessages.h"
+#include "engine/GroupJob.h"
 #include "engine/MediaPlayCtrl.h"
 #include "engine/ZTEngineApi.h"
 #include "fixtures/AviFileBuilder.h"
@@ -86,6 +92,9 @@ unsigned EnvNumber(const char* name, unsigned fallback)
 
 unsigned SeedCount() { return EnvNumber("VELKOR_DAMAGE_SEEDS", kCommittedSeeds); }
 unsigned FirstSeed() { return EnvNumber("VELKOR_DAMAGE_FIRST_SEED", 1); }
+// VELKOR_DAMAGE_READERS_ONLY: the codecs and card tools only, without the
+// engine's plays and their waits (for long local runs).
+bool EngineRuns() { return !std::getenv("VELKOR_DAMAGE_READERS_ONLY"); }
 
 // A "kB" field of /proc/self/status, in bytes.
 uint64_t StatusBytes(const char* field)
@@ -199,6 +208,17 @@ size_t PlayBriefly(ZTEngineRig& rig, int index, uint32_t frames)
     ZT_SetSpeed(p, 4);
     ZT_Stop(p);
     return rig.log.Count(WM_PLAY_POSITION);
+}
+
+// Waits until a card job has ended: finished, or failed (WM_PLAYER_ERROR).
+bool WaitJobEnd(const EngineMessageLog& log)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (log.Count(WM_JOB_FINISHED) == 0 && log.Count(WM_PLAYER_ERROR) == 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // --- cards ---------------------------------------------------------------
@@ -485,6 +505,7 @@ struct CardBench {
     velkor::FakeRawDiskBackend fake;
     velkor::ScopedRawDiskBackend scoped{fake};
     ZTEngineRig rig;
+    unsigned cases = 0;
 };
 
 void ApplyDamage(CardBench& b, const std::vector<Damage>& damages)
@@ -520,6 +541,7 @@ void RunCardCase(CardBench& b, const std::string& caseName, const std::vector<Da
     const CardSubject& s = b.s;
     ZTEngineRig& rig = b.rig;
     velkor::FakeRawDiskBackend& fake = b.fake;
+    ++b.cases;
     fake.ClearCalls();
     ApplyDamage(b, damages);
     struct Undoer {
@@ -532,13 +554,14 @@ void RunCardCase(CardBench& b, const std::string& caseName, const std::vector<Da
         return InsideRecording(s, d, target);
     });
     CaseWatch watch(caseName + " (" + target + "): " + DamageMutator::Describe(damages));
-    {
+    if (EngineRuns()) {
         MediaPlayCtrl* p = rig.player;
         const ZTEngineRig::CardOpen open = rig.OpenCard(DrivePath(kLetter));
         if (onlyTarget) {
             EXPECT_EQ(open.drive, 0);
         }
         if (open.drive == 0) {
+            ZT_SetVolumePath(rig.ctrl, "\\\\.\\D:");
             const int n = open.files;
             std::vector<std::pair<std::string, uint32_t>> list;
             for (const ZTFileInfo* e = ZT_GetFirstFileInfo(p, nullptr); e && list.size() < 300;
@@ -569,6 +592,28 @@ void RunCardCase(CardBench& b, const std::string& caseName, const std::vector<Da
                 }
             }
             ZT_Close(p);
+            // The card jobs that read it: the damaged recording saved, the
+            // track of every recording exported.
+            // (Every other case: they cost a job thread each.)
+            if (n > 0 && !plays.empty() && b.cases % 2 == 1) {
+                const std::string out = rig.ScratchFolder("damage_jobs");
+                GroupJob job;
+                job.m_nSkip = *plays.begin();
+                job.m_nTake = 1;
+                job.SetPath(out + "/saved");
+                for (int kml = 0; kml < 2; ++kml) {
+                    rig.log.Clear();
+                    ZT_StopSource(rig.ctrl);
+                    const bool started =
+                        kml ? ZT_KMLByGroup(rig.ctrl, &job, 1, 3) : ZT_RecordByGroup(rig.ctrl, &job, 1, 3);
+                    if (started) {
+                        EXPECT_TRUE(WaitJobEnd(rig.log)) << (kml ? "KML" : "save");
+                    }
+                    job.m_nSkip = 0;
+                    job.m_nTake = n;
+                    job.SetPath(out + "/track");
+                }
+            }
         }
         // The card goes, as when it is pulled out.
         ZT_StopSource(rig.ctrl);
@@ -734,7 +779,7 @@ void RunFileCase(ZTEngineRig& rig, const std::string& folder, const FileSubject&
     std::vector<uint8_t> bytes = s.bytes;
     for (const Damage& d : damages) DamageMutator::Apply(d, bytes);
     CaseWatch watch(caseName + ": " + DamageMutator::Describe(damages));
-    {
+    if (EngineRuns()) {
         MediaPlayCtrl* p = rig.player;
         ASSERT_TRUE(ExternalChecker::WriteFile(folder + "/damaged.avi", bytes));
         ASSERT_TRUE(ExternalChecker::WriteFile(folder + "/intact.avi", s.bytes));
