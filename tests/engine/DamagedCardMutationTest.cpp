@@ -5,12 +5,14 @@
 // bytes, garbage sectors, extreme size fields, unreadable sectors and cut
 // ends in their boot sectors, FATs, directories, lock maps, recording heads,
 // indexes, movie data and side areas. Each case opens the card (or the
-// file), lists it, plays two recordings a few frames, seeks, changes speed,
-// stops and closes through the flat interface; reads every recording to
-// its end through the codecs; and runs the card tools that only read (the
-// worker's scan and the repair plan). No case may crash, hang, write to the
-// card or grow the resident set past a bound, and recordings the damage did
-// not touch still list and play.
+// file), lists it, plays the damaged recording (and an intact one) a few
+// frames, seeks, changes speed, stops and closes through the flat
+// interface, and on every other card saves the damaged recording and
+// exports the track; reads every recording to its end through the codecs;
+// and runs the card tools that only read (the worker's scan and the repair
+// plan). No case may crash, hang, write to the card or grow the resident
+// set past a bound, and recordings the damage did not touch still list and
+// play.
 //
 // The cases run one after another on the test's thread; a bench owns the
 // fake card, its backend and the one engine rig of a test, and a watchdog
