@@ -16,6 +16,7 @@
 #include "fixtures/CardJobRig.h"
 #include "fixtures/MemoryFileIO.h"
 #include "fixtures/NullAudioSink.h"
+#include "fixtures/PeakResidentWatch.h"
 #include "fixtures/RecordingPlayer.h"
 #include "fixtures/RecordingVideoOutput.h"
 #include "fixtures/ZTEngineRig.h"
@@ -445,26 +446,6 @@ void OneFrameSeconds(JobCardBuilder& card, uint64_t R, uint32_t seconds, uint64_
     card.Card().WriteAt(R + indexOffset, std::vector<uint8_t>(512, 0));
 }
 
-uint64_t PeakGrowthSince(uint64_t startRss)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    uint64_t peak = 0;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) peak = std::stoull(line.substr(6)) * 1024;
-    return peak > startRss ? peak - startRss : 0;
-}
-
-uint64_t ResidentNow()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    return 0;
-}
-
 }  // namespace
 
 // The plan's verdict on the index's room: an index that just fits is
@@ -497,10 +478,10 @@ TEST(CardRepairJobTest, IndexRoomDecidesThePlanWithoutBuildingTooMuch)
         OneFrameSeconds(card, R, c.seconds, c.indexOffset);
         CardJobRig rig(card);
         auto s = rig.Session({MakeJob(0, 0, 1)});
-        const uint64_t start = ResidentNow();
+        const PeakResidentWatch memory;
         const CardRepairJob::Plan plan = CardRepairJob::PlanFile(*s, R, c.rate);
         EXPECT_EQ(plan.ok, c.ok) << plan.reason;
-        EXPECT_LT(PeakGrowthSince(start), 100ull << 20);
+        EXPECT_LT(memory.Growth(), 100ull << 20);
         if (c.ok) {
             EXPECT_EQ(plan.index.size(), sectors);
             EXPECT_EQ(plan.entries, 26u * c.seconds + 1);

@@ -63,6 +63,7 @@
 #include "fixtures/FakeRawDiskBackend.h"
 #include "fixtures/JobCardBuilder.h"
 #include "fixtures/MemoryFileIO.h"
+#include "fixtures/PeakResidentWatch.h"
 #include "fixtures/MjpegTestFrames.h"
 #include "fixtures/RecordingCardBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
@@ -98,18 +99,6 @@ unsigned FirstSeed() { return EnvNumber("VELKOR_DAMAGE_FIRST_SEED", 1); }
 // engine's plays and their waits (for long local runs).
 bool EngineRuns() { return !std::getenv("VELKOR_DAMAGE_READERS_ONLY"); }
 
-// A "kB" field of /proc/self/status, in bytes.
-uint64_t StatusBytes(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-            return std::stoull(line.substr(n + 1)) * 1024;
-    return 0;
-}
-
 // The time and the peak resident set of one case, and a watchdog that ends
 // the program with the case's name when it hangs.
 class CaseWatch {
@@ -117,9 +106,6 @@ public:
     explicit CaseWatch(std::string name) : m_name(std::move(name))
     {
         if (std::getenv("VELKOR_DAMAGE_VERBOSE")) std::fprintf(stderr, "case %s\n", m_name.c_str());
-        std::ofstream("/proc/self/clear_refs") << "5";
-        m_start = StatusBytes("VmRSS");
-        m_began = std::chrono::steady_clock::now();
         m_dog = std::thread([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
             if (!m_cond.wait_for(lock, std::chrono::seconds(kHangSeconds), [this] { return m_done; })) {
@@ -138,17 +124,12 @@ public:
         m_cond.notify_all();
         m_dog.join();
     }
-    uint64_t Growth() const
-    {
-        const uint64_t peak = StatusBytes("VmHWM");
-        return peak > m_start ? peak - m_start : 0;
-    }
-    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count(); }
+    uint64_t Growth() const { return m_memory.Growth(); }
+    double Seconds() const { return m_memory.Seconds(); }
 
 private:
     std::string m_name;
-    uint64_t m_start = 0;
-    std::chrono::steady_clock::time_point m_began;
+    PeakResidentWatch m_memory;  // reset before the watchdog starts
     std::mutex m_mutex;
     std::condition_variable m_cond;
     bool m_done = false;

@@ -19,6 +19,7 @@
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/MemoryFileIO.h"
+#include "fixtures/PeakResidentWatch.h"
 #include "fixtures/RecordingCardBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
 #include "media/ZTAVICodec.h"
@@ -31,40 +32,6 @@ namespace {
 constexpr uint64_t kMiB = 1 << 20;
 constexpr uint64_t kResidentLimit = 200 * kMiB;
 constexpr double kSecondsLimit = 10.0;
-
-// A "kB" field of /proc/self/status, in bytes.
-uint64_t StatusBytes(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-            return std::stoull(line.substr(n + 1)) * 1024;
-    return 0;
-}
-
-// The peak resident set of a stretch of work, above where it started.
-class PeakWatch {
-public:
-    PeakWatch()
-    {
-        // Resets the peak to the resident set of now.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        m_start = StatusBytes("VmRSS");
-        m_began = std::chrono::steady_clock::now();
-    }
-    uint64_t Growth() const
-    {
-        const uint64_t peak = StatusBytes("VmHWM");
-        return peak > m_start ? peak - m_start : 0;
-    }
-    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count(); }
-
-private:
-    uint64_t m_start = 0;
-    std::chrono::steady_clock::time_point m_began;
-};
 
 uint64_t WrittenBytes(const SparseBytes& bytes)
 {
@@ -176,7 +143,7 @@ TEST(DamagedRecording, CardRecordingsStayBoundedAndPlay)
         } release;
         const uint64_t realData = WrittenBytes(card.Recording(0)->bytes);
 
-        PeakWatch watch;
+        PeakResidentWatch watch;
         TDiskSystem& volume = TDiskSystem::Global();
         ASSERT_EQ(volume.Init('D'), 0);
         // The list keeps the field as read; the window reaches no further
@@ -247,7 +214,7 @@ TEST(DamagedRecording, SavedFileTrailerSizesStayBounded)
     roomy.SetSize(file.size() + (14u * 32u * 1024u) + 4096);
     for (const SparseBytes* bytes : {&image, &roomy}) {
         SCOPED_TRACE(bytes == &image ? "sizes past the end" : "sizes past the cap");
-        PeakWatch watch;
+        PeakResidentWatch watch;
         MemoryFileIO reader(bytes), writer(bytes);
         ZTAVICodec codec(&reader, &writer);
         MediaDecoderInstance* dec = codec.Decoder();
