@@ -96,14 +96,7 @@ double ChangedShare(const QImage& a, const QImage& b, const QRect& area)
 
 QImage GrabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (done()) return true;
-        QTest::qWait(50);
-    }
-    return done();
-}
+bool WaitFor(const std::function<bool()>& done, int milliseconds) { return QTest::qWaitFor(done, milliseconds); }
 
 // A folder of its own, the drive table over an empty sysfs and the test's
 // card images, and a card of two groups of two-channel recordings.

@@ -289,16 +289,7 @@ private:
 // ---------------------------------------------------------------------------
 // Input and waiting.
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
 // A click at the centre of a control the user can reach.
 void Click(QWidget* w)

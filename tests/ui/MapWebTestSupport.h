@@ -5,7 +5,6 @@
 // and screenshots taken from the display and kept as artefacts. UI thread.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -42,16 +41,7 @@ inline MapPageSettings StubSettings()
     return s;
 }
 
-inline bool WaitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) { return QTest::qWaitFor(done, ms); }
 
 // The result of a script in the page's main world, waited for.
 inline QVariant RunJs(QWebEnginePage* page, const QString& script)
