@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +33,18 @@ inline bool UseOffscreenScreen(int width, int height)
     std::filesystem::create_directories(dir);
     const std::filesystem::path file =
         dir / ("screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json");
-    std::ofstream(file) << "{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":" << width
-                        << ",\"height\":" << height << ",\"logicalDpi\":96}]}\n";
+    // Test programs run side by side and share the file: each writes its own
+    // copy and renames it into place, so none reads a half-written one.
+    const std::filesystem::path part = file.string() + "." + std::to_string(getpid());
+    {
+        std::ofstream out(part);
+        out << "{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":" << width
+            << ",\"height\":" << height << ",\"logicalDpi\":96}]}\n";
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, file, ec);
+    if (ec) return false;
     const std::string value = "offscreen:configfile=" + file.string();
     return setenv("QT_QPA_PLATFORM", value.c_str(), 1) == 0;
 }

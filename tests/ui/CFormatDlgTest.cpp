@@ -114,8 +114,7 @@ protected:
     FakeOwner owner{journal};
     FakeMessages messages{journal};
     FakeChooser chooser;
-    TestProfile settings{std::string(std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp") +
-                         "/CFormatDlgTest.ini"};
+    TestProfile settings{TestProfile::InScratch("CFormatDlgTest")};
     FakeLister drives;
 };
 

@@ -52,8 +52,7 @@ protected:
     FakeOwner owner{journal};
     FakeMessages messages{journal};
     FakeChooser chooser;
-    TestProfile settings{std::string(std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp") +
-                         "/CFormatDlgXvfbTest.ini"};
+    TestProfile settings{TestProfile::InScratch("CFormatDlgXvfbTest")};
     FakeLister drives;
 };
 

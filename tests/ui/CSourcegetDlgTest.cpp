@@ -23,6 +23,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -72,10 +76,15 @@ protected:
     void SetUp() override
     {
         SetUiLangId(1033);
-        m_dir = TestDir("sourceget-dialog");
+        m_dir = TestDir(("sourceget-dialog-" + std::to_string(::getpid())).c_str());
         profile = std::make_unique<ProfileFile>((m_dir / "Default_Folder.ini").string());
         lister.drives = {{"E:\\", Kind::Removable}, {"F:\\", Kind::Removable}};
         lister.devices = {{'E', 2, 0}, {'F', 5, 0}};
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
     }
 
     fs::path m_dir;
