@@ -38,8 +38,8 @@ inline bool UseOffscreenScreen(int width, int height)
     const std::filesystem::path part = file.string() + "." + std::to_string(getpid());
     {
         std::ofstream out(part);
-        out << "{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":" << width
-            << ",\"height\":" << height << ",\"logicalDpi\":96}]}\n";
+        out << "{\"screens\":[{\"name\":\"screen\",\"x\":0,\"y\":0,\"width\":" << width << ",\"height\":" << height
+            << ",\"logicalDpi\":96}]}\n";
         if (!out.flush()) return false;
     }
     std::error_code ec;
