@@ -82,7 +82,8 @@ constexpr int kDrive = 1;
 constexpr char kLetter = 'D';
 constexpr uint64_t kMiB = 1 << 20;
 constexpr uint64_t kResidentLimit = 200 * kMiB;
-constexpr double kCaseSeconds = 6.0;      // a slow case
+constexpr double kCaseCpuSeconds = 6.0;   // a slow case: the work it took
+constexpr double kCaseSeconds = 15.0;     // a case that waits, on a busy machine too
 constexpr unsigned kHangSeconds = 20;     // a hung case: the program stops
 constexpr unsigned kMaxWalk = 100000;     // frames or chunks a reader walk may give
 constexpr unsigned kCommittedSeeds = 40;  // per kind of card or file
@@ -116,7 +117,8 @@ public:
     }
     ~CaseWatch()
     {
-        if (std::getenv("VELKOR_DAMAGE_VERBOSE")) std::fprintf(stderr, "case %s: %.2f s\n", m_name.c_str(), Seconds());
+        if (std::getenv("VELKOR_DAMAGE_VERBOSE"))
+            std::fprintf(stderr, "case %s: %.2f s, %.2f s CPU\n", m_name.c_str(), Seconds(), CpuSeconds());
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_done = true;
@@ -126,6 +128,7 @@ public:
     }
     uint64_t Growth() const { return m_memory.Growth(); }
     double Seconds() const { return m_memory.Seconds(); }
+    double CpuSeconds() const { return m_memory.CpuSeconds(); }
 
 private:
     std::string m_name;
@@ -650,6 +653,7 @@ void RunCardCase(CardBench& b, const std::string& caseName, const std::vector<Da
     EXPECT_EQ(fake.WriteCount(), 0u);
     EXPECT_EQ(fake.OpenHandles(), 0u);
     EXPECT_LT(watch.Growth(), kResidentLimit);
+    EXPECT_LT(watch.CpuSeconds(), kCaseCpuSeconds);
     EXPECT_LT(watch.Seconds(), kCaseSeconds);
 }
 
@@ -798,6 +802,7 @@ void RunFileCase(ZTEngineRig& rig, const std::string& folder, const FileSubject&
         }
     }
     EXPECT_LT(watch.Growth(), kResidentLimit);
+    EXPECT_LT(watch.CpuSeconds(), kCaseCpuSeconds);
     EXPECT_LT(watch.Seconds(), kCaseSeconds);
 }
 
