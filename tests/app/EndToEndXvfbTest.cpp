@@ -59,6 +59,7 @@
 #include "fixtures/CardImageBuilder.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/RecordingCardBuilder.h"
+#include "fixtures/SparseFile.h"
 #include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/LinuxRawDiskBackend.h"
 #include "ui/CBitmapSlider.h"
@@ -111,22 +112,6 @@ constexpr int kGroupOneFiles = 3;     // directory indexes 0 to 2
 // ---------------------------------------------------------------------------
 // Sparse files: the card images are 4 GiB with a few MiB of data.
 
-std::vector<std::pair<off_t, off_t>> DataExtents(int fd)
-{
-    std::vector<std::pair<off_t, off_t>> extents;
-    const off_t size = lseek(fd, 0, SEEK_END);
-    off_t at = 0;
-    while (at < size) {
-        const off_t data = lseek(fd, at, SEEK_DATA);
-        if (data < 0) break;
-        off_t hole = lseek(fd, data, SEEK_HOLE);
-        if (hole < 0) hole = size;
-        extents.emplace_back(data, hole);
-        at = hole;
-    }
-    return extents;
-}
-
 bool CopySparse(const fs::path& from, const fs::path& to)
 {
     const int in = open(from.c_str(), O_RDONLY);
@@ -134,7 +119,7 @@ bool CopySparse(const fs::path& from, const fs::path& to)
     bool ok = in >= 0 && out >= 0;
     if (ok) {
         std::vector<char> buffer(1 << 20);
-        for (const auto& [begin, end] : DataExtents(in)) {
+        for (const auto& [begin, end] : SparseFile::DataExtents(in)) {
             for (off_t at = begin; ok && at < end;) {
                 const size_t n = size_t(std::min<off_t>(end - at, off_t(buffer.size())));
                 ok = pread(in, buffer.data(), n, at) == ssize_t(n) && pwrite(out, buffer.data(), n, at) == ssize_t(n);
@@ -160,8 +145,8 @@ std::vector<uint64_t> DifferingBytes(const fs::path& a, const fs::path& b)
         ADD_FAILURE() << "cannot read " << a << " or " << b;
         return differ;
     }
-    std::vector<std::pair<off_t, off_t>> extents = DataExtents(fa);
-    for (const auto& e : DataExtents(fb)) extents.push_back(e);
+    std::vector<std::pair<off_t, off_t>> extents = SparseFile::DataExtents(fa);
+    for (const auto& e : SparseFile::DataExtents(fb)) extents.push_back(e);
     std::sort(extents.begin(), extents.end());
     std::vector<char> ba(1 << 20), bb(1 << 20);
     off_t done = 0;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "GroupFakes.h"
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
 #include "app/BackUpDlgIds.h"
 #include "app/BackUpDlgLogic.h"
 #include "app/GroupOperations.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "MainFakes.h"
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
 #include "app/MainController.h"
 #include "app/MainIds.h"
 #include "app/TimeZoneOffset.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "PanelFakes.h"
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
 #include "app/EngineReportEvent.h"
 #include "app/EngineReportPump.h"
 #include "app/MainController.h"

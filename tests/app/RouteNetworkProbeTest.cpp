@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
 #include "app/RouteNetworkProbe.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TestFolder.h"
+#include "fixtures/TestFolder.h"
 #include "engine/ZTEngineApi.h"
 #include "fixtures/ZTEngineRig.h"
 

@@ -68,6 +68,7 @@
 #include "fixtures/RecordingCardBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
 #include "fixtures/ScopedRawDiskBackend.h"
+#include "fixtures/SparseFile.h"
 #include "fixtures/ZTEngineRig.h"
 #include "media/IqDataHeader.h"
 #include "media/ZTAVICodec.h"
@@ -353,6 +354,16 @@ RecordingSpec SmallSpec(uint32_t seconds = 2)
     return s;
 }
 
+// The same recording as the recorder leaves it when it is never closed (no
+// index, frame count 0), started `later` seconds after it.
+RecordingSpec NeverClosed(RecordingSpec s, uint32_t later)
+{
+    s.writeIndex = false;
+    s.avihTotalFrames = 0;
+    RecordingCardBuilder::AddSeconds(s.startTime, later);
+    return s;
+}
+
 const CardSubject& FormattedCard()
 {
     static const CardSubject subject = [] {
@@ -383,11 +394,7 @@ const CardSubject& RecordingCard()
         locked.group = 2;
         RecordingCardBuilder::AddSeconds(locked.startTime, 60);
         idx.push_back(card.AddRecording(locked, 0x02));
-        RecordingSpec open = SmallSpec();
-        open.writeIndex = false;
-        open.avihTotalFrames = 0;
-        RecordingCardBuilder::AddSeconds(open.startTime, 120);
-        idx.push_back(card.AddRecording(open));
+        idx.push_back(card.AddRecording(NeverClosed(SmallSpec(), 120)));
         CardSubject s{"recording card", card.Card(), {}};
         // A recording never closed (frame count 0) reads as its first frame.
         s.recordings = RecordingsOf(s.card, idx, {10, 10, 15, 1});
@@ -403,11 +410,7 @@ const CardSubject& JobCard()
         RecordingSpec good = SmallSpec();
         good.sectorChunks = true;
         card.Place(0, good);
-        RecordingSpec unfinished = good;
-        unfinished.writeIndex = false;
-        unfinished.avihTotalFrames = 0;
-        RecordingCardBuilder::AddSeconds(unfinished.startTime, 10);
-        card.Place(1, unfinished);
+        card.Place(1, NeverClosed(good, 10));
         CardSubject s{"job card", card.Card(), {}};
         s.recordings = RecordingsOf(s.card, {0, 1}, {10, 1});
         return s;
@@ -426,11 +429,10 @@ const CardSubject& SampleCardSubject()
         CardSubject s{"sample card", CardImageBuilder(options), {}};
         const int fd = ::open(path.c_str(), O_RDONLY);
         std::vector<uint8_t> buffer(1 << 20);
-        for (off_t at = ::lseek(fd, 0, SEEK_DATA); at >= 0; at = ::lseek(fd, at, SEEK_DATA)) {
-            const off_t hole = ::lseek(fd, at, SEEK_HOLE);
-            while (at < hole) {
+        for (auto [at, end] : SparseFile::DataExtents(fd)) {
+            while (at < end) {
                 const ssize_t n =
-                    ::pread(fd, buffer.data(), size_t(std::min<off_t>(hole - at, off_t(buffer.size()))), at);
+                    ::pread(fd, buffer.data(), size_t(std::min<off_t>(end - at, off_t(buffer.size()))), at);
                 if (n <= 0) break;
                 s.card.WriteAt(uint64_t(at), buffer.data(), size_t(n));
                 at += n;
@@ -523,7 +525,8 @@ void UndoDamage(CardBench& b, const std::vector<Damage>& damages)
 void RunCardCase(CardBench& b, const std::string& caseName, const std::vector<Damage>& damages,
                  const std::string& target)
 {
-    SCOPED_TRACE(caseName + " (" + target + "): " + DamageMutator::Describe(damages));
+    const std::string label = caseName + " (" + target + "): " + DamageMutator::Describe(damages);
+    SCOPED_TRACE(label);
     const CardSubject& s = b.s;
     ZTEngineRig& rig = b.rig;
     velkor::FakeRawDiskBackend& fake = b.fake;
@@ -539,7 +542,7 @@ void RunCardCase(CardBench& b, const std::string& caseName, const std::vector<Da
     const bool onlyTarget = !target.empty() && std::all_of(damages.begin(), damages.end(), [&](const Damage& d) {
         return InsideRecording(s, d, target);
     });
-    CaseWatch watch(caseName + " (" + target + "): " + DamageMutator::Describe(damages));
+    CaseWatch watch(label);
     if (EngineRuns()) {
         MediaPlayCtrl* p = rig.player;
         const ZTEngineRig::CardOpen open = rig.OpenCard(DrivePath(kLetter));
@@ -759,17 +762,33 @@ std::vector<Damage> FileDamages(const FileSubject& s, uint32_t seed)
     return m.Pick(1 + seed % 6);
 }
 
-void RunFileCase(ZTEngineRig& rig, const std::string& folder, const FileSubject& s, const std::string& caseName,
-                 const std::vector<Damage>& damages)
+// One engine for the file cases one after another, and their folder with
+// the intact file beside each case's damaged one.
+struct FileBench {
+    FileBench(const FileSubject& subject, const std::string& folderName)
+        : s(subject), folder(rig.ScratchFolder(folderName))
+    {
+        EXPECT_TRUE(ExternalChecker::WriteFile(folder + "/intact.avi", s.bytes));
+    }
+
+    const FileSubject& s;
+    ZTEngineRig rig;
+    std::string folder;
+};
+
+void RunFileCase(FileBench& b, const std::string& caseName, const std::vector<Damage>& damages)
 {
-    SCOPED_TRACE(caseName + ": " + DamageMutator::Describe(damages));
+    const FileSubject& s = b.s;
+    ZTEngineRig& rig = b.rig;
+    const std::string& folder = b.folder;
+    const std::string label = caseName + ": " + DamageMutator::Describe(damages);
+    SCOPED_TRACE(label);
     std::vector<uint8_t> bytes = s.bytes;
     for (const Damage& d : damages) DamageMutator::Apply(d, bytes);
-    CaseWatch watch(caseName + ": " + DamageMutator::Describe(damages));
+    CaseWatch watch(label);
     if (EngineRuns()) {
         MediaPlayCtrl* p = rig.player;
         ASSERT_TRUE(ExternalChecker::WriteFile(folder + "/damaged.avi", bytes));
-        ASSERT_TRUE(ExternalChecker::WriteFile(folder + "/intact.avi", s.bytes));
         // A dropped file, then the folder.
         ZT_SetSourceType(p, 1);
         if (ZT_LoadFile(p, (folder + "/damaged.avi").c_str()) == 1) {
@@ -808,13 +827,12 @@ void RunFileCase(ZTEngineRig& rig, const std::string& folder, const FileSubject&
 
 void RunFileSeeds(const FileSubject& s)
 {
-    ZTEngineRig rig;
-    ASSERT_NE(rig.player, nullptr);
-    const std::string folder = rig.ScratchFolder("damage_files");
-    RunFileCase(rig, folder, s, s.name + " intact", {});
+    FileBench bench(s, "damage_files");
+    ASSERT_NE(bench.rig.player, nullptr);
+    RunFileCase(bench, s.name + " intact", {});
     const unsigned first = FirstSeed(), count = SeedCount();
     for (unsigned seed = first; seed < first + count; ++seed) {
-        RunFileCase(rig, folder, s, s.name + " seed " + std::to_string(seed), FileDamages(s, seed));
+        RunFileCase(bench, s.name + " seed " + std::to_string(seed), FileDamages(s, seed));
         if (::testing::Test::HasFatalFailure()) return;
     }
 }
@@ -884,10 +902,9 @@ TEST(DamagedCardMutation, FoundCases)
     const FileRow fileRows[] = {
         {"sound rate of 1 Hz", {FieldDamage("audio format field", fileRate, 1)}},
     };
-    ZTEngineRig rig;
-    ASSERT_NE(rig.player, nullptr);
-    const std::string folder = rig.ScratchFolder("damage_found");
-    for (const FileRow& row : fileRows) RunFileCase(rig, folder, saved, row.name, row.damages);
+    FileBench files(saved, "damage_found");
+    ASSERT_NE(files.rig.player, nullptr);
+    for (const FileRow& row : fileRows) RunFileCase(files, row.name, row.damages);
 }
 
 TEST(DamagedCardMutation, FormattedCard) { RunCardSeeds(FormattedCard()); }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolBoxFakes.h"
+#include "fixtures/TestFolder.h"
 #include "card/CDiskSystem.h"
 #include "common/LanguageTable.h"
 #include "common/UiText.h"
@@ -109,12 +110,13 @@ protected:
         return dialog;
     }
 
+    TestFolder folder{"format-dlg"};  // first: goes last
     Journal journal;
     FakeEngine engine{journal};
     FakeOwner owner{journal};
     FakeMessages messages{journal};
     FakeChooser chooser;
-    TestProfile settings{TestProfile::InScratch("CFormatDlgTest")};
+    TestProfile settings{(folder / "Default_Folder.ini").string()};
     FakeLister drives;
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolBoxFakes.h"
+#include "fixtures/TestFolder.h"
 #include "common/UiText.h"
 #include "ui/CFormatDlg.h"
 #include "ui/CTextProgressCtrl.h"
@@ -47,12 +48,13 @@ protected:
         EXPECT_TRUE(dialog->grab().save(path));
     }
 
+    TestFolder folder{"format-dlg"};  // first: goes last
     Journal journal;
     FakeEngine engine{journal};
     FakeOwner owner{journal};
     FakeMessages messages{journal};
     FakeChooser chooser;
-    TestProfile settings{TestProfile::InScratch("CFormatDlgXvfbTest")};
+    TestProfile settings{(folder / "Default_Folder.ini").string()};
     FakeLister drives;
 };
 

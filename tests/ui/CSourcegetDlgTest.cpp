@@ -9,6 +9,7 @@
 #include "engine/ZTEngineApi.h"
 #include "platform/RawDevice.h"
 #include "fixtures/CardImageDriveTable.h"
+#include "fixtures/TestFolder.h"
 #include "ui/CDlgDpiLayout.h"
 #include "ui/RawDriveLister.h"
 #include "ui/ZtEngineForwarder.h"
@@ -23,10 +24,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -62,32 +59,17 @@ public:
     SourceState& Source() override { return state; }
 };
 
-fs::path TestDir(const char* name)
-{
-    const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 class CSourcegetDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetUiLangId(1033);
-        m_dir = TestDir(("sourceget-dialog-" + std::to_string(::getpid())).c_str());
         profile = std::make_unique<ProfileFile>((m_dir / "Default_Folder.ini").string());
         lister.drives = {{"E:\\", Kind::Removable}, {"F:\\", Kind::Removable}};
         lister.devices = {{'E', 2, 0}, {'F', 5, 0}};
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
 
-    fs::path m_dir;
+    TestFolder m_dir{"sourceget-dialog"};
     FakeDriveLister lister;
     FakeZtEngine engine;
     FakePrompts prompts;

@@ -12,15 +12,12 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "ui/FormatDlgIds.h"
 #include "ui/FormatDlgView.h"
@@ -405,16 +402,7 @@ public:
 // the file layer, as a full or read-only disk would.
 class TestProfile : public ProfileFile {
 public:
-    explicit TestProfile(const std::string& path) : ProfileFile(path), m_path(path) { std::remove(path.c_str()); }
-    ~TestProfile() override { std::remove(m_path.c_str()); }
-
-    // A file of this process in the tests' scratch folder: the tests of one
-    // program run side by side, each in a process of its own.
-    static std::string InScratch(const std::string& stem)
-    {
-        const char* tmp = std::getenv("VELKOR_TEST_TMP");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-" + std::to_string(::getpid()) + ".ini";
-    }
+    explicit TestProfile(const std::string& path) : ProfileFile(path) { std::remove(path.c_str()); }
 
     std::string Value(const std::string& section, const std::string& key) const
     {
@@ -431,9 +419,6 @@ protected:
         if (failWrites) return false;
         return ProfileFile::WriteFileBytes(path, bytes, mode);
     }
-
-private:
-    std::string m_path;
 };
 
 class FakeLister : public DriveLister {
