@@ -777,6 +777,8 @@ int CDiskSystem::TestSpeed(const char* drivePath, CardProgressCallback callback,
 
     const int readRate = ReadRate(readMs);
     const int writeRate = WriteRate(writeMs);
+    m_speedReadRate = readRate;
+    m_speedWriteRate = writeRate;
     m_speedText = FormatSpeedText(readRate, writeRate);
     CloseDevice();
     if (m_notify)

@@ -103,6 +103,9 @@ public:
 
     // Where the speed test's result goes (may be null).
     void SetNotifyTarget(NotifyTarget* target) { m_notify = target; }
+    // The last speed test's rates (kB/sec) and its text.
+    int SpeedReadRate() const { return m_speedReadRate; }
+    int SpeedWriteRate() const { return m_speedWriteRate; }
     const std::string& SpeedText() const { return m_speedText; }
     // The file copied onto the card (default: the running executable).
     void SetProgramPath(const std::string& path) { m_programPath = path; }
@@ -139,6 +142,8 @@ private:
 
     velkor::RawVolumeInfo m_volume;
     NotifyTarget* m_notify = nullptr;
+    int m_speedReadRate = 0;
+    int m_speedWriteRate = 0;
     std::string m_speedText;
     std::string m_programPath;
 };

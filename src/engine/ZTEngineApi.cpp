@@ -7,6 +7,7 @@
 
 #include "card/TDiskSystem.h"
 #include "engine/AviEventCodes.h"
+#include "engine/DebugPrint.h"
 #include "engine/EngineMessages.h"
 #include "engine/GroupJob.h"
 #include "engine/MediaPlayCtrl.h"
@@ -40,6 +41,12 @@ int32_t ZT_VolumeFromLevel(int level)
 }
 
 // ---------------------------------------------------------------- lifetime
+
+void ZT_CreateProcessObjects()
+{
+    TDiskSystem::Global();
+    ZTCtrl::AudioOutput();
+}
 
 ZTCtrl* ZT_CreateCtrl() { return new (std::nothrow) ZTCtrl(); }
 
@@ -323,9 +330,20 @@ int ZT_WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours)
     return ctrl->DiskSystem().WriteTimeZone(path.c_str(), hours);
 }
 
-int ZT_TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user)
+int ZT_TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user, int* readRate,
+                     int* writeRate)
 {
     if (!ctrl || !drive) return -1;
     const std::string path = drive;
-    return ctrl->DiskSystem().TestSpeed(path.c_str(), callback, user);
+    CDiskSystem& tools = ctrl->DiskSystem();
+    const int result = tools.TestSpeed(path.c_str(), callback, user);
+    if (result != 0) return result;
+    if (readRate) *readRate = tools.SpeedReadRate();
+    if (writeRate) *writeRate = tools.SpeedWriteRate();
+    return 0;
+}
+
+void ZT_DebugLog(const char* text)
+{
+    if (text) DebugPrint("%s", text);
 }

@@ -44,6 +44,11 @@ extern const int32_t g_ZTSpeedTable[9];
 int32_t ZT_VolumeFromLevel(int level);
 
 // --- lifetime ---
+// Builds the process's engine objects that live until exit, in the order
+// the process needs: the card volume first, then the audio output, so
+// that at exit the audio output goes first. The program's main calls it
+// before anything else; later calls change nothing.
+void ZT_CreateProcessObjects();
 ZTCtrl* ZT_CreateCtrl();
 // Releases the file player first when it belongs to this control, stops the
 // card source and deletes the control.
@@ -128,4 +133,12 @@ int ZT_UploadFirmware(ZTCtrl* ctrl, const char* drive, const uint8_t* image, uin
                       uint32_t checkValue, int slot);
 int ZT_WriteDeviceSetting(ZTCtrl* ctrl, const char* drive, int s1, int s2, int s3, int s4, int s5, int s6, int s7);
 int ZT_WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours);
-int ZT_TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user);
+// 0, with the read and write rates (kB/sec) it measured in the out values
+// that are given, or -1.
+int ZT_TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user,
+                     int* readRate = nullptr, int* writeRate = nullptr);
+
+// --- the engine's debug log ---
+// Appends the text as it stands (cut at 511 bytes), as the engine's own
+// lines are written.
+void ZT_DebugLog(const char* text);

@@ -3,7 +3,7 @@
 
 #include <QWebEnginePage>
 
-#include "engine/DebugPrint.h"
+#include "engine/ZTEngineApi.h"
 #include "ui/MapPageScheme.h"
 
 MapPageBridge::MapPageBridge(QWebEnginePage* page, QObject* parent) : QObject(parent), m_page(page) {}
@@ -22,5 +22,5 @@ void MapPageBridge::needTrack()
 
 void MapPageBridge::debugView(const QString& text)
 {
-    if (PageIsOurs()) DebugPrint("DebugView %s\n", text.toUtf8().constData());
+    if (PageIsOurs()) ZT_DebugLog((QStringLiteral("DebugView ") + text + QStringLiteral("\n")).toUtf8().constData());
 }

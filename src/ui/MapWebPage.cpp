@@ -3,7 +3,7 @@
 
 #include <QWebChannel>
 
-#include "engine/DebugPrint.h"
+#include "engine/ZTEngineApi.h"
 #include "ui/MapPageScheme.h"
 
 MapWebPage::MapWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
@@ -38,7 +38,7 @@ bool MapWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool i
 void MapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                           const QString& source)
 {
-    DebugPrint("map page %s:%d: %s\n", source.toUtf8().constData(), line, message.toUtf8().constData());
+    ZT_DebugLog(QStringLiteral("map page %1:%2: %3\n").arg(source, QString::number(line), message).toUtf8().constData());
     Q_EMIT consoleMessage(static_cast<int>(level), message, line, source);
 }
 

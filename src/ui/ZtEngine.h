@@ -33,8 +33,8 @@ public:
     virtual int WriteDeviceSetting(ZTCtrl* ctrl, const char* drive, int s1, int s2, int s3, int s4, int s5, int s6,
                                    int s7) = 0;
     virtual int WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hours) = 0;
-    // ZT_TestCardSpeed, answering 0 with the read and write rates (kB/sec)
-    // that the card tools reported, or -1.
+    // ZT_TestCardSpeed: 0 with the read and write rates (kB/sec) it
+    // measured, or -1.
     virtual int TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user, int* readRate,
                               int* writeRate) = 0;
 };

@@ -2,7 +2,6 @@
 #include "ui/ZtEngineForwarder.h"
 
 #include "engine/ZTEngineApi.h"
-#include "ui/ZTSpeedTest.h"
 
 ZTCtrl* ZtEngineForwarder::CreateCtrl() { return ZT_CreateCtrl(); }
 
@@ -52,5 +51,5 @@ int ZtEngineForwarder::WriteTimeSetting(ZTCtrl* ctrl, const char* drive, int hou
 int ZtEngineForwarder::TestCardSpeed(ZTCtrl* ctrl, const char* drive, CardProgressCallback callback, void* user,
                                      int* readRate, int* writeRate)
 {
-    return ZTSpeedTest::Run(ctrl, drive, callback, user, readRate, writeRate);
+    return ZT_TestCardSpeed(ctrl, drive, callback, user, readRate, writeRate);
 }

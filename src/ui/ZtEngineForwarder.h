@@ -1,6 +1,5 @@
-// The real engine behind ZtEngine: each call goes to its ZT_* function (the
-// speed test through ZTSpeedTest, which also catches its rates). Holds
-// nothing; the threads are ZtEngine's.
+// The real engine behind ZtEngine: each call goes to its ZT_* function.
+// Holds nothing; the threads are ZtEngine's.
 #pragma once
 
 #include "ui/ZtEngine.h"

@@ -1,6 +1,6 @@
 // The windows' engine over the real flat interface: the speed test on a
-// card image answers the rates its result report carried and leaves the
-// card tools without a report target; calls without a control fail.
+// card image answers the rates it measured (those of its text); calls
+// without a control fail.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +19,7 @@ struct Progress {
     int last = -1;
 };
 
-TEST(ZtEngineForwarder, SpeedTestAnswersTheRatesOfItsReport)
+TEST(ZtEngineForwarder, SpeedTestAnswersTheRatesItMeasured)
 {
     const uint64_t cardBytes = 0x400001ull * 512;
     const std::string path = CardImageBuilder::ScratchPath("toolbox-speed.img");

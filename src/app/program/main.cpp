@@ -8,16 +8,14 @@
 #include <memory>
 
 #include "app/CZTPLAYDlg.h"
-#include "card/TDiskSystem.h"
 #include "common/UiText.h"
 #include "common/UserLanguage.h"
-#include "engine/ZTCtrl.h"
+#include "engine/ZTEngineApi.h"
 #include "ui/MapPageScheme.h"
 
 int main(int argc, char** argv)
 {
-    TDiskSystem::Global();
-    ZTCtrl::AudioOutput();
+    ZT_CreateProcessObjects();
     SetUiLangId(UserLanguage::Default());
     // The map window's web view: its scheme and shared contexts come first.
     MapPageScheme::Register();
