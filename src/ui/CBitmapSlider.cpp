@@ -7,27 +7,11 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
 
 #include "ui/CMemDC.h"
 #include "ui/GdiDraw.h"
 #include "ui/SkinArt.h"
 #include "ui/WindowMessageEvent.h"
-
-namespace {
-
-int TruncToInt(double v)
-{
-    if (!std::isfinite(v)) return 0;
-    const double t = std::trunc(v);
-    if (t >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (t <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return int(t);
-}
-
-}  // namespace
 
 CBitmapSlider::CBitmapSlider(QWidget* parent, int id) : QWidget(parent), m_id(id)
 {
@@ -66,9 +50,9 @@ bool CBitmapSlider::SetBitmapChannel(unsigned id, unsigned activeId, bool transp
         }
         m_activeChannel = true;
     }
-    m_width = m_channel.image.width();
+    m_scale.SetWidth(m_channel.image.width());
     m_height = m_channel.image.height();
-    resize(m_width, m_height);
+    resize(m_scale.Width(), m_height);
     m_channelTransparent = transparent;
     m_channelLoaded = true;
     update();
@@ -92,10 +76,10 @@ bool CBitmapSlider::SetBitmapThumb(unsigned id, unsigned activeId, bool transpar
         }
         m_activeThumb = true;
     }
-    m_thumbWidth = m_thumb.image.width();
+    m_scale.SetThumbWidth(m_thumb.image.width());
     m_thumbHeight = m_thumb.image.height();
     if (!m_channelLoaded) {
-        m_width = width();
+        m_scale.SetWidth(width());
         m_height = height();
     }
     m_thumbTransparent = transparent;
@@ -106,23 +90,14 @@ bool CBitmapSlider::SetBitmapThumb(unsigned id, unsigned activeId, bool transpar
 
 void CBitmapSlider::SetRange(int minimum, int maximum, bool redraw)
 {
-    m_min = minimum;
-    m_max = maximum;
+    m_scale.SetRange(minimum, maximum);
     if (redraw) update();
-}
-
-int CBitmapSlider::SetPageSize(int size)
-{
-    const int old = m_page;
-    m_page = size;
-    return old;
 }
 
 void CBitmapSlider::SetMargin(int left, int top, int right, int bottom)
 {
-    m_marginLeft = left;
+    m_scale.SetMargins(left, right);
     m_marginTop = top;
-    m_marginRight = right;
     m_marginBottom = bottom;
     update();
 }
@@ -136,46 +111,27 @@ void CBitmapSlider::SetDrawFocusRect(bool flag, bool redraw)
 void CBitmapSlider::Enable(bool flag)
 {
     m_enabled = flag;
-    if (!m_enabled && m_dragging) m_dragging = false;
+    if (!m_enabled) m_scale.EndDrag();
     update();
 }
 
 int CBitmapSlider::SetPos(int value)
 {
-    m_pos = value > m_max ? m_max : value;
-    if (m_pos < m_min) m_pos = m_min;
+    const int pixel = m_scale.SetPos(value);
     update();
-    return ValueToPixel(m_pos);
-}
-
-int CBitmapSlider::ValueToPixel(int value) const
-{
-    if (m_max == m_min) return m_marginLeft + m_thumbWidth / 2;
-    const double travel = double(m_width) - m_marginRight - m_thumbWidth - m_marginLeft;
-    const double x = travel * (double(value) - m_min) / (double(m_max) - double(m_min));
-    return m_marginLeft + TruncToInt(x) + m_thumbWidth / 2;
-}
-
-int CBitmapSlider::PixelToValue(int x) const
-{
-    const double travel = double(m_width) - m_marginRight - m_marginLeft - m_thumbWidth;
-    if (travel == 0) return m_min;
-    return TruncToInt(m_min + (double(x) - m_thumbWidth / 2 - m_marginLeft) / travel * (double(m_max) - m_min));
+    return pixel;
 }
 
 void CBitmapSlider::Post(unsigned message)
 {
     if (parentWidget() != nullptr)
-        QCoreApplication::postEvent(parentWidget(), new WindowMessageEvent(message, quintptr(m_id), m_pos));
+        QCoreApplication::postEvent(parentWidget(), new WindowMessageEvent(message, quintptr(m_id), m_scale.Pos()));
 }
 
 void CBitmapSlider::DragTo(int x)
 {
-    int q = x - m_dragOffset;
-    if (q < m_marginLeft + m_thumbWidth / 2) q = m_marginLeft + m_thumbWidth / 2;
-    if (q > m_width - m_marginRight - m_thumbWidth / 2) q = m_width - m_marginRight - m_thumbWidth / 2;
-    if (q != ValueToPixel(m_pos)) {
-        SetPos(PixelToValue(q));
+    if (m_scale.DragTo(x)) {
+        update();
         Post(WM_SLIDER_MOVING);
     }
 }
@@ -187,10 +143,8 @@ void CBitmapSlider::mousePressEvent(QMouseEvent* e)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    m_dragging = true;
     const int x = e->position().toPoint().x();
-    const int d = x - ValueToPixel(m_pos);
-    m_dragOffset = std::abs(d) <= m_thumbWidth / 2 ? d : 0;
+    m_scale.BeginDrag(x);
     DragTo(x);
     update();
 }
@@ -198,14 +152,13 @@ void CBitmapSlider::mousePressEvent(QMouseEvent* e)
 void CBitmapSlider::mouseMoveEvent(QMouseEvent* e)
 {
     e->accept();
-    if (m_enabled && m_dragging) DragTo(e->position().toPoint().x());
+    if (m_enabled && m_scale.Dragging()) DragTo(e->position().toPoint().x());
 }
 
 void CBitmapSlider::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
-    if (!m_enabled || e->button() != Qt::LeftButton || !m_dragging) return;
-    m_dragging = false;
+    if (!m_enabled || e->button() != Qt::LeftButton || !m_scale.EndDrag()) return;
     update();
     Post(WM_SLIDER_MOVED);
 }
@@ -216,33 +169,37 @@ void CBitmapSlider::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    int pos = m_pos;
+    SliderScale::Key key;
     switch (e->key()) {
     case Qt::Key_PageUp:
-        pos = m_pos - m_page;
+        key = SliderScale::Key::PageUp;
         break;
     case Qt::Key_PageDown:
-        pos = m_pos + m_page;
+        key = SliderScale::Key::PageDown;
         break;
     case Qt::Key_End:
-        pos = m_max;
+        key = SliderScale::Key::End;
         break;
     case Qt::Key_Home:
-        pos = m_min;
+        key = SliderScale::Key::Home;
         break;
     case Qt::Key_Left:
+        key = SliderScale::Key::Left;
+        break;
     case Qt::Key_Up:
-        pos = m_pos - 1;
+        key = SliderScale::Key::Up;
         break;
     case Qt::Key_Right:
+        key = SliderScale::Key::Right;
+        break;
     case Qt::Key_Down:
-        pos = m_pos + 1;
+        key = SliderScale::Key::Down;
         break;
     default:
         QWidget::keyPressEvent(e);
         return;
     }
-    SetPos(pos);
+    SetPos(m_scale.KeyTarget(key));
     Post(WM_SLIDER_MOVED);
 }
 
@@ -278,23 +235,25 @@ void CBitmapSlider::Render(QImage& buffer) const
     // rectangle or thumb never needs to be taken off again.
     CMemDC mem(buffer, this, buffer.rect(), m_channelTransparent);
     QImage& dc = mem.Image();
-    const int p = ValueToPixel(m_pos);
+    const int p = m_scale.ValueToPixel(m_scale.Pos());
+    const int width = m_scale.Width();
     if (m_channelLoaded) {
         if (m_activeChannel) {
-            const int split = std::clamp(p, 0, m_width);
+            const int split = std::clamp(p, 0, width);
             DrawPicture(dc, QPoint(split, 0), m_channel.image, m_channelActive.mask,
-                        QRect(split, 0, m_width - split, m_height), m_channelTransparent);
+                        QRect(split, 0, width - split, m_height), m_channelTransparent);
             DrawPicture(dc, QPoint(0, 0), m_channelActive.image, m_channel.mask, QRect(0, 0, split, m_height),
                         m_channelTransparent);
         } else {
-            DrawPicture(dc, QPoint(0, 0), m_channel.image, m_channel.mask, QRect(0, 0, m_width, m_height),
+            DrawPicture(dc, QPoint(0, 0), m_channel.image, m_channel.mask, QRect(0, 0, width, m_height),
                         m_channelTransparent);
         }
     }
     if (m_thumbLoaded) {
-        const QImage& picture = m_dragging && m_activeThumb ? m_thumbActive.image : m_thumb.image;
-        DrawPicture(dc, QPoint(p - m_thumbWidth / 2, m_marginTop), picture, m_thumb.mask,
-                    QRect(0, 0, m_thumbWidth, m_thumbHeight), m_thumbTransparent);
+        const QImage& picture = m_scale.Dragging() && m_activeThumb ? m_thumbActive.image : m_thumb.image;
+        const int thumbWidth = m_scale.ThumbWidth();
+        DrawPicture(dc, QPoint(p - thumbWidth / 2, m_marginTop), picture, m_thumb.mask,
+                    QRect(0, 0, thumbWidth, m_thumbHeight), m_thumbTransparent);
     }
     if (m_drawFocusRect && m_hasFocus && m_enabled) velkor::gdi::DrawFocusRectXor(dc, dc.rect());
 }

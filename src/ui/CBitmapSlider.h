@@ -9,14 +9,17 @@
 // key, with the control id and the new position.
 //
 // Its own enabled flag (Enable) stops mouse and keys; the widget itself
-// stays enabled. It paints into its own image through CMemDC at every
-// paint. UI thread only; the widget tree owns the slider.
+// stays enabled. The range, position, value <-> pixel mapping, drag and key
+// steps are its SliderScale's. It paints into its own image through CMemDC
+// at every paint. UI thread only; the widget tree owns the slider.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
+
+#include "ui/SliderScale.h"
 
 class CBitmapSlider : public QWidget {
     Q_OBJECT
@@ -38,14 +41,14 @@ public:
                         int x = 0, int y = 0);
 
     void SetRange(int minimum, int maximum, bool redraw = false);
-    int GetRangeMin() const { return m_min; }
-    int GetRangeMax() const { return m_max; }
+    int GetRangeMin() const { return m_scale.Minimum(); }
+    int GetRangeMax() const { return m_scale.Maximum(); }
     // Answers the previous page size.
-    int SetPageSize(int size);
-    int GetPageSize() const { return m_page; }
+    int SetPageSize(int size) { return m_scale.SetPageSize(size); }
+    int GetPageSize() const { return m_scale.PageSize(); }
     void SetMargin(int left, int top, int right, int bottom);
-    void SetMarginLeft(int left) { m_marginLeft = left; }
-    void SetMarginRight(int right) { m_marginRight = right; }
+    void SetMarginLeft(int left) { m_scale.SetMarginLeft(left); }
+    void SetMarginRight(int right) { m_scale.SetMarginRight(right); }
     void SetDrawFocusRect(bool flag, bool redraw = false);
     // Disabling while dragging ends the drag. Always repaints.
     void Enable(bool flag = true);
@@ -54,13 +57,13 @@ public:
     // Clamps to the maximum, then to the minimum; answers the thumb
     // centre's pixel.
     int SetPos(int value);
-    int GetPos() const { return m_pos; }
-    bool IsDragging() const { return m_dragging; }
+    int GetPos() const { return m_scale.Pos(); }
+    bool IsDragging() const { return m_scale.Dragging(); }
 
-    // Value to the thumb centre's pixel and back. A range of one value
-    // puts the thumb at its leftmost place; no travel gives the minimum.
-    int ValueToPixel(int value) const;
-    int PixelToValue(int x) const;
+    // Value to the thumb centre's pixel and back (SliderScale).
+    int ValueToPixel(int value) const { return m_scale.ValueToPixel(value); }
+    int PixelToValue(int x) const { return m_scale.PixelToValue(x); }
+    const SliderScale& Scale() const { return m_scale; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -84,26 +87,17 @@ private:
                      bool transparent) const;
 
     int m_id;
-    int m_max = 100;
-    int m_min = 0;
-    int m_pos = 0;
-    int m_page = 20;
-    int m_width = 0;
+    SliderScale m_scale;
     int m_height = 0;
-    int m_thumbWidth = 0;
     int m_thumbHeight = 0;
-    int m_marginLeft = 0;
-    int m_marginRight = 0;
     int m_marginTop = 0;
     int m_marginBottom = 0;
-    int m_dragOffset = 0;
     bool m_activeChannel = false;
     bool m_activeThumb = false;
     bool m_channelTransparent = false;
     bool m_thumbTransparent = false;
     bool m_channelLoaded = false;
     bool m_thumbLoaded = false;
-    bool m_dragging = false;
     bool m_hasFocus = false;
     bool m_drawFocusRect = true;
     bool m_enabled = true;

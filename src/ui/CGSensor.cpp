@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/EngineMessages.h"
 #include "ui/GdiDraw.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr uint32_t kAxisColour[3] = {0x0000FF, 0x00FF00, 0xFF8080};
 constexpr uint32_t kCursorColour = 0x00FFFF;
 constexpr int kBand = 15;  // readout band height
-constexpr int kLeft = 20;  // curves and cursor start right of this
 
 // The scale strip: the skin's bitmap 223, or a plain dark strip of its size.
 QImage DefaultStrip()
@@ -36,8 +36,7 @@ QImage DefaultStrip()
 }  // namespace
 
 CGSensor::CGSensor(QWidget* parent, QSize size, const QImage& strip)
-    : QDialog(parent), m_received(kMaxSamples), m_drawn(kMaxSamples),
-      m_strip(strip.isNull() ? DefaultStrip() : strip.convertToFormat(QImage::Format_RGB32))
+    : QDialog(parent), m_strip(strip.isNull() ? DefaultStrip() : strip.convertToFormat(QImage::Format_RGB32))
 {
     setWindowTitle(QStringLiteral("G-SENSOR"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -48,8 +47,6 @@ CGSensor::CGSensor(QWidget* parent, QSize size, const QImage& strip)
     m_work = QImage(kWorkWidth, std::max(1, size.height()), QImage::Format_RGB32);
     m_work.fill(Qt::black);
 }
-
-double CGSensor::ScaleRaw(int16_t raw) { return std::clamp(raw / 64.0, -16.0, 16.0); }
 
 void CGSensor::Invalidate()
 {
@@ -68,9 +65,7 @@ void CGSensor::SetBackColor(uint32_t colour)
 
 void CGSensor::SetHeader(const GSensorHeader& header)
 {
-    m_receivedCount = int(std::min<uint32_t>(header.size / GSensorSample::kFileSize, kMaxSamples));
-    m_index = 0;
-    if (header.size == 0) {
+    if (m_map.SetHeader(header)) {
         CopySamplesToGraph();
         Invalidate();
     }
@@ -78,62 +73,17 @@ void CGSensor::SetHeader(const GSensorHeader& header)
 
 void CGSensor::SetSamples(const GSensorSampleArray& samples)
 {
-    // Never more than announced, given, or held.
-    const int n = std::min({m_receivedCount, int(std::min<size_t>(samples.size(), kMaxSamples)), kMaxSamples});
-    for (int i = 0; i < n; ++i) {
-        Sample& s = m_received[size_t(i)];
-        s.time = samples[size_t(i)].frameIndex;
-        s.x = ScaleRaw(samples[size_t(i)].x);
-        s.y = ScaleRaw(samples[size_t(i)].y);
-        s.z = ScaleRaw(samples[size_t(i)].z);
-    }
-    m_receivedCount = n;
+    m_map.SetSamples(samples);
     Invalidate();
 }
 
-void CGSensor::CopySamplesToGraph()
-{
-    m_drawnCount = m_receivedCount;
-    if (m_drawnCount < 1) {
-        std::fill(m_drawn.begin(), m_drawn.end(), Sample{});
-        return;
-    }
-    m_pixelsPerSample = double(width()) / m_drawnCount;
-    std::copy_n(m_received.begin(), m_drawnCount, m_drawn.begin());
-}
+void CGSensor::CopySamplesToGraph() { m_map.CopySamplesToGraph(width()); }
 
 void CGSensor::ShowCurrentSample(double x, int t)
 {
-    m_cursorX = int(std::trunc(x));
-    const int n = m_drawnCount;
-    if (n < 2) return;
-    auto time = [this](int i) { return m_drawn[size_t(i)].time; };
-    if (t < time(0)) {
-        m_index = 0;
-        Invalidate();
-        return;
-    }
-    const int k = m_index;
-    if (k >= 0 && k <= n - 2 && time(k) <= t && t <= time(k + 1)) {
-        if (t == time(k) || t == time(k + 1)) {
-            const Sample& s = m_drawn[size_t(k)];
-            DrawReadout(s.x * 0.125, s.y * 0.125, s.z * 0.125);
-            if (k < n - 2 && t == time(k + 1)) m_index = k + 1;
-        }
-        Invalidate();
-        return;
-    }
-    if (t > time(n - 1)) {
-        Invalidate();
-        return;
-    }
-    // Search within 0 .. n - 2: the interval [time(i), time(i + 1)] that holds t.
-    int i = 0;
-    for (int steps = 0; steps < n && i < n - 2; ++steps) {
-        if (time(i) <= t && t <= time(i + 1)) break;
-        ++i;
-    }
-    m_index = i;
+    std::optional<GSensorCurveMap::Readout> readout;
+    if (!m_map.ShowCurrentSample(x, t, &readout)) return;
+    if (readout) DrawReadout(readout->x, readout->y, readout->z);
     Invalidate();
 }
 
@@ -161,51 +111,12 @@ void CGSensor::DrawReadout(double x, double y, double z)
     }
 }
 
-void CGSensor::CurveLine(int x0, double v0, int x1, double v1, int y0, int axis)
+void CGSensor::DrawCurves(int y0)
 {
-    if (x1 <= kLeft) return;
-    x0 = std::max(x0, kLeft);
-    const QPoint from(x0, int(std::trunc(y0 - v0))), to(x1, int(std::trunc(y0 - v1)));
-    velkor::gdi::GdiLine(m_work, from, to, velkor::gdi::ColorRefToRgb(kAxisColour[axis]),
-                         QPainter::RasterOp_SourceOrDestination);
-}
-
-void CGSensor::DrawCurves(int y0, int n)
-{
-    if (n < 2) return;
-    auto value = [this](int i, int axis) {
-        const Sample& s = m_drawn[size_t(i)];
-        return axis == 0 ? s.x : axis == 1 ? s.y : s.z;
-    };
-    const double p = m_pixelsPerSample;
-    if (p >= 3.0) {
-        for (int axis = 0; axis < 3; ++axis) {
-            for (int i = 1; i < n; ++i)
-                CurveLine(int(std::trunc((i - 1) * p)), value(i - 1, axis), int(std::trunc(i * p)), value(i, axis), y0,
-                          axis);
-            const int xl = int(std::trunc((n - 1) * p));
-            CurveLine(xl, value(n - 1, axis), int(std::trunc(xl + p)), value(n - 1, axis), y0, axis);
-        }
-        return;
-    }
-    // Dense: 3 pixels per sample around the current one.
-    const int k = std::clamp(m_index, 0, n - 1);
-    const int start = m_rememberedIndex == k ? m_rememberedX : m_cursorX;
-    const int w = width();
-    for (int axis = 0; axis < 3; ++axis) {
-        int x = start;
-        for (int j = k; x + 6 < w && j < n - 1; ++j, x += 3)
-            CurveLine(x, value(j, axis), x + 3, value(j + 1, axis), y0, axis);
-    }
-    if (m_rememberedIndex != k) {
-        m_rememberedIndex = k;
-        m_rememberedX = m_cursorX;
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        int x = m_rememberedX;
-        for (int j = k; x - 6 > 0 && j > 0; --j, x -= 3)
-            CurveLine(x - 3, value(j - 1, axis), x, value(j, axis), y0, axis);
-    }
+    for (const GSensorCurveMap::Segment& line : m_map.Curves(y0, width()))
+        velkor::gdi::GdiLine(m_work, QPoint(line.x0, line.y0), QPoint(line.x1, line.y1),
+                             velkor::gdi::ColorRefToRgb(kAxisColour[line.axis]),
+                             QPainter::RasterOp_SourceOrDestination);
 }
 
 void CGSensor::RenderWork()
@@ -219,8 +130,7 @@ void CGSensor::RenderWork()
         m_fullRedraw = false;
         DrawReadout(0, 0, 0);
     }
-    const int h = height();
-    const int y0 = m_layoutMode == 0 ? h / 2 - 5 : h / 2 + 7;
+    const int y0 = GSensorCurveMap::BaseLine(height(), m_layoutMode);
     {
         QPainter p(&m_work);
         p.fillRect(QRect(0, kBand, kWorkWidth, m_work.height() - kBand), back);
@@ -232,9 +142,10 @@ void CGSensor::RenderWork()
                 p.drawImage(w + i * (w - 20), kBand, m_strip, 20, 0, w - 20, m_strip.height());
         }
     }
-    if (m_drawnCount != 0 && m_cursorX > kLeft)
-        velkor::gdi::GdiLine(m_work, {m_cursorX, 50}, {m_cursorX, kBand}, velkor::gdi::ColorRefToRgb(kCursorColour));
-    DrawCurves(y0, m_drawnCount);
+    if (m_map.CursorShown())
+        velkor::gdi::GdiLine(m_work, {m_map.CursorX(), 50}, {m_map.CursorX(), kBand},
+                             velkor::gdi::ColorRefToRgb(kCursorColour));
+    DrawCurves(y0);
 }
 
 void CGSensor::paintEvent(QPaintEvent* event)

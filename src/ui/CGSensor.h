@@ -7,7 +7,8 @@
 // window was when it was made; a paint copies it to the window. The
 // samples arrive as a header (their byte count), then the samples, then a
 // copy into the drawn buffer; at most 8500 are kept, and never more than
-// were given. The close box only tells the parent (WM_GSENSOR_CLOSED as a
+// were given. Which sample is current and where the curves lie is its
+// GSensorCurveMap's. The close box only tells the parent (WM_GSENSOR_CLOSED as a
 // posted WindowMessageEvent); the parent decides. UI thread only.
 #pragma once
 
@@ -20,21 +21,19 @@
 #include <vector>
 
 #include "engine/GSensorTrack.h"
+#include "ui/GSensorCurveMap.h"
 
 class CGSensor : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kMaxSamples = 8500;
+    static constexpr int kMaxSamples = GSensorCurveMap::kMaxSamples;
     static constexpr int kWorkWidth = 1280;
     static constexpr uint32_t kSystemColor = 0xFFFFFFFF;
     // The window's size when it is made, unless the maker says otherwise.
     static constexpr int kDefaultWidth = 640;
     static constexpr int kDefaultHeight = 110;
 
-    struct Sample {
-        double x = 0, y = 0, z = 0;  // 1/64 of the raw value, limited to -16..16
-        int time = 0;                // video frame index
-    };
+    using Sample = GSensorCurveMap::Sample;
     struct ReadoutText {
         int x;
         QString text;
@@ -58,17 +57,17 @@ public:
     void RenderWork();
     const QImage& WorkImage() const { return m_work; }
 
-    int ReceivedCount() const { return m_receivedCount; }
-    int DrawnCount() const { return m_drawnCount; }
-    int CurrentIndex() const { return m_index; }
-    int CursorX() const { return m_cursorX; }
-    double PixelsPerSample() const { return m_pixelsPerSample; }
-    const Sample& ReceivedSample(int i) const { return m_received[size_t(i)]; }
+    int ReceivedCount() const { return m_map.ReceivedCount(); }
+    int DrawnCount() const { return m_map.DrawnCount(); }
+    int CurrentIndex() const { return m_map.CurrentIndex(); }
+    int CursorX() const { return m_map.CursorX(); }
+    double PixelsPerSample() const { return m_map.PixelsPerSample(); }
+    const Sample& ReceivedSample(int i) const { return m_map.ReceivedSample(i); }
     const std::vector<ReadoutText>& Readout() const { return m_readout; }
     int LayoutMode() const { return m_layoutMode; }
     uint32_t BackColor() const { return m_backColor; }
 
-    static double ScaleRaw(int16_t raw);
+    static double ScaleRaw(int16_t raw) { return GSensorCurveMap::ScaleRaw(raw); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,17 +77,10 @@ protected:
 
 private:
     void DrawReadout(double x, double y, double z);
-    void DrawCurves(int y0, int n);
-    void CurveLine(int x0, double v0, int x1, double v1, int y0, int axis);
+    void DrawCurves(int y0);
     void Invalidate();
 
-    std::vector<Sample> m_received;
-    std::vector<Sample> m_drawn;
-    int m_receivedCount = 0;
-    int m_drawnCount = 0;
-    int m_index = 0;
-    int m_cursorX = 0;
-    double m_pixelsPerSample = 65535.0;
+    GSensorCurveMap m_map;
     uint32_t m_backColor = 0;
     bool m_fullRedraw = false;
     bool m_dirty = true;
@@ -96,8 +88,5 @@ private:
     QImage m_work;
     QFont m_font;
     int m_layoutMode = 2;
-    // Where the current sample was drawn in the dense mode.
-    int m_rememberedIndex = 0;
-    int m_rememberedX = 0;
     std::vector<ReadoutText> m_readout;
 };

@@ -23,6 +23,11 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
     m_gridBk = velkor::gdi::RgbToColorRef(pal.color(QPalette::Window).rgb());
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // The user's moves of a bar, and a bar's own hold within its range.
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { LiveGeometry().ScrollTo(SB_HORZ, value); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { LiveGeometry().ScrollTo(SB_VERT, value); });
     UpdateScrollBars();
 }
 
@@ -30,12 +35,8 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
 
 bool CGridCtrl::SetRowCount(int rows)
 {
-    if (rows < 0) return false;
-    m_rowHeights.resize(size_t(rows), m_defaultRowHeight);
-    m_cells.resize(size_t(rows));
-    for (auto& row : m_cells) row.resize(size_t(m_cols), CGridCellBase(this));
-    m_rows = rows;
-    m_fixedRows = std::min(m_fixedRows, rows);
+    if (!m_geo.SetRowCount(rows)) return false;
+    ResizeCells();
     if (m_focus.row >= rows) m_focus = {};
     if (m_tracked.row >= rows) m_tracked = {};
     if (m_selected.row >= rows) m_selected = {};
@@ -46,11 +47,8 @@ bool CGridCtrl::SetRowCount(int rows)
 
 bool CGridCtrl::SetColumnCount(int cols)
 {
-    if (cols < 0) return false;
-    m_colWidths.resize(size_t(cols), m_defaultColWidth);
-    for (auto& row : m_cells) row.resize(size_t(cols), CGridCellBase(this));
-    m_cols = cols;
-    m_fixedCols = std::min(m_fixedCols, cols);
+    if (!m_geo.SetColumnCount(cols)) return false;
+    ResizeCells();
     if (m_focus.col >= cols) m_focus = {};
     if (m_tracked.col >= cols) m_tracked = {};
     if (m_selected.col >= cols) m_selected = {};
@@ -59,11 +57,17 @@ bool CGridCtrl::SetColumnCount(int cols)
     return true;
 }
 
+void CGridCtrl::ResizeCells()
+{
+    m_cells.resize(size_t(GetRowCount()));
+    for (auto& row : m_cells) row.resize(size_t(GetColumnCount()), CGridCellBase(this));
+}
+
 bool CGridCtrl::SetFixedRowCount(int rows)
 {
     if (rows < 0) return false;
-    if (rows > m_rows) SetRowCount(rows);
-    m_fixedRows = rows;
+    if (rows > GetRowCount()) SetRowCount(rows);
+    m_geo.SetFixedRowCount(rows);
     UpdateScrollBars();
     Invalidate();
     return true;
@@ -72,8 +76,8 @@ bool CGridCtrl::SetFixedRowCount(int rows)
 bool CGridCtrl::SetFixedColumnCount(int cols)
 {
     if (cols < 0) return false;
-    if (cols > m_cols) SetColumnCount(cols);
-    m_fixedCols = cols;
+    if (cols > GetColumnCount()) SetColumnCount(cols);
+    m_geo.SetFixedColumnCount(cols);
     UpdateScrollBars();
     Invalidate();
     return true;
@@ -81,8 +85,7 @@ bool CGridCtrl::SetFixedColumnCount(int cols)
 
 bool CGridCtrl::SetRowHeight(int row, int height)
 {
-    if (row < 0 || row >= m_rows || height < 0) return false;
-    m_rowHeights[size_t(row)] = height;
+    if (!m_geo.SetRowHeight(row, height)) return false;
     UpdateScrollBars();
     Invalidate();
     return true;
@@ -90,16 +93,11 @@ bool CGridCtrl::SetRowHeight(int row, int height)
 
 bool CGridCtrl::SetColumnWidth(int col, int width)
 {
-    if (col < 0 || col >= m_cols || width < 0) return false;
-    m_colWidths[size_t(col)] = width;
+    if (!m_geo.SetColumnWidth(col, width)) return false;
     UpdateScrollBars();
     Invalidate();
     return true;
 }
-
-int CGridCtrl::GetRowHeight(int row) const { return row >= 0 && row < m_rows ? m_rowHeights[size_t(row)] : -1; }
-
-int CGridCtrl::GetColumnWidth(int col) const { return col >= 0 && col < m_cols ? m_colWidths[size_t(col)] : -1; }
 
 // ---------------------------------------------------------------- cells
 
@@ -123,9 +121,7 @@ const CGridCellBase* CGridCtrl::GetCell(int row, int col) const
 void CGridCtrl::DeleteAllItems()
 {
     m_cells.clear();
-    m_rowHeights.clear();
-    m_colWidths.clear();
-    m_rows = m_cols = m_fixedRows = m_fixedCols = 0;
+    m_geo.Clear();
     m_focus = m_tracked = m_selected = m_pressCell = {};
     m_pressed = false;
     horizontalScrollBar()->setValue(0);
@@ -161,136 +157,57 @@ const QPixmap* CGridCtrl::Image(int index) const
 
 // ---------------------------------------------------------------- geometry
 
-int CGridCtrl::FixedExtent(int bar) const
+GridGeometry& CGridCtrl::LiveGeometry() const
 {
-    int sum = 0;
-    if (bar == SB_VERT)
-        for (int r = 0; r < m_fixedRows; ++r) sum += m_rowHeights[size_t(r)];
-    else
-        for (int c = 0; c < m_fixedCols; ++c) sum += m_colWidths[size_t(c)];
-    return sum;
+    m_geo.SetViewport(viewport()->width(), viewport()->height());
+    return m_geo;
 }
 
-int CGridCtrl::TotalExtent(int bar) const
-{
-    int sum = 0;
-    for (int v : bar == SB_VERT ? m_rowHeights : m_colWidths) sum += v;
-    return sum;
-}
-
-// Offset of a row (column) in the content, before scrolling.
-int CGridCtrl::CellStart(int bar, int index) const
-{
-    const std::vector<int>& sizes = bar == SB_VERT ? m_rowHeights : m_colWidths;
-    int sum = 0;
-    for (int i = 0; i < index && i < int(sizes.size()); ++i) sum += sizes[size_t(i)];
-    return sum;
-}
-
-int CGridCtrl::TopLeftNonFixed(int bar) const
-{
-    const bool vert = bar == SB_VERT;
-    const std::vector<int>& sizes = vert ? m_rowHeights : m_colWidths;
-    const int count = vert ? m_rows : m_cols;
-    int index = vert ? m_fixedRows : m_fixedCols;
-    const int pos = GetScrollPos32(bar);
-    int start = 0;
-    while (start < pos && index < count - 1) start += sizes[size_t(index++)];
-    return index;
-}
+const GridGeometry& CGridCtrl::Geometry() const { return LiveGeometry(); }
 
 bool CGridCtrl::GetCellRect(int row, int col, QRect* rect) const
 {
-    if (!IsValid(row, col)) return false;
-    const int fixedH = FixedExtent(SB_VERT), fixedW = FixedExtent(SB_HORZ);
-    int y = CellStart(SB_VERT, row), x = CellStart(SB_HORZ, col);
-    if (row >= m_fixedRows) y -= GetScrollPos32(SB_VERT);
-    if (col >= m_fixedCols) x -= GetScrollPos32(SB_HORZ);
-    const QRect r(x, y, m_colWidths[size_t(col)], m_rowHeights[size_t(row)]);
-    const QSize view = viewport()->size();
-    // Outside the view, or wholly under the fixed rows or columns.
-    if (r.bottom() < 0 || r.right() < 0 || r.top() >= view.height() || r.left() >= view.width()) return false;
-    if (row >= m_fixedRows && r.bottom() < fixedH) return false;
-    if (col >= m_fixedCols && r.right() < fixedW) return false;
-    if (rect) *rect = r;
+    GridGeometry::Rect r;
+    if (!Geometry().CellRect(row, col, &r)) return false;
+    if (rect) *rect = QRect(r.x, r.y, r.width, r.height);
     return true;
 }
 
-CCellID CGridCtrl::GetCellFromPt(const QPoint& point) const
-{
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_cols; ++c) {
-            QRect cr;
-            if (!GetCellRect(r, c, &cr)) continue;
-            // Fixed cells lie over the scrolled ones.
-            const bool underFixed = (r >= m_fixedRows && point.y() < FixedExtent(SB_VERT)) ||
-                                    (c >= m_fixedCols && point.x() < FixedExtent(SB_HORZ));
-            if (cr.contains(point) && !underFixed) return {r, c};
-        }
-    }
-    return {};
-}
+CCellID CGridCtrl::GetCellFromPt(const QPoint& point) const { return Geometry().CellFromPoint(point.x(), point.y()); }
 
 // ---------------------------------------------------------------- scrolling
 
-int CGridCtrl::GetScrollMax(int bar) const
-{
-    const int view = bar == SB_VERT ? viewport()->height() : viewport()->width();
-    return std::max(0, TotalExtent(bar) - view);
-}
+int CGridCtrl::GetScrollMax(int bar) const { return Geometry().ScrollMax(bar); }
 
-int CGridCtrl::GetScrollPos32(int bar) const
-{
-    return bar == SB_VERT ? verticalScrollBar()->value() : horizontalScrollBar()->value();
-}
+int CGridCtrl::GetScrollPos32(int bar) const { return Geometry().ScrollPos(bar); }
 
 bool CGridCtrl::SetScrollPos32(int bar, int pos, bool /*redraw*/)
 {
-    if (pos > GetScrollMax(bar) || pos < -1) return false;
-    (bar == SB_VERT ? verticalScrollBar() : horizontalScrollBar())->setValue(std::max(pos, 0));
+    if (!LiveGeometry().SetScrollPos(bar, pos)) return false;
+    ShowScrollPos(bar);
     return true;
 }
 
 void CGridCtrl::Scroll(int bar, int code)
 {
-    const bool vert = bar == SB_VERT;
-    const int pos = GetScrollPos32(bar), max = GetScrollMax(bar);
-    const int page = (vert ? viewport()->height() : viewport()->width()) - FixedExtent(bar);
-    const int topLeft = TopLeftNonFixed(bar);
-    const int fixed = vert ? m_fixedRows : m_fixedCols;
-    auto sizeOf = [&](int i) { return vert ? GetRowHeight(i) : GetColumnWidth(i); };
-    switch (code) {
-    case SB_LINEDOWN:
-        if (pos < max && topLeft >= 0) SetScrollPos32(bar, std::min(max, pos + std::max(0, sizeOf(topLeft))));
-        break;
-    case SB_LINEUP:
-        if (pos > 0 && topLeft > fixed) SetScrollPos32(bar, std::max(0, pos - std::max(0, sizeOf(topLeft - 1))));
-        break;
-    case SB_PAGEDOWN:
-        if (pos < max) SetScrollPos32(bar, std::min(max, pos + std::max(1, page)));
-        break;
-    case SB_PAGEUP:
-        if (pos > 0) SetScrollPos32(bar, std::max(0, pos - std::max(1, page)));
-        break;
-    case SB_TOP:
-        SetScrollPos32(bar, 0);
-        break;
-    case SB_BOTTOM:
-        SetScrollPos32(bar, max);
-        break;
-    default:
-        break;
-    }
+    LiveGeometry().Scroll(bar, code);
+    ShowScrollPos(bar);
+}
+
+void CGridCtrl::ShowScrollPos(int bar)
+{
+    (bar == SB_VERT ? verticalScrollBar() : horizontalScrollBar())->setValue(m_geo.ScrollPos(bar));
 }
 
 void CGridCtrl::UpdateScrollBars()
 {
     for (int bar : {SB_VERT, SB_HORZ}) {
         QScrollBar* sb = bar == SB_VERT ? verticalScrollBar() : horizontalScrollBar();
-        const int view = bar == SB_VERT ? viewport()->height() : viewport()->width();
-        sb->setRange(0, GetScrollMax(bar));
-        sb->setPageStep(std::max(1, view - FixedExtent(bar)));
-        sb->setSingleStep(bar == SB_VERT ? m_defaultRowHeight : m_defaultColWidth);
+        const GridGeometry& geo = Geometry();
+        sb->setRange(0, geo.ScrollMax(bar));
+        sb->setPageStep(geo.PageStep(bar));
+        sb->setSingleStep(bar == SB_VERT ? GridGeometry::kDefaultRowHeight : GridGeometry::kDefaultColumnWidth);
+        ShowScrollPos(bar);
     }
 }
 
@@ -300,12 +217,10 @@ void CGridCtrl::scrollContentsBy(int, int) { Invalidate(); }
 
 CCellID CGridCtrl::SetFocusCell(int row, int col)
 {
-    VTRACE("SetFocusCell: nRow = %d, nCol = %d, tmR = %d, tmC = %d)\n", row, col, m_rows, m_cols);
-    if (row >= m_rows || col >= m_cols || row < -1 || col < -1) return m_focus;
+    VTRACE("SetFocusCell: nRow = %d, nCol = %d, tmR = %d, tmC = %d)\n", row, col, GetRowCount(), GetColumnCount());
     const CCellID prev = m_focus;
-    if (row == -1 || col == -1) return prev;
-    const CCellID cell(std::max(row, m_fixedRows), std::max(col, m_fixedCols));
-    if (!IsValid(cell) || cell == m_focus) return prev;
+    const CCellID cell = m_geo.FocusTarget(row, col);
+    if (!cell.IsValid() || cell == m_focus) return prev;
     if (IsValid(prev)) {
         m_cells[size_t(prev.row)][size_t(prev.col)].state &= ~GVIS_FOCUSED;
         HighlightRow(prev.row, prev.col);
@@ -320,7 +235,7 @@ CCellID CGridCtrl::SetTrackedCell(int row, int col)
 {
     if (CCellID(row, col) == m_tracked || row == -1 || col == -1) return m_tracked;
     const CCellID old = m_tracked;
-    m_tracked = CCellID(std::max(row, m_fixedRows), std::max(col, m_fixedCols));
+    m_tracked = m_geo.TrackedTarget(row, col);
     if (IsValid(old)) HighlightRow(old.row, old.col);
     if (IsValid(m_tracked)) HighlightRow(m_tracked.row, m_tracked.col);
     return old;
@@ -349,10 +264,12 @@ void CGridCtrl::OnPaint()
     if (size.isEmpty()) return;
     // Scrolled cells first, then those fixed in one direction, then the
     // corner: each lies over what scrolls under it.
+    const int rows = GetRowCount(), cols = GetColumnCount();
+    const int fixedRows = GetFixedRowCount(), fixedCols = GetFixedColumnCount();
     for (int pass = 0; pass < 3; ++pass) {
-        for (int r = 0; r < m_rows; ++r) {
-            for (int c = 0; c < m_cols; ++c) {
-                if (int(r < m_fixedRows) + int(c < m_fixedCols) != pass) continue;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                if (int(r < fixedRows) + int(c < fixedCols) != pass) continue;
                 QRect rect;
                 if (!GetCellRect(r, c, &rect)) continue;
                 m_cells[size_t(r)][size_t(c)].Draw(m_surface, r, c, rect, m_fixedTop, m_fixedBottom, m_fixedLight,
@@ -388,10 +305,10 @@ bool CGridCtrl::Highlight(const QRect& rect, uint32_t colour, QImage* target)
 bool CGridCtrl::HighlightRow(int row, int col, QImage* target)
 {
     if (!m_allowDraw || !IsValid(row, col)) return false;
-    QRect first, last;
-    if (!GetCellRect(row, 0, &first) || !GetCellRect(row, m_cols - 1, &last)) return false;
-    if (row < m_fixedRows || m_fixedCols > 0) return true;
-    return Highlight(QRect(first.topLeft(), last.bottomRight()), kRowHighlight, target);
+    GridGeometry::Rect r;
+    if (!Geometry().RowRect(row, &r)) return false;
+    if (!m_geo.RowTakesHighlight(row)) return true;
+    return Highlight(QRect(r.x, r.y, r.width, r.height), kRowHighlight, target);
 }
 
 bool CGridCtrl::HighlightCell(int row, int col, QImage* target)
@@ -399,7 +316,7 @@ bool CGridCtrl::HighlightCell(int row, int col, QImage* target)
     if (!m_allowDraw || !IsValid(row, col)) return false;
     QRect rect;
     if (!GetCellRect(row, col, &rect)) return false;
-    if (row < m_fixedRows || col < m_fixedCols) return true;
+    if (!m_geo.CellTakesHighlight(row, col)) return true;
     return Highlight(rect, kCellHighlight, target);
 }
 
@@ -457,7 +374,7 @@ void CGridCtrl::mousePressEvent(QMouseEvent* event)
     if (!IsValid(m_pressCell)) return;
     const CCellID cell = m_pressCell;
     emit gridNotify(GVN_SELCHANGING, cell.row, cell.col);
-    if (cell.row >= m_fixedRows && cell.col >= m_fixedCols) {
+    if (cell.row >= GetFixedRowCount() && cell.col >= GetFixedColumnCount()) {
         SetFocusCell(cell);
         TrackClickedCell(cell.row, cell.col);
         SetSelectedCell(cell);

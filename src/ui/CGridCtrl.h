@@ -10,8 +10,9 @@
 // cell content is drawn by the full paint alone. paintEvent only copies the
 // picture (rendering it first when a full paint is due).
 //
-// Scroll positions are pixels of the scrolled (non-fixed) part; the
-// maximum is the content size less the viewport size. Notifications go to
+// Counts, sizes, scroll positions, cell rectangles, hit test, scroll steps
+// and the focus guards are its GridGeometry's, whose scroll positions the
+// scroll bars show (pixels of the scrolled part). Notifications go to
 // gridNotify in the order the press, release and double click make them.
 // UI thread; the grid owns its cells and images.
 #pragma once
@@ -26,6 +27,7 @@
 
 #include "ui/CCellID.h"
 #include "ui/CGridCellBase.h"
+#include "ui/GridGeometry.h"
 
 // Item fields that CGridCtrl::SetItem takes.
 constexpr uint32_t GVIF_TEXT = 0x0001;
@@ -51,22 +53,6 @@ constexpr int NM_DBLCLK = -3;
 constexpr int GVN_SELCHANGING = -100;
 constexpr int GVN_SELCHANGED = -101;
 
-// Scroll bars and scroll codes.
-constexpr int SB_HORZ = 0;
-constexpr int SB_VERT = 1;
-constexpr int SB_LINEUP = 0;
-constexpr int SB_LINELEFT = 0;
-constexpr int SB_LINEDOWN = 1;
-constexpr int SB_LINERIGHT = 1;
-constexpr int SB_PAGEUP = 2;
-constexpr int SB_PAGELEFT = 2;
-constexpr int SB_PAGEDOWN = 3;
-constexpr int SB_PAGERIGHT = 3;
-constexpr int SB_TOP = 6;
-constexpr int SB_LEFT = 6;
-constexpr int SB_BOTTOM = 7;
-constexpr int SB_RIGHT = 7;
-
 class CGridCtrl : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -80,19 +66,19 @@ public:
     bool SetColumnCount(int cols);
     bool SetFixedRowCount(int rows);
     bool SetFixedColumnCount(int cols);
-    int GetRowCount() const { return m_rows; }
-    int GetColumnCount() const { return m_cols; }
-    int GetFixedRowCount() const { return m_fixedRows; }
-    int GetFixedColumnCount() const { return m_fixedCols; }
+    int GetRowCount() const { return m_geo.RowCount(); }
+    int GetColumnCount() const { return m_geo.ColumnCount(); }
+    int GetFixedRowCount() const { return m_geo.FixedRowCount(); }
+    int GetFixedColumnCount() const { return m_geo.FixedColumnCount(); }
     bool SetRowHeight(int row, int height);
     bool SetColumnWidth(int col, int width);
-    int GetRowHeight(int row) const;
-    int GetColumnWidth(int col) const;
+    int GetRowHeight(int row) const { return m_geo.RowHeight(row); }
+    int GetColumnWidth(int col) const { return m_geo.ColumnWidth(col); }
 
     // --- cells ---
     bool SetItem(const GV_ITEM& item);
     const CGridCellBase* GetCell(int row, int col) const;
-    bool IsValid(int row, int col) const { return row >= 0 && col >= 0 && row < m_rows && col < m_cols; }
+    bool IsValid(int row, int col) const { return m_geo.IsValid(row, col); }
     bool IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
     // Empties the grid: no rows, columns, cells, scroll position, focus,
     // tracked or selected cell are left.
@@ -160,6 +146,8 @@ public:
     // The cell's rectangle in the viewport; false when the cell is not
     // valid or lies outside the view.
     bool GetCellRect(int row, int col, QRect* rect) const;
+    // The geometry with the viewport's size as it is now.
+    const GridGeometry& Geometry() const;
     // The cell under a viewport point, (-1, -1) for none.
     CCellID GetCellFromPt(const QPoint& point) const;
 
@@ -176,23 +164,16 @@ protected:
 
 private:
     bool Highlight(const QRect& rect, uint32_t colour, QImage* target);
+    // The geometry with the viewport's size as it is now.
+    GridGeometry& LiveGeometry() const;
     void Scroll(int bar, int code);
+    // The bar shows the geometry's position.
+    void ShowScrollPos(int bar);
     void UpdateScrollBars();
     void SetSelectedCell(const CCellID& cell);
-    // The first non-fixed row (column) whose start is at or past the scroll position.
-    int TopLeftNonFixed(int bar) const;
-    int FixedExtent(int bar) const;
-    int TotalExtent(int bar) const;
-    int CellStart(int bar, int index) const;
+    void ResizeCells();
 
-    int m_rows = 0;
-    int m_cols = 0;
-    int m_fixedRows = 0;
-    int m_fixedCols = 0;
-    int m_defaultRowHeight = 20;
-    int m_defaultColWidth = 64;
-    std::vector<int> m_rowHeights;
-    std::vector<int> m_colWidths;
+    mutable GridGeometry m_geo;
     std::vector<std::vector<CGridCellBase>> m_cells;
     CCellID m_focus;
     CCellID m_tracked;

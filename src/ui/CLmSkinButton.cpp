@@ -21,15 +21,7 @@ CLmSkinButton::CLmSkinButton(QWidget* parent, unsigned style) : QAbstractButton(
     PreSubclassWindow(style);
 }
 
-int CLmSkinButton::KindFromStyle(unsigned style)
-{
-    const unsigned type = style & 0x0Fu;
-    if ((type & 0x03u) == 0x03u) return KIND_CHECK;
-    if ((type & 0x09u) == 0x09u) return KIND_RADIO;
-    return KIND_PUSH;
-}
-
-void CLmSkinButton::PreSubclassWindow(unsigned style) { m_kind = KindFromStyle(style); }
+void CLmSkinButton::PreSubclassWindow(unsigned style) { m_state.SetKind(KindFromStyle(style)); }
 
 void CLmSkinButton::SetSkin(unsigned id, short drawMode, short edge, short margin, int mask)
 {
@@ -55,8 +47,7 @@ QSize CLmSkinButton::sizeHint() const { return m_skin.isNull() ? QSize(45, 24) :
 
 void CLmSkinButton::SetCheck(int check)
 {
-    m_checked = m_kind != KIND_PUSH && check != 0;
-    if (m_checked && m_kind == KIND_RADIO) PostUncheckAlongGroup();
+    if (m_state.SetCheck(check)) PostUncheckAlongGroup();
     update();
 }
 
@@ -71,31 +62,19 @@ void CLmSkinButton::SetDialogGroup(const QList<QWidget*>& members)
 void CLmSkinButton::PostUncheckAlongGroup()
 {
     if (!m_group || parentWidget() == nullptr) return;
-    const int self = m_group->indexOf(QPointer<QWidget>(this));
-    if (self < 0) return;
-    const int n = int(m_group->size());
-    for (int i = 1; i < n; ++i) {
-        QWidget* w = m_group->at((self + i) % n).data();
+    const int self = int(m_group->indexOf(QPointer<QWidget>(this)));
+    for (int i : SkinButtonState::UncheckOrder(self, int(m_group->size()))) {
+        QWidget* w = m_group->at(i).data();
         if (w != nullptr && w != this) QCoreApplication::postEvent(w, new WindowMessageEvent(WM_SKIN_UNCHECK, 0, 0));
     }
 }
 
-int CLmSkinButton::FrameFor(bool disabled, bool pressed, bool checked, bool hover)
-{
-    if (disabled) return 3;
-    if (pressed || checked) return 2;
-    return hover ? 1 : 0;
-}
-
-int CLmSkinButton::CurrentFrame() const { return FrameFor(!isEnabled(), isDown(), m_checked, m_hover); }
+int CLmSkinButton::CurrentFrame() const { return m_state.Frame(!isEnabled(), isDown()); }
 
 bool CLmSkinButton::event(QEvent* e)
 {
     if (e->type() == WindowMessageEvent::TypeOf(WM_SKIN_UNCHECK)) {
-        if (m_checked) {
-            m_checked = false;
-            update();
-        }
+        if (m_state.Uncheck()) update();
         return true;
     }
     return QAbstractButton::event(e);
@@ -173,12 +152,12 @@ void CLmSkinButton::DrawItem(QImage& dc)
         }
         return;
     }
-    if (isDown() || m_checked) {
+    if (isDown() || m_state.Checked()) {
         DrawFrame(dc, 2, item, m_drawMode);
         caption.translate(2, 1);
         if (m_edge) DrawEdge(dc, true);
     } else {
-        DrawFrame(dc, m_hover ? 1 : 0, item, m_drawMode);
+        DrawFrame(dc, m_state.Hover() ? 1 : 0, item, m_drawMode);
         if (m_edge) DrawEdge(dc, false);
     }
     if (hasFocus() && m_margin > 0)
@@ -193,32 +172,27 @@ void CLmSkinButton::DrawItem(QImage& dc)
 
 void CLmSkinButton::ActAsReleasedOver()
 {
-    if (m_kind == KIND_CHECK) SetCheck(m_checked ? 0 : 1);
-    if (m_kind == KIND_RADIO) SetCheck(1);
+    if (m_state.Kind() == KIND_PUSH) return;
+    if (m_state.ActAsReleasedOver()) PostUncheckAlongGroup();
+    update();
 }
 
 void CLmSkinButton::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && m_hover) {
-        m_hover = false;
-        update();
-    }
+    if (e->button() == Qt::LeftButton && m_state.Press()) update();
     QAbstractButton::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton && isDown()) m_mouseDown = true;
+    if (e->button() == Qt::LeftButton && isDown()) m_state.PressTaken();
 }
 
 void CLmSkinButton::mouseMoveEvent(QMouseEvent* e)
 {
-    if (m_mouseDown) {
+    if (m_state.MouseDown()) {
         // Qt's press tracking shows the button pressed exactly while the
         // pointer is over it.
         QAbstractButton::mouseMoveEvent(e);
         return;
     }
-    if (!m_hover && rect().contains(e->position().toPoint())) {
-        m_hover = true;
-        update();
-    }
+    if (rect().contains(e->position().toPoint()) && m_state.PointerOver()) update();
     // A press that ended with the focus no longer tracks the pointer.
     e->ignore();
 }
@@ -226,10 +200,9 @@ void CLmSkinButton::mouseMoveEvent(QMouseEvent* e)
 void CLmSkinButton::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
-        const bool over = m_mouseDown && hitButton(e->position().toPoint());
+        const bool over = m_state.MouseDown() && hitButton(e->position().toPoint());
         if (over) ActAsReleasedOver();
-        const bool wasDown = m_mouseDown;
-        m_mouseDown = false;
+        const bool wasDown = m_state.Release();
         if (!wasDown && isDown()) setDown(false);
     }
     QAbstractButton::mouseReleaseEvent(e);
@@ -243,27 +216,18 @@ void CLmSkinButton::keyPressEvent(QKeyEvent* e)
 
 void CLmSkinButton::focusOutEvent(QFocusEvent* e)
 {
-    if (m_mouseDown) {
-        m_mouseDown = false;
-        setDown(false);
-    }
+    if (m_state.FocusLost()) setDown(false);
     QAbstractButton::focusOutEvent(e);
 }
 
 void CLmSkinButton::enterEvent(QEnterEvent* e)
 {
-    if (!m_mouseDown && !m_hover) {
-        m_hover = true;
-        update();
-    }
+    if (m_state.PointerOver()) update();
     QAbstractButton::enterEvent(e);
 }
 
 void CLmSkinButton::leaveEvent(QEvent* e)
 {
-    if (m_hover) {
-        m_hover = false;
-        update();
-    }
+    if (m_state.Leave()) update();
     QAbstractButton::leaveEvent(e);
 }

@@ -8,8 +8,9 @@
 // WM_SKIN_UNCHECK to the other members of its dialog group, an ordered
 // list of sibling widgets.
 //
-// The strip is read through the skin loader: a "UI" skin file for the
-// twelve named ids, else the built-in art. The button paints into its own
+// The kind, check, hover and mouse-down states and their rules are its
+// SkinButtonState's. The strip is read through the skin loader: a "UI"
+// skin file for the twelve named ids, else the built-in art. The button paints into its own
 // image (the parent's skin under it for masked frames) and paintEvent
 // copies it. UI thread only; the widget tree owns the button.
 #pragma once
@@ -21,10 +22,16 @@
 
 #include <memory>
 
+#include "ui/SkinButtonState.h"
+
 class CLmSkinButton : public QAbstractButton {
     Q_OBJECT
 public:
-    enum Kind { KIND_PUSH = 0, KIND_CHECK = 2, KIND_RADIO = 4 };
+    enum Kind {
+        KIND_PUSH = SkinButtonState::KIND_PUSH,
+        KIND_CHECK = SkinButtonState::KIND_CHECK,
+        KIND_RADIO = SkinButtonState::KIND_RADIO
+    };
 
     // `style` is the declared button style (BS_PUSHBUTTON 0,
     // BS_AUTOCHECKBOX 3, BS_AUTORADIOBUTTON 9, ...).
@@ -32,7 +39,7 @@ public:
 
     // The kind by the style's type bits: both low bits set gives check,
     // else bits 0 and 3 set gives radio, anything else push.
-    static int KindFromStyle(unsigned style);
+    static int KindFromStyle(unsigned style) { return SkinButtonState::KindFromStyle(style); }
     // Takes the kind from the style (the constructor calls it).
     void PreSubclassWindow(unsigned style);
 
@@ -45,14 +52,17 @@ public:
     // Check state: a push button stays unchecked; a radio button set
     // checked posts WM_SKIN_UNCHECK along its group.
     void SetCheck(int check);
-    int GetCheck() const { return m_checked ? 1 : 0; }
+    int GetCheck() const { return m_state.GetCheck(); }
 
     // Makes `members` one dialog group, in this order (skin buttons and
     // other controls alike; only skin buttons react to the un-check).
     static void SetDialogGroup(const QList<QWidget*>& members);
 
     // The picture a state shows.
-    static int FrameFor(bool disabled, bool pressed, bool checked, bool hover);
+    static int FrameFor(bool disabled, bool pressed, bool checked, bool hover)
+    {
+        return SkinButtonState::FrameFor(disabled, pressed, checked, hover);
+    }
     int CurrentFrame() const;
 
     // Paints the button into `dc` (the item rectangle is dc's rectangle).
@@ -61,12 +71,12 @@ public:
     // a masked strip combines it with what `dc` holds there.
     void DrawFrame(QImage& dc, int n, const QRect& item, int drawMode);
 
-    int Kind() const { return m_kind; }
+    int Kind() const { return m_state.Kind(); }
     int DrawMode() const { return m_drawMode; }
     int Margin() const { return m_margin; }
     bool MaskFlag() const { return m_mask != 0; }
-    bool Hover() const { return m_hover; }
-    bool MouseDown() const { return m_mouseDown; }
+    bool Hover() const { return m_state.Hover(); }
+    bool MouseDown() const { return m_state.MouseDown(); }
     QSize FrameSize() const { return QSize(m_frameWidth, m_frameHeight); }
 
     QSize sizeHint() const override;
@@ -89,11 +99,8 @@ private:
     void PostUncheckAlongGroup();
     void DrawEdge(QImage& dc, bool sunken) const;
 
-    bool m_checked = false;
-    int m_kind = KIND_PUSH;
+    SkinButtonState m_state;
     int m_mask = 0;
-    bool m_hover = false;
-    bool m_mouseDown = false;
     QImage m_skin;
     int m_frameWidth = 0;
     int m_frameHeight = 0;

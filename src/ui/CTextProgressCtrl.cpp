@@ -4,51 +4,25 @@
 
 #include <QPainter>
 
-#include <cmath>
+#include <algorithm>
+#include <utility>
 
 #include "ui/GdiDraw.h"
 
-namespace {
-
-// trunc(width x (pos - lower) / (upper - lower)), computed so that whole
-// fractions come out whole (29 of 100 on 200 px is 58, not 57.99...).
-long long Scaled(long long width, int pos, int lower, int upper)
-{
-    const double v = double(width) * (double(pos) - lower) / (double(upper) - lower);
-    if (!std::isfinite(v)) return 0;
-    return (long long)std::trunc(std::clamp(v, -1e15, 1e15));
-}
-
-}  // namespace
-
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
-void CTextProgressCtrl::SetRange(int lower, int upper)
-{
-    m_lower = lower;
-    m_upper = upper;
-}
+void CTextProgressCtrl::SetRange(int lower, int upper) { m_numbers.SetRange(lower, upper); }
 
 void CTextProgressCtrl::GetRange(int& lower, int& upper) const
 {
-    lower = m_lower;
-    upper = m_upper;
+    lower = m_numbers.Lower();
+    upper = m_numbers.Upper();
 }
 
 int CTextProgressCtrl::SetPos(int position)
 {
-    const int old = m_pos;
-    m_pos = position;
-    if (m_upper == m_lower) {
-        m_filledWidth = 0;
-        return old;
-    }
-    const long long w = Scaled(width(), m_pos, m_lower, m_upper);
-    const int filled = int(std::clamp<long long>(w, -1000000000LL, 1000000000LL));
-    if (filled != m_filledWidth) {
-        m_filledWidth = filled;
-        if (isVisible()) repaint();
-    }
+    const int old = m_numbers.Pos();
+    if (m_numbers.SetPos(position, width()) && isVisible()) repaint();
     return old;
 }
 
@@ -93,16 +67,14 @@ int CTextProgressCtrl::GetWindowText(QString& out, int maxChars) const
 QString CTextProgressCtrl::DisplayText() const
 {
     if (!m_text.isEmpty()) return m_text;
-    if (m_upper == m_lower) return QString();
-    return QStringLiteral("%1%").arg(Scaled(100, m_pos, m_lower, m_upper));
+    return QString::fromStdString(m_numbers.Percentage());
 }
 
 bool CTextProgressCtrl::PaintBar(QImage& dc) const
 {
-    if (m_upper <= m_lower || dc.isNull()) return false;
+    if (!m_numbers.Drawable() || dc.isNull()) return false;
     const QRect r = dc.rect();
-    const long long edge = r.left() + Scaled(r.width(), m_pos, m_lower, m_upper);
-    const int x = int(std::clamp<long long>(edge, r.left() - 1, r.right() + 1));
+    const int x = m_numbers.FillEdge(r.left(), r.width());
     const QRect filled(QPoint(r.left(), r.top()), QPoint(x - 1, r.bottom()));
     const QRect empty(QPoint(x, r.top()), r.bottomRight());
     QPainter p(&dc);
@@ -129,5 +101,5 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
 void CTextProgressCtrl::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    m_filledWidth = -1;
+    m_numbers.Resized();
 }

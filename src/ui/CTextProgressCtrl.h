@@ -4,7 +4,7 @@
 // colours changing exactly at the fill edge. The position is not clamped
 // (150 of 0..100 reads "150%"). SetPos repaints at once, and only when
 // the filled width in pixels changed; a resize makes the next SetPos
-// repaint.
+// repaint. The range, position, fill and percentage are its ProgressText's.
 //
 // UI thread only (workers reach it through queued calls); the widget tree
 // owns it.
@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <cstdint>
+
+#include "ui/ProgressText.h"
 
 class CTextProgressCtrl : public QWidget {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
     // Stores the position and answers the previous one; repaints when the
     // filled width changed. Equal bounds store a filled width of 0.
     int SetPos(int position);
-    int GetPos() const { return m_pos; }
+    int GetPos() const { return m_numbers.Pos(); }
 
     // Colours as 0x00BBGGRR; each answers the previous value. The
     // background colour is accepted and not used: the empty part is white.
@@ -43,7 +45,7 @@ public:
 
     // The text a paint shows now.
     QString DisplayText() const;
-    int FilledWidth() const { return m_filledWidth; }
+    int FilledWidth() const { return m_numbers.FilledWidth(); }
 
     // Paints the bar into `dc` (the client size); false, with nothing
     // drawn, when the upper bound is not above the lower.
@@ -54,11 +56,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    int m_pos = 0;
-    int m_lower = 0;
-    int m_upper = 100;
+    ProgressText m_numbers;
     QString m_text;
-    int m_filledWidth = -1;
     uint32_t m_barColor = 0xFF8080;
     uint32_t m_bkColor = 0xFFFFFF;
     uint32_t m_textColor = 255;    // over the empty part

@@ -470,22 +470,24 @@ TEST_F(MainControllerTest, PositionReports)
     CardListed();
     for (auto [count, max] : {std::pair{0, 0}, {1, 0}, {1800, 1799}}) {
         ctl->OnEngineMessage(WM_POSITION_RANGE, 0, count);
-        EXPECT_EQ(view.sliderMax, max) << count;
+        EXPECT_EQ(view.positionSlider.Maximum(), max) << count;
     }
 
-    // While dragging, a position moves the G-sensor cursor, not the thumb.
+    // While dragging, a position moves the G-sensor cursor, not the thumb:
+    // 50 of 0..1799 puts the thumb centre at trunc(629 x 50 / 1799) + 5 = 22,
+    // and the cursor 10 px right of it.
     view.gsensorWindow = true;
-    view.thumbPixel = 100;
-    view.sliderPos = 7;
+    view.positionSlider.SetPos(7);
     ctl->m_bSliderDrag = 1;
     ctl->OnEngineMessage(WM_PLAY_POSITION, 0, 50);
-    EXPECT_EQ(view.sliderPos, 7);
-    EXPECT_EQ(view.log.back(), "GSensorCursor 110.000000 50");
+    EXPECT_EQ(view.positionSlider.Pos(), 7);
+    EXPECT_EQ(view.log.back(), "GSensorCursor 32.000000 50");
+    // On a small screen: 60 is at 25, and the cursor at 25 x 0.42 + 16.1.
     view.smallScreen = true;
     ctl->m_bSliderDrag = 0;
     ctl->OnEngineMessage(WM_PLAY_POSITION, 0, 60);
-    EXPECT_EQ(view.sliderPos, 60);
-    EXPECT_EQ(view.log.back(), "GSensorCursor 58.100000 60");
+    EXPECT_EQ(view.positionSlider.Pos(), 60);
+    EXPECT_EQ(view.log.back(), "GSensorCursor 26.600000 60");
 }
 
 TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
@@ -526,7 +528,7 @@ TEST_F(MainControllerTest, SourceLostDrainsWaitingReportsOnceAndIgnoresANestedLo
     EXPECT_EQ(ctl->m_nLastFileIndx, -1);
     EXPECT_EQ(ctl->m_bPaused, 1);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::PositionSlider));
-    EXPECT_EQ(view.sliderPos, 0);
+    EXPECT_EQ(view.positionSlider.Pos(), 0);
 }
 
 TEST_F(MainControllerTest, SpeedsAndPause)
@@ -682,15 +684,16 @@ TEST_F(MainControllerTest, ReportsAroundTheFirstSliderMoveLeaveTheThumbWithTheUs
 {
     CardListed();
     Playing();
+    ctl->OnPositionRange(1800);
     ctl->OnPlayPosition(12);
-    EXPECT_EQ(view.sliderPos, 12);
-    view.sliderPos = 5;  // the user's move, before the window hears of it
+    EXPECT_EQ(view.positionSlider.Pos(), 12);
+    view.positionSlider.SetPos(5);  // the user's move, before the window hears of it
     ctl->OnPlayPosition(13);
     ctl->OnSliderDragStart(MainCtl::PositionSlider, 5);
-    EXPECT_EQ(view.sliderPos, 5);
+    EXPECT_EQ(view.positionSlider.Pos(), 5);
     ctl->OnPlayPosition(14);
-    EXPECT_EQ(view.sliderPos, 5);
-    ctl->OnSliderRelease(MainCtl::PositionSlider, view.sliderPos);
+    EXPECT_EQ(view.positionSlider.Pos(), 5);
+    ctl->OnSliderRelease(MainCtl::PositionSlider, view.positionSlider.Pos());
     EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string>{"Pause", "Seek 5", "Seek 5", "Play"}));
 }
 

@@ -1,5 +1,5 @@
 // Scripted stand-ins for the main window's logic: a view that records the
-// controls' states and every box, an engine that logs each call with its
+// controls' states and every box and scales its sliders as the real ones, an engine that logs each call with its
 // arguments and answers as scripted, and services with a fixed clock,
 // scripted password checks and a drive lister.
 #pragma once
@@ -20,9 +20,19 @@
 #include "engine/GpsValEntry.h"
 #include "engine/ZTFileInfo.h"
 #include "ui/DriveLister.h"
+#include "ui/SliderScale.h"
 
 class FakeMainView : public MainView {
 public:
+    // A slider of the skin's channel and thumb widths, unmoved and enabled.
+    static SliderScale Slider(int channelWidth, int thumbWidth)
+    {
+        SliderScale s;
+        s.SetWidth(channelWidth);
+        s.SetThumbWidth(thumbWidth);
+        return s;
+    }
+
     struct Box {
         std::string text;
         std::string caption;
@@ -45,9 +55,10 @@ public:
     bool gsensorWindow = false;
     bool smallScreen = false;
     int endResult = 0;
-    int sliderMax = 0;
-    int sliderPos = -1;
-    int thumbPixel = 0;
+    // The position slider (channel 341, thumb 347) and the volume slider
+    // (channel 190, thumb 192).
+    SliderScale positionSlider = Slider(640, 11);
+    SliderScale volumeSlider = Slider(100, 13);
     std::function<void()> onDrain;
     std::function<void()> onSourceDialog;
 
@@ -66,23 +77,32 @@ public:
     void ClearList() override { log.push_back("ClearList"); }
     void ClearGrid() override { log.push_back("ClearGrid"); }
     void HideProgress() override { log.push_back("HideProgress"); }
+    SliderScale* SliderOf(int id) { return id == 1088 ? &positionSlider : id == 1090 ? &volumeSlider : nullptr; }
+    const SliderScale* SliderOf(int id) const { return const_cast<FakeMainView*>(this)->SliderOf(id); }
     void SetSliderRange(int id, int minimum, int maximum, bool) override
     {
-        if (id == 1088) sliderMax = maximum;
-        (void)minimum;
+        if (SliderScale* s = SliderOf(id)) s->SetRange(minimum, maximum);
     }
     void SetSliderRangeMax(int id, int maximum) override
     {
-        if (id == 1088) sliderMax = maximum;
+        if (SliderScale* s = SliderOf(id)) s->SetRange(s->Minimum(), maximum);
     }
     void ApplySliderRange(int) override { log.push_back("ApplySliderRange"); }
     int SetSliderPos(int id, int position) override
     {
-        if (id == 1088) sliderPos = position;
-        return thumbPixel;
+        SliderScale* s = SliderOf(id);
+        return s ? s->SetPos(position) : 0;
     }
-    int SliderValueToPixel(int, int) const override { return thumbPixel; }
-    int SliderPos(int) const override { return sliderPos; }
+    int SliderValueToPixel(int id, int value) const override
+    {
+        const SliderScale* s = SliderOf(id);
+        return s ? s->ValueToPixel(value) : 0;
+    }
+    int SliderPos(int id) const override
+    {
+        const SliderScale* s = SliderOf(id);
+        return s ? s->Pos() : 0;
+    }
     void RepaintWindow(bool erase) override { log.push_back(erase ? "RepaintWindow erase" : "RepaintWindow"); }
     void RepaintDisplay(bool) override {}
     void UpdateWindow() override {}

@@ -1,8 +1,9 @@
 // Stand-ins for the recordings list and the file grid: a RecordingsView
-// that keeps rows, selection, cells, focus and scroll position as the real
-// controls would (scroll lines of 24 pixels) and logs its grid calls, a main
-// view that hands it out and logs the map's status calls, and builders of
-// the player's list entries. Times are local (tests set TZ=UTC).
+// that keeps rows, selection, cells and focus as the real controls would,
+// the grid's counts, sizes and scrolling in the real GridGeometry (its
+// viewport the grid's rectangle less the frame), and logs its grid calls; a
+// main view that hands it out and logs the map's status calls; and builders
+// of the player's list entries. Times are local (tests set TZ=UTC).
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "MainFakes.h"
 #include "app/RecordingsView.h"
 #include "engine/ZTFileInfo.h"
+#include "ui/GridGeometry.h"
 
 // One list entry: start (year, month, day, hour, minute, second), frame rate
 // and count, lock flags, damaged flag, group key.
@@ -77,12 +79,11 @@ public:
     bool vertical = true;
     int height = 530;
     int layoutWidth = 280;
-    int gridRows = 0, gridColumns = 0, fixedRows = 0, fixedColumns = 0;
-    std::map<int, int> rowHeights, columnWidths;
+    // The grid window's frame, a side.
+    static constexpr int kFrame = 2;
+    mutable GridGeometry grid;
     std::map<std::pair<int, int>, FileGridCell> cells;
     CCellID focus;
-    int scroll[2] = {0, 0};
-    int scrollMax[2] = {0, 100000};
     bool throwOnCounts = false;
     std::vector<std::string> log;
 
@@ -111,50 +112,54 @@ public:
     bool GridVertical() const override { return vertical; }
     int GridHeight() const override { return height; }
     int GridLayoutWidth() const override { return layoutWidth; }
+    // The grid's geometry in a viewport of the window's size as it is now.
+    GridGeometry& Grid() const
+    {
+        grid.SetViewport(layoutWidth - 2 * kFrame, height - 2 * kFrame);
+        return grid;
+    }
+    static int BarOf(Bar bar) { return bar == Vertical ? SB_VERT : SB_HORZ; }
+
     void GridReset() override
     {
         log.push_back("GridReset");
-        gridRows = gridColumns = fixedRows = fixedColumns = 0;
+        grid.Clear();
         cells.clear();
-        rowHeights.clear();
-        columnWidths.clear();
         focus = {};
-        scroll[0] = scroll[1] = 0;
     }
     void GridSetCounts(int r, int c, int fr, int fc) override
     {
         if (throwOnCounts) throw std::bad_alloc();
-        gridRows = r;
-        gridColumns = c;
-        fixedRows = fr;
-        fixedColumns = fc;
+        grid.SetRowCount(r);
+        grid.SetColumnCount(c);
+        grid.SetFixedRowCount(fr);
+        grid.SetFixedColumnCount(fc);
     }
-    void GridSetRowHeight(int row, int h) override { rowHeights[row] = h; }
-    void GridSetColumnWidth(int column, int w) override { columnWidths[column] = w; }
+    void GridSetRowHeight(int row, int h) override { grid.SetRowHeight(row, h); }
+    void GridSetColumnWidth(int column, int w) override { grid.SetColumnWidth(column, w); }
     void GridSetCell(int row, int column, const FileGridCell& cell) override { cells[{row, column}] = cell; }
     void GridRefresh() override { log.push_back("GridRefresh"); }
     void GridInvalidate() override { log.push_back("GridInvalidate"); }
-    int GridRowCount() const override { return gridRows; }
-    int GridColumnCount() const override { return gridColumns; }
+    int GridRowCount() const override { return grid.RowCount(); }
+    int GridColumnCount() const override { return grid.ColumnCount(); }
     void GridSetFocusCell(int row, int column) override
     {
         log.push_back("Focus " + std::to_string(row) + " " + std::to_string(column));
-        if (row < gridRows && column < gridColumns && row >= 0 && column >= 0) focus = {row, column};
+        const CCellID cell = grid.FocusTarget(row, column);
+        if (cell.IsValid()) focus = cell;
     }
     CCellID GridFocusCell() const override { return focus; }
-    int GridScrollPos(Bar bar) const override { return scroll[bar]; }
-    int GridScrollMax(Bar bar) const override { return scrollMax[bar]; }
+    int GridScrollPos(Bar bar) const override { return Grid().ScrollPos(BarOf(bar)); }
+    int GridScrollMax(Bar bar) const override { return Grid().ScrollMax(BarOf(bar)); }
     bool GridSetScrollPos(Bar bar, int position) override
     {
         log.push_back("ScrollPos " + std::to_string(position));
-        if (position < -1 || position > scrollMax[bar]) return false;
-        scroll[bar] = position < 0 ? 0 : position;
-        return true;
+        return Grid().SetScrollPos(BarOf(bar), position);
     }
     void GridSendScroll(Bar bar, ScrollCode code) override
     {
         log.push_back(code == LineDown ? "LineDown" : "LineUp");
-        scroll[bar] = code == LineDown ? std::min(scrollMax[bar], scroll[bar] + 24) : std::max(0, scroll[bar] - 24);
+        Grid().Scroll(BarOf(bar), code == LineDown ? SB_LINEDOWN : SB_LINEUP);
     }
 };
 

@@ -115,11 +115,11 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
     EXPECT_EQ(ctl.Recordings().RowToFileIndex(1), 2);
 
     ctl.SetGridDate();
-    EXPECT_EQ(ui().gridRows, 22);  // 530 px: the header and 21 rows
-    EXPECT_EQ(ui().gridColumns, 2);
-    EXPECT_EQ(ui().columnWidths[1], 208);
-    EXPECT_EQ(ui().rowHeights[0], 21);
-    EXPECT_EQ(ui().rowHeights[21], 24);
+    EXPECT_EQ(ui().grid.RowCount(), 22);  // 530 px: the header and 21 rows
+    EXPECT_EQ(ui().grid.ColumnCount(), 2);
+    EXPECT_EQ(ui().grid.ColumnWidth(1), 208);
+    EXPECT_EQ(ui().grid.RowHeight(0), 21);
+    EXPECT_EQ(ui().grid.RowHeight(21), 24);
     EXPECT_EQ(ui().cells[std::make_pair(5, 0)].text, "G2-3");
     EXPECT_EQ(ui().focus, CCellID(1, 1));
     EXPECT_EQ(ui().SelectedListRow(), 0);
@@ -129,7 +129,7 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
     // No source: the rows that fit, empty, and the grid stays disabled.
     ctl.m_nLastFileIndx = -1;
     ctl.SetGridDate();
-    EXPECT_EQ(ui().gridRows, 22);
+    EXPECT_EQ(ui().grid.RowCount(), 22);
     EXPECT_EQ(ui().cells[std::make_pair(1, 0)].text, "");
     EXPECT_FALSE(view.enabled[MainCtl::Grid]);
 }
@@ -324,11 +324,11 @@ TEST_F(RecordingsPartTest, GridClicksAndDoubleClicks)
 
 TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
 {
-    Listed({40});
-    ui().scrollMax[RecordingsView::Vertical] = 21 + 40 * 24 - 526;
+    Listed({40});  // 21 + 40 x 24 px of rows in a view of 526: the bar ends at 455
+    ASSERT_EQ(ui().GridScrollMax(RecordingsView::Vertical), 21 + 40 * 24 - 526);
     ctl.UpdateGridScroll(30, false);
     EXPECT_EQ(ui().log, (std::vector<std::string>{"ScrollPos 216", "LineDown", "GridRefresh"}));
-    EXPECT_EQ(ui().scroll[RecordingsView::Vertical], 240);
+    EXPECT_EQ(ui().GridScrollPos(RecordingsView::Vertical), 240);
 
     // Back near the top: clamped to 0 instead of refused.
     ui().log.clear();
@@ -341,11 +341,12 @@ TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
     ui().log.clear();
     ctl.UpdateGridScroll(0, false);
     EXPECT_EQ(ui().log, (std::vector<std::string>{"ScrollPos 0", "LineDown", "LineUp", "GridRefresh"}));
-    // Past the bar's end: held at its end.
-    ui().scrollMax[RecordingsView::Vertical] = 400;
+    // Past the bar's end: held at its end (the last file, numbered from 1 as
+    // the focus update passes it, would ask for (40 - 21) x 24 = 456).
     ui().log.clear();
-    ctl.UpdateGridScroll(39, false);
-    EXPECT_EQ(ui().log.front(), "ScrollPos 400");
+    ctl.UpdateGridScroll(40, false);
+    EXPECT_EQ(ui().log.front(), "ScrollPos 455");
+    EXPECT_EQ(ui().GridScrollPos(RecordingsView::Vertical), 455);
 
     // The last file has no next file to mark.
     view.mapWindow = true;
@@ -359,10 +360,10 @@ TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
 
     // A number past the grid's cells comes round; a grid of one cell
     // leaves it alone.
-    ui().gridRows = 3;
+    ui().grid.SetRowCount(3);
     ctl.OnPlayNext(3);
     EXPECT_EQ(ctl.m_nCurFileIndx, 0);
-    ui().gridRows = 1;
+    ui().grid.SetRowCount(1);
     ctl.m_nCurFileIndx = 5;
     ctl.OnPlayNext(0);
     EXPECT_EQ(ctl.m_nCurFileIndx, 1);
