@@ -5,7 +5,7 @@
 
 #include "BenchFrames.h"
 #include "common/LittleEndian.h"
-#include "fixtures/ImaAdpcmTestEncoder.h"
+#include "app/samplecard/ImaAdpcmTestEncoder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "fixtures/RecordingFileBuilder.h"
+#include "app/samplecard/RecordingFileBuilder.h"
 
 class BenchFrames;
 

@@ -41,9 +41,9 @@
 #include "engine/ZTEngineApi.h"
 #include "platform/LinuxRawDiskBackend.h"
 #include "platform/RawDiskBackend.h"
-#include "fixtures/CardImageBuilder.h"
-#include "fixtures/JobCardBuilder.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "app/samplecard/JobCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 

@@ -29,7 +29,7 @@
 #include "app/MainPanels.h"
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/CBitmapSlider.h"
 #include "ui/CGSensor.h"
 #include "ui/CGoogleMapDlg.h"

@@ -13,7 +13,7 @@
 #include "app/CZTPLAYDlg.h"
 #include "app/MainIds.h"
 #include "common/UiText.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/CColorListCtrl.h"
 #include "ui/ProfileFile.h"
 

@@ -24,7 +24,7 @@
 #include "app/QtRecordingsView.h"
 #include "app/StructUiSet.h"
 #include "common/UiText.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "platform/Trace.h"
 #include "ui/CColorListCtrl.h"
 #include "ui/CGridCtrl.h"

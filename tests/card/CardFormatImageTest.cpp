@@ -19,7 +19,8 @@
 #include "card/CardImage.h"
 #include "card/TDiskSystem.h"
 #include "common/LittleEndian.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "platform/VolumeControl.h"
 
 namespace {
@@ -50,10 +51,7 @@ int RunCommand(const std::string& command, std::string* output)
 }
 
 // Scratch names carry the process id: tests run side by side.
-std::string Scratch(const std::string& name)
-{
-    return CardImageBuilder::ScratchPath(std::to_string(::getpid()) + "-" + name);
-}
+std::string Scratch(const std::string& name) { return ScratchPath(std::to_string(::getpid()) + "-" + name); }
 
 std::string MakeSparseImage(const std::string& name, uint64_t bytes)
 {

@@ -24,7 +24,7 @@
 #include "card/InformationRecord.h"
 #include "card/SettingsSector.h"
 #include "common/LittleEndian.h"
-#include "fixtures/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/FakeRawDiskBackend.h"
 #include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/VolumeControl.h"
@@ -50,7 +50,7 @@ struct VolumeCall {
 // In a folder of this process: tests of this file run side by side.
 std::string WriteProgramFile(const std::string& name, size_t size)
 {
-    const std::string folder = CardImageBuilder::ScratchPath("card-format-" + std::to_string(::getpid()));
+    const std::string folder = ScratchPath("card-format-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + name;
     std::vector<char> bytes(size);
@@ -364,7 +364,7 @@ TEST_F(CardFormat, RefusalsWriteNothing)
     m_fake.ClearCalls();
     EXPECT_FALSE(tools.FormatCard("D:\\", image.data(), 100, nullptr, nullptr, &error));
     EXPECT_FALSE(tools.FormatCard("D:\\", nullptr, 49152, nullptr, nullptr, &error));
-    tools.SetProgramPath(CardImageBuilder::ScratchPath("no-such-program"));
+    tools.SetProgramPath(ScratchPath("no-such-program"));
     EXPECT_FALSE(tools.FormatCard("D:\\", image.data(), 49152, nullptr, nullptr, &error));
     m_volumeAnswer = false;
     EXPECT_FALSE(Format(tools, &error));

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "card/CardLayout.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/FakeRawDiskBackend.h"
 #include "platform/RawDevice.h"
 #include "fixtures/ScopedRawDiskBackend.h"
@@ -114,7 +115,7 @@ TEST(CardImageBuilderTest, SavedSparseImageReadsBackThroughItsDriveLetter)
     b.AddRecordingFiles(1);
     const uint8_t riff[4] = {'R', 'I', 'F', 'F'};
     b.WriteAt(b.FileAddress(1), riff, 4);
-    std::string path = CardImageBuilder::ScratchPath("builder_card_" + std::to_string(::getpid()) + ".img");
+    std::string path = ScratchPath("builder_card_" + std::to_string(::getpid()) + ".img");
     ASSERT_TRUE(b.Save(path));
 
     struct stat st {};
@@ -148,7 +149,7 @@ TEST(CardImageBuilderTest, LoadsIntoTheInMemoryBackend)
     CardImageBuilder b;
     b.AddRecordingFiles(3);
     velkor::FakeRawDiskBackend fake;
-    b.LoadInto(fake, 2);
+    fake.AddCard(2, b);
     auto dir = fake.GetData(2, static_cast<uint64_t>(b.DataStart()), 96);
     EXPECT_EQ(dir, b.ReadAt(static_cast<uint64_t>(b.DataStart()), 96));
     EXPECT_EQ(std::memcmp(dir.data() + 64, "PICT0003AVI", 11), 0);

@@ -13,7 +13,7 @@
 #include "card/SettingsSector.h"
 #include "common/LittleEndian.h"
 #include "common/UiText.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
 #include "fixtures/NotifyQueue.h"
 #include "platform/Clock.h"
 #include "fixtures/FakeRawDiskBackend.h"
@@ -44,7 +44,7 @@ protected:
             first.SetTextAt(43, "NOLABEL", 7);
             builder.SetFirstBootSector(first);
         }
-        builder.LoadInto(m_fake, 0);
+        m_fake.AddCard(0, builder);
         m_fake.AddVolume('D', 0);
         m_settingsAt = static_cast<uint64_t>(builder.DataStart()) + 9216;
         m_fake.ClearCalls();

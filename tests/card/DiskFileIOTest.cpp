@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "card/DiskFileIO.h"
-#include "fixtures/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 
 namespace {
 
 std::string TempFile(const char* name)
 {
-    std::string path = CardImageBuilder::ScratchPath(name);
+    std::string path = ScratchPath(name);
     ::unlink(path.c_str());
     return path;
 }

@@ -11,7 +11,7 @@
 #include "card/CardLayout.h"
 #include "card/TDiskFileIO.h"
 #include "card/TDiskSystem.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
 #include "fixtures/FakeRawDiskBackend.h"
 #include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/Trace.h"
@@ -249,7 +249,7 @@ TEST_F(TDiskFileIOTest, OpenByNameThroughTheCardVolume)
     b.AddRecordingFiles(2);
     const uint8_t riff[4] = {'R', 'I', 'F', 'F'};
     b.WriteAt(b.FileAddress(2), riff, 4);
-    b.LoadInto(m_fake, 1);
+    m_fake.AddCard(1, b);
     m_fake.AddVolume('E', 1);
     TDiskSystem& volume = TDiskSystem::Global();
     ASSERT_EQ(volume.Init('E'), 0);

@@ -18,7 +18,8 @@
 #include "card/CardLayout.h"
 #include "card/TDiskFileIO.h"
 #include "card/TDiskSystem.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/FakeRawDiskBackend.h"
 #include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/Trace.h"
@@ -45,7 +46,7 @@ protected:
     // Puts the image on drive 0 with volume letter 'D'.
     void Load(const CardImageBuilder& b)
     {
-        b.LoadInto(m_fake, 0);
+        m_fake.AddCard(0, b);
         m_fake.AddVolume('D', 0);
     }
 
@@ -467,7 +468,7 @@ TEST(TDiskSystemImageTest, OpensByDriveLetterAndReportsALostImageOnce)
         b.AddRecordingFiles(3);
         const uint8_t riff[4] = {'R', 'I', 'F', 'F'};
         b.WriteAt(b.FileAddress(3), riff, 4);
-        std::string path = CardImageBuilder::ScratchPath("tdisksystem_card_" + std::to_string(::getpid()) + ".img");
+        std::string path = ScratchPath("tdisksystem_card_" + std::to_string(::getpid()) + ".img");
         ASSERT_TRUE(b.Save(path));
         setenv("VELKOR_CARD_IMAGES", path.c_str(), 1);
         char letter = CardImageBuilder::LetterOfImage(path);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "platform/VolumeControl.h"
 
 using velkor::VolumeControl;
@@ -39,7 +39,7 @@ TEST(VolumeControl, ImageFilesNeedNothing)
 {
     velkor::RawVolumeInfo image;
     image.isImage = true;
-    image.diskNode = CardImageBuilder::ScratchPath("volume-control.img");
+    image.diskNode = ScratchPath("volume-control.img");
     EXPECT_TRUE(VolumeControl::UnmountCard(image));
     EXPECT_TRUE(VolumeControl::RereadPartitions(image));
     EXPECT_TRUE(VolumeControl::Eject(image));

@@ -84,7 +84,7 @@ TEST(CSourceBoxCtxStressTest, AStopThatGivesUpLeavesTheJobItsDeviceUntilItEnds)
     for (int i = 0; i < 3; ++i) card.Place(i, Small(uint8_t(i)), 0x02);
     CardJobRig rig(card);
     GatedDisk gated;
-    card.LoadInto(gated, CardJobRig::kDrive, CardJobRig::kLetter);
+    gated.AddCard(CardJobRig::kDrive, card.Card(), CardJobRig::kLetter);
     velkor::ScopedRawDiskBackend scoped(gated);
     gated.BlockWriteAt(card.FileAddress(0));
 
@@ -118,7 +118,7 @@ TEST(CSourceBoxCtxStressTest, AStopThatGivesUpLeavesTheJobItsDeviceUntilItEnds)
     EXPECT_EQ(gated.OpenHandles(), 0u);
     // The job saw the stop after its blocked write: one file wiped, and
     // nothing reported after the stop.
-    EXPECT_EQ(card.ChangedSectors(gated, CardJobRig::kDrive),
+    EXPECT_EQ(gated.ChangedSectors(CardJobRig::kDrive, card.Card()),
               (std::set<uint64_t>{card.DataStart() + 8192, card.FileAddress(0)}));
     EXPECT_TRUE(rig.owner.Ids().empty());
 }
@@ -129,7 +129,7 @@ TEST(CSourceBoxCtxStressTest, AStopThatWaitsEndsTheDeleteAfterTheCurrentFile)
     for (int i = 0; i < 3; ++i) card.Place(i, Small(uint8_t(i)), 0x02);
     CardJobRig rig(card);
     GatedDisk gated;
-    card.LoadInto(gated, CardJobRig::kDrive, CardJobRig::kLetter);
+    gated.AddCard(CardJobRig::kDrive, card.Card(), CardJobRig::kLetter);
     velkor::ScopedRawDiskBackend scoped(gated);
     gated.BlockWriteAt(card.FileAddress(1));
 
@@ -146,6 +146,6 @@ TEST(CSourceBoxCtxStressTest, AStopThatWaitsEndsTheDeleteAfterTheCurrentFile)
     release.join();
     EXPECT_EQ(gated.OpenHandles(), 0u);
     EXPECT_EQ(rig.owner.Ids(), (Ids{WM_JOB_PROGRESS, WM_JOB_PROGRESS, WM_JOB_FINISHED}));
-    EXPECT_EQ(card.ChangedSectors(gated, CardJobRig::kDrive),
+    EXPECT_EQ(gated.ChangedSectors(CardJobRig::kDrive, card.Card()),
               (std::set<uint64_t>{card.DataStart() + 8192, card.FileAddress(0), card.FileAddress(1)}));
 }

@@ -14,6 +14,7 @@
 #include "engine/CSourceBoxCtx.h"
 #include "engine/EngineMessages.h"
 #include "fixtures/CardJobRig.h"
+#include "fixtures/ScratchPath.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ size_t Opens(const velkor::FakeRawDiskBackend& fake)
 
 TEST(CSourceBoxCtxTest, EachJobsMessagesThroughTheWorker)
 {
-    const std::string out = CardImageBuilder::ScratchPath("worker-jobs");
+    const std::string out = ScratchPath("worker-jobs");
     ::mkdir(out.c_str(), 0755);
     struct Case {
         const char* name;
@@ -267,7 +268,7 @@ TEST(CSourceBoxCtxTest, StartScansAndListsTheFilesAsTheWindowsShowThem)
 
 TEST(CSourceBoxCtxTest, DiskSourcesAreNotScanned)
 {
-    const std::string dir = CardImageBuilder::ScratchPath("worker-disk");
+    const std::string dir = ScratchPath("worker-disk");
     ::mkdir(dir.c_str(), 0755);
     const std::string file = dir + "/a.avi";
     ::chmod(file.c_str(), 0644);
@@ -315,7 +316,7 @@ TEST(CSourceBoxCtxTest, ASecondJobWhileAThreadIsHeldIsIgnored)
     EXPECT_EQ(rig.owner.Ids(), Ids{WM_JOB_FINISHED});
     EXPECT_EQ(Opens(rig.fake), 0u);
     for (const auto& r : rig.fake.Reads()) EXPECT_NE(r.position, 0u);
-    EXPECT_EQ(card.ChangedSectors(rig.fake, CardJobRig::kDrive), std::set<uint64_t>{card.DataStart() + 8192});
+    EXPECT_EQ(rig.fake.ChangedSectors(CardJobRig::kDrive, card.Card()), std::set<uint64_t>{card.DataStart() + 8192});
     // After a successful job its parameters are cleared.
     EXPECT_EQ(w.box.GetJobCode(), 0);
 
@@ -324,7 +325,7 @@ TEST(CSourceBoxCtxTest, ASecondJobWhileAThreadIsHeldIsIgnored)
     rig.owner.Clear();
     ASSERT_TRUE(w.Run(second, AVI_EVENT_DELETE_BY_GROUP));
     EXPECT_EQ(rig.owner.Ids(), (Ids{WM_JOB_PROGRESS, WM_JOB_FINISHED}));
-    EXPECT_EQ(card.ChangedSectors(rig.fake, CardJobRig::kDrive),
+    EXPECT_EQ(rig.fake.ChangedSectors(CardJobRig::kDrive, card.Card()),
               (std::set<uint64_t>{card.DataStart() + 8192, card.FileAddress(1)}));
 }
 
@@ -348,7 +349,7 @@ TEST(CSourceBoxCtxTest, AWriteJobWithoutADataStartWritesNothing)
         rig.owner.Clear();
         ASSERT_TRUE(w.Run(jobs, code));
         EXPECT_EQ(rig.fake.WriteCount(), 0u);
-        EXPECT_TRUE(card.ChangedSectors(rig.fake, CardJobRig::kDrive).empty());
+        EXPECT_TRUE(rig.fake.ChangedSectors(CardJobRig::kDrive, card.Card()).empty());
         const Ids ids = rig.owner.Ids();
         ASSERT_FALSE(ids.empty());
         EXPECT_EQ(ids.back(), WM_PLAYER_ERROR);

@@ -10,7 +10,7 @@
 
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
-#include "fixtures/MjpegTestFrames.h"
+#include "app/samplecard/MjpegTestFrames.h"
 #include "platform/MemoryPresenter.h"
 #include "platform/Trace.h"
 

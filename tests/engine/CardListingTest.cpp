@@ -14,7 +14,7 @@
 #include "engine/MediaPlayCtrl.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/PlayerRig.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "platform/LinuxRawDiskBackend.h"
 #include "fixtures/ScopedRawDiskBackend.h"
 

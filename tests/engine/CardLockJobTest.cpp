@@ -13,6 +13,7 @@
 #include "engine/CardLockJob.h"
 #include "engine/EngineMessages.h"
 #include "fixtures/CardJobRig.h"
+#include "fixtures/ScratchPath.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(CardLockJobTest, UnlockClearsExactlyTheChosenGroupsPairs)
     ASSERT_TRUE(CardLockJob::Unlock(*s, 2, nullptr));
     EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_FINISHED}));
     EXPECT_EQ(rig.unmounts, 1);
-    EXPECT_EQ(w.card.ChangedSectors(rig.fake, CardJobRig::kDrive), std::set<uint64_t>{w.Map()});
+    EXPECT_EQ(rig.fake.ChangedSectors(CardJobRig::kDrive, w.card.Card()), std::set<uint64_t>{w.Map()});
     std::map<size_t, std::pair<uint8_t, uint8_t>> expected;
     for (int d : kGroupA) expected[size_t(2 * d + 1)] = {d == 0 ? 0x08 : 0x02, 0};
     EXPECT_EQ(MapChanges(w, rig), expected);
@@ -84,7 +85,7 @@ TEST(CardLockJobTest, DeleteWipesTheFirstSectorsOfTheChosenGroupOnly)
                                                       WM_JOB_PROGRESS, WM_JOB_FINISHED}));
     std::set<uint64_t> expected = {w.Map()};
     for (int d : kGroupA) expected.insert(w.FirstSector(d));
-    EXPECT_EQ(w.card.ChangedSectors(rig.fake, CardJobRig::kDrive), expected);
+    EXPECT_EQ(rig.fake.ChangedSectors(CardJobRig::kDrive, w.card.Card()), expected);
     for (int d : kGroupA)
         EXPECT_EQ(rig.fake.GetData(CardJobRig::kDrive, w.FirstSector(d), 512), std::vector<uint8_t>(512, 0));
     EXPECT_EQ(MapChanges(w, rig).size(), 4u);
@@ -102,7 +103,7 @@ TEST(CardLockJobTest, DeleteOfSeveralEntriesAndOfAnUnlockedGroup)
     // the same).
     auto s = rig.Session({MakeJob(2, 4, 2), MakeJob(4, 6, 1)});
     ASSERT_TRUE(CardLockJob::Delete(*s));
-    EXPECT_EQ(w.card.ChangedSectors(rig.fake, CardJobRig::kDrive),
+    EXPECT_EQ(rig.fake.ChangedSectors(CardJobRig::kDrive, w.card.Card()),
               (std::set<uint64_t>{w.Map(), w.FirstSector(2), w.FirstSector(3), w.FirstSector(4)}));
     std::map<size_t, std::pair<uint8_t, uint8_t>> expected = {{5, {0x02, 0}}, {7, {0x0A, 0}}};
     EXPECT_EQ(MapChanges(w, rig), expected);
@@ -112,7 +113,7 @@ TEST(CardLockJobTest, DeleteOfSeveralEntriesAndOfAnUnlockedGroup)
     CardJobRig rig2(w2.card);
     auto s2 = rig2.Session({MakeJob(4, 6, 1)});
     ASSERT_TRUE(CardLockJob::Delete(*s2));
-    EXPECT_EQ(w2.card.ChangedSectors(rig2.fake, CardJobRig::kDrive), std::set<uint64_t>{w2.FirstSector(4)});
+    EXPECT_EQ(rig2.fake.ChangedSectors(CardJobRig::kDrive, w2.card.Card()), std::set<uint64_t>{w2.FirstSector(4)});
 }
 
 TEST(CardLockJobTest, EntriesThatDoNotMatchTheCardChangeNothing)
@@ -143,7 +144,7 @@ TEST(CardLockJobTest, EntriesThatDoNotMatchTheCardChangeNothing)
     CardJobRig rig(w.card);
     auto s = rig.Session({MakeJob(254, 0, 0)});
     EXPECT_TRUE(CardLockJob::Delete(*s));
-    EXPECT_TRUE(w.card.ChangedSectors(rig.fake, CardJobRig::kDrive).empty());
+    EXPECT_TRUE(rig.fake.ChangedSectors(CardJobRig::kDrive, w.card.Card()).empty());
     EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_FINISHED}));
 }
 
@@ -219,7 +220,7 @@ TEST(CardLockJobTest, FailuresAndTheirMessages)
         if (std::string(c.name) == "delete: stopped") s->running.store(false);
         EXPECT_EQ(c.del ? CardLockJob::Delete(*s) : CardLockJob::Unlock(*s, 2, nullptr), c.result);
         EXPECT_EQ(rig.owner.Ids(), c.ids);
-        const std::set<uint64_t> changed = w.card.ChangedSectors(rig.fake, CardJobRig::kDrive);
+        const std::set<uint64_t> changed = rig.fake.ChangedSectors(CardJobRig::kDrive, w.card.Card());
         EXPECT_EQ(changed.count(w.Map()), c.mapChanged ? 1u : 0u);
         EXPECT_EQ(changed.size() - changed.count(w.Map()), c.wipes);
     }
@@ -227,7 +228,7 @@ TEST(CardLockJobTest, FailuresAndTheirMessages)
 
 TEST(CardLockJobTest, UnlockOfDiskFilesGivesTheOwnerWriteAccess)
 {
-    const std::string dir = CardImageBuilder::ScratchPath("unlock-disk");
+    const std::string dir = ScratchPath("unlock-disk");
     ::mkdir(dir.c_str(), 0755);
     std::vector<std::string> files;
     for (const char* n : {"a.avi", "b.avi", ".c.avi", "d.avi"}) {

@@ -125,7 +125,7 @@ TEST(CardRepairJobTest, RepairRebuildsTheIndexAndChangesOnlyItsSectors)
     // 3 seconds of 10 frames stretched to 25, and 3 audio entries: 78 entries
     // in index sectors of 31, 32 and 15.
     const std::set<uint64_t> expected = {R, I, I + 512, I + 1024, R + kGSensorAreaOffset, R + kGpsAreaOffset};
-    EXPECT_EQ(card.ChangedSectors(rig.fake, CardJobRig::kDrive), expected);
+    EXPECT_EQ(rig.fake.ChangedSectors(CardJobRig::kDrive, card.Card()), expected);
 
     const std::vector<uint8_t> head = rig.fake.GetData(CardJobRig::kDrive, R, 512);
     const uint32_t V = 1 + 75;
@@ -215,7 +215,7 @@ TEST(CardRepairJobTest, RepairedRecordingsRiffCoversTheRebuiltIndex)
 
         const uint64_t I = R + f.moviSize + 500;
         const std::set<uint64_t> expected = {R, I, I + 512, I + 1024, R + kGSensorAreaOffset, R + kGpsAreaOffset};
-        EXPECT_EQ(card.ChangedSectors(rig.fake, CardJobRig::kDrive), expected);
+        EXPECT_EQ(rig.fake.ChangedSectors(CardJobRig::kDrive, card.Card()), expected);
         // 78 index entries (see above): the RIFF then ends with the index.
         const std::vector<uint8_t> head = rig.fake.GetData(CardJobRig::kDrive, R, 512);
         EXPECT_EQ(Le32(head, 4), c.raised ? uint32_t(I - R + 8 + 78 * 16) : riff);
@@ -311,7 +311,7 @@ TEST(CardRepairJobTest, RefusedRepairsLeaveTheCardByteIdentical)
         auto s = rig.Session({MakeJob(0, 0, 1)});
         EXPECT_FALSE(CardRepairJob::Run(*s));
         EXPECT_EQ(rig.fake.WriteCount(), 0u);
-        EXPECT_TRUE(card.ChangedSectors(rig.fake, CardJobRig::kDrive).empty());
+        EXPECT_TRUE(rig.fake.ChangedSectors(CardJobRig::kDrive, card.Card()).empty());
         EXPECT_EQ(rig.owner.Ids(), (std::vector<uint32_t>{WM_JOB_PROGRESS}));  // no completion
     }
     {

@@ -56,16 +56,17 @@
 #include "engine/ZTEngineApi.h"
 #include "fixtures/AviFileBuilder.h"
 #include "fixtures/AviRiffWalk.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/CardJobRig.h"
 #include "fixtures/DamageMutator.h"
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/FakeRawDiskBackend.h"
-#include "fixtures/JobCardBuilder.h"
+#include "app/samplecard/JobCardBuilder.h"
 #include "fixtures/MemoryFileIO.h"
 #include "fixtures/PeakResidentWatch.h"
-#include "fixtures/MjpegTestFrames.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/MjpegTestFrames.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
 #include "fixtures/ScopedRawDiskBackend.h"
 #include "fixtures/SparseFile.h"
@@ -422,7 +423,7 @@ const CardSubject& JobCard()
 const CardSubject& SampleCardSubject()
 {
     static const CardSubject subject = [] {
-        const std::string path = CardImageBuilder::ScratchPath("damage_sample_" + std::to_string(::getpid()) + ".img");
+        const std::string path = ScratchPath("damage_sample_" + std::to_string(::getpid()) + ".img");
         EXPECT_TRUE(MakeSampleCard(path));
         CardImageBuilder::Options options;
         options.cardBytes = std::filesystem::file_size(path);
@@ -483,7 +484,7 @@ bool InsideRecording(const CardSubject& s, const Damage& d, const std::string& n
 struct CardBench {
     explicit CardBench(const CardSubject& subject) : s(subject)
     {
-        s.card.LoadInto(fake, kDrive);
+        fake.AddCard(kDrive, s.card);
         fake.AddVolume(kLetter, kDrive);
         TDiskSystem::Global().SetMonitorTiming(10, 10);
     }

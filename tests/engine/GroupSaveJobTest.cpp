@@ -20,8 +20,8 @@
 #include "fixtures/AviRiffWalk.h"
 #include "fixtures/CardJobRig.h"
 #include "fixtures/ExternalChecker.h"
-#include "fixtures/ImaAdpcmTestEncoder.h"
-#include "fixtures/MjpegTestFrames.h"
+#include "app/samplecard/ImaAdpcmTestEncoder.h"
+#include "app/samplecard/MjpegTestFrames.h"
 #include "media/ZTAVICodecInstance.h"
 #include "platform/Trace.h"
 

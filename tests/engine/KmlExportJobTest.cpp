@@ -16,7 +16,7 @@
 #include "engine/KmlExportJob.h"
 #include "fixtures/CardJobRig.h"
 #include "fixtures/ExternalChecker.h"
-#include "fixtures/RecordingFileBuilder.h"
+#include "app/samplecard/RecordingFileBuilder.h"
 #include "media/GpsRecord.h"
 #include "media/ZTAVICodecInstance.h"
 #include "platform/Trace.h"

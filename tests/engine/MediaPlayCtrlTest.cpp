@@ -21,9 +21,10 @@
 #include "engine/CAudioRender.h"
 #include "engine/EngineMessages.h"
 #include "engine/MediaPlayCtrl.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/PlayerRig.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
 
 namespace {
@@ -566,7 +567,7 @@ protected:
     // Saves the card and opens it as the card volume.
     void Open(const RecordingCardBuilder& card)
     {
-        m_image = CardImageBuilder::ScratchPath("player_card_" + std::to_string(::getpid()) + ".img");
+        m_image = ScratchPath("player_card_" + std::to_string(::getpid()) + ".img");
         ASSERT_TRUE(card.Save(m_image));
         setenv("VELKOR_CARD_IMAGES", m_image.c_str(), 1);
         const char letter = CardImageBuilder::LetterOfImage(m_image);

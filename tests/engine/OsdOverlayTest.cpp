@@ -9,7 +9,7 @@
 #include "engine/OsdOverlay.h"
 #include "engine/SurfaceCanvas.h"
 #include "fixtures/ExternalChecker.h"
-#include "fixtures/MjpegTestFrames.h"
+#include "app/samplecard/MjpegTestFrames.h"
 #include "media/FreeTypeRasteriser.h"
 #include "media/TextMask.h"
 #include "media/TextRasteriser.h"

@@ -14,7 +14,7 @@
 #include "engine/GpsRecordDecoder.h"
 #include "engine/GpsTrackCursor.h"
 #include "fixtures/PlayerRig.h"
-#include "fixtures/RecordingFileBuilder.h"
+#include "app/samplecard/RecordingFileBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/SnapshotWriter.h"
 #include "fixtures/ExternalChecker.h"
-#include "fixtures/MjpegTestFrames.h"
+#include "app/samplecard/MjpegTestFrames.h"
 #include "platform/Surface.h"
 
 namespace fs = std::filesystem;

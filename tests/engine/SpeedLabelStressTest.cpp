@@ -12,7 +12,7 @@
 #include "engine/MediaPlayCtrl.h"
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "fixtures/ZTEngineRig.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"

@@ -19,7 +19,7 @@
 #include "engine/EngineMessages.h"
 #include "engine/GroupJob.h"
 #include "engine/ZTCtrl.h"
-#include "fixtures/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/EngineMessageLog.h"
 #include "platform/MemoryPresenter.h"
 
@@ -36,7 +36,7 @@ class ZTCtrlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        DebugLogSetPath(CardImageBuilder::ScratchPath("ztctrl_debug_" + std::to_string(::getpid()) + ".txt"));
+        DebugLogSetPath(ScratchPath("ztctrl_debug_" + std::to_string(::getpid()) + ".txt"));
     }
 };
 
@@ -240,25 +240,25 @@ TEST_F(ZTCtrlTest, SnapshotRequestArmsBothChannelsAndRepaints)
     EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, ""), 0);
     EXPECT_EQ(ctrl.GetSnapshotArmed(0) + ctrl.GetSnapshotArmed(1), 0);
     const int c1 = w1.ClearCount();
-    EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, CardImageBuilder::ScratchPath("ztctrl_snap")), 1);
+    EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, ScratchPath("ztctrl_snap")), 1);
     EXPECT_EQ(ctrl.GetSnapshotArmed(0), 1);
     EXPECT_EQ(ctrl.GetSnapshotArmed(1), 1);
     EXPECT_EQ(w1.ClearCount(), c1 + 1);
     // Refused while both are still armed.
-    EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, CardImageBuilder::ScratchPath("ztctrl_snap2")), 0);
+    EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, ScratchPath("ztctrl_snap2")), 0);
     // A channel that draws takes its snapshot and disarms (nothing to write
     // without a frame).
     ctrl.DrawOverlay(0, nullptr, nullptr, 1, 0, 0);
     EXPECT_EQ(ctrl.GetSnapshotArmed(0), 0);
     EXPECT_EQ(ctrl.GetSnapshotArmed(1), 1);
-    EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, CardImageBuilder::ScratchPath("ztctrl_snap3")), 1);
+    EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, ScratchPath("ztctrl_snap3")), 1);
 }
 
 // The log is one handle per process, so each case runs in a fresh process.
 TEST(ZTCtrlDebugLogTest, FirstControlCreatesTheLogAndLaterOnesKeepIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string state = CardImageBuilder::ScratchPath("ztctrl_state");
+    const std::string state = ScratchPath("ztctrl_state");
     const std::string log = state + "/VelkorPlayer/debug.txt";
     ::mkdir(state.c_str(), 0755);
     ::mkdir((state + "/VelkorPlayer").c_str(), 0755);
@@ -288,7 +288,7 @@ TEST(ZTCtrlDebugLogTest, FirstControlCreatesTheLogAndLaterOnesKeepIt)
 TEST(ZTCtrlDebugLogTest, LogThatCannotBeCreatedLeavesStandardErrorOnly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string blocker = CardImageBuilder::ScratchPath("ztctrl_blocker");
+    const std::string blocker = ScratchPath("ztctrl_blocker");
     {
         std::ofstream f(blocker);
         f << "a file where the folder should be";

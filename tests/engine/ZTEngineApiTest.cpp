@@ -17,7 +17,7 @@
 #include "engine/MediaPlayCtrl.h"
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
 #include "fixtures/ZTEngineRig.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "common/LittleEndian.h"
 #include "fixtures/AviFileBuilder.h"
 #include "fixtures/AviRiffWalk.h"
-#include "fixtures/MjpegTestFrames.h"
+#include "app/samplecard/MjpegTestFrames.h"
 #include "media/ZTAVICodec.h"
 
 namespace {

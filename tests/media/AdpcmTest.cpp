@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/CardImageBuilder.h"
-#include "fixtures/ImaAdpcmTestEncoder.h"
+#include "fixtures/ScratchPath.h"
+#include "app/samplecard/ImaAdpcmTestEncoder.h"
 
 namespace {
 
@@ -190,8 +190,8 @@ TEST(DecodeAdpcm, BitExactAgainstPythonAudioop)
     const uint32_t blocks = uint32_t(input.size() / 256);
 
     const std::string tag = std::to_string(::getpid());
-    const std::string in = CardImageBuilder::ScratchPath("adpcm-ref-" + tag + ".ima");
-    const std::string out = CardImageBuilder::ScratchPath("adpcm-ref-" + tag + ".pcm");
+    const std::string in = ScratchPath("adpcm-ref-" + tag + ".ima");
+    const std::string out = ScratchPath("adpcm-ref-" + tag + ".pcm");
     {
         std::ofstream f(in, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));

@@ -19,11 +19,12 @@
 #include "card/TDiskFileIO.h"
 #include "card/TDiskSystem.h"
 #include "common/LittleEndian.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/ExternalChecker.h"
-#include "fixtures/ImaAdpcmTestEncoder.h"
-#include "fixtures/MjpegTestFrames.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/ImaAdpcmTestEncoder.h"
+#include "app/samplecard/MjpegTestFrames.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "media/Adpcm.h"
 #include "media/ZTCardAVICodec.h"
 #include "fixtures/FakeRawDiskBackend.h"
@@ -84,7 +85,7 @@ protected:
         // Lock flags of the two locked ones.
         s_card->Card().SetLockPair(uint32_t(group[1]), 1, 0x02);
 
-        s_imagePath = CardImageBuilder::ScratchPath("card-recordings-" + std::to_string(::getpid()) + ".img");
+        s_imagePath = ScratchPath("card-recordings-" + std::to_string(::getpid()) + ".img");
         s_imageSaved = s_card->Save(s_imagePath);
     }
     static void TearDownTestSuite()
@@ -101,7 +102,7 @@ protected:
         if (GetParam() == Backend::Memory) {
             m_fake = std::make_unique<velkor::FakeRawDiskBackend>();
             m_scope.emplace(*m_fake);
-            s_card->LoadInto(*m_fake, 1, letter);
+            m_fake->AddCard(1, s_card->Card(), letter);
         } else {
             EXPECT_TRUE(s_imageSaved) << s_imagePath;
             setenv("VELKOR_CARD_IMAGES", s_imagePath.c_str(), 1);

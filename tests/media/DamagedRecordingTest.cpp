@@ -20,7 +20,7 @@
 #include "fixtures/ExternalChecker.h"
 #include "fixtures/MemoryFileIO.h"
 #include "fixtures/PeakResidentWatch.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "fixtures/SavedRecordingBuilder.h"
 #include "media/ZTAVICodec.h"
 #include "media/ZTCardAVICodec.h"
@@ -131,7 +131,7 @@ TEST(DamagedRecording, CardRecordingsStayBoundedAndPlay)
         LittleEndian::PutU32(entry.bytes + DirectoryEntry::kOffFileSize, c.entrySize);
         card.Card().SetEntryAt(0, entry);
         velkor::FakeRawDiskBackend fake;
-        card.LoadInto(fake, 0, 'D');
+        fake.AddCard(0, card.Card(), 'D');
         velkor::ScopedRawDiskBackend scoped(fake);
         // The volume lets go of the fake card even when a check fails.
         struct Release {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fixtures/ExternalChecker.h"
-#include "fixtures/MjpegFrames.h"
+#include "app/samplecard/MjpegFrames.h"
 #include "media/JpegSegments.h"
 
 namespace fs = std::filesystem;

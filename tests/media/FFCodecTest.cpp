@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "fixtures/MjpegFrames.h"
+#include "app/samplecard/MjpegFrames.h"
 #include "media/FrameRecord.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/LittleEndian.h"
-#include "fixtures/ImaAdpcmTestEncoder.h"
+#include "app/samplecard/ImaAdpcmTestEncoder.h"
 #include "fixtures/MemoryFileIO.h"
-#include "fixtures/MjpegTestFrames.h"
-#include "fixtures/RecordingFileBuilder.h"
+#include "app/samplecard/MjpegTestFrames.h"
+#include "app/samplecard/RecordingFileBuilder.h"
 #include "media/Adpcm.h"
 #include "media/ZTAviHeader.h"
 #include "platform/Trace.h"

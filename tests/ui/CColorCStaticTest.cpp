@@ -13,9 +13,9 @@
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "engine/ZTEngineApi.h"
-#include "fixtures/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "fixtures/EngineMessageLog.h"
-#include "fixtures/MjpegTestFrames.h"
+#include "app/samplecard/MjpegTestFrames.h"
 #include "fixtures/SavedRecordingBuilder.h"
 #include "fixtures/ZTEngineRig.h"
 #include "platform/MemoryPresenter.h"
@@ -269,7 +269,7 @@ TEST_F(CColorCStaticTest, RecordingPlayedByTheEngineShowsItsFirstFrame)
     spec.width = 640;
     spec.height = 480;
     spec.header = SavedRecordingBuilder::Header({21, 1, 2, 3, 4, 5}, 2, 2);
-    const std::string path = CardImageBuilder::ScratchPath("display_first_frame.avi");
+    const std::string path = ScratchPath("display_first_frame.avi");
     ASSERT_TRUE(SavedRecordingBuilder::Write(path, spec));
     EXPECT_EQ(ZT_SetSourceType(player, 1), 0);
     ASSERT_EQ(ZT_LoadFile(player, path.c_str()), 1);

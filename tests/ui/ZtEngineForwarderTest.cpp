@@ -9,7 +9,8 @@
 
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
-#include "fixtures/CardImageBuilder.h"
+#include "app/samplecard/CardImageBuilder.h"
+#include "fixtures/ScratchPath.h"
 #include "ui/ZtEngineForwarder.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct Progress {
 TEST(ZtEngineForwarder, SpeedTestAnswersTheRatesItMeasured)
 {
     const uint64_t cardBytes = 0x400001ull * 512;
-    const std::string path = CardImageBuilder::ScratchPath("toolbox-speed.img");
+    const std::string path = ScratchPath("toolbox-speed.img");
     std::filesystem::remove(path);
     {
         std::ofstream create(path, std::ios::binary);

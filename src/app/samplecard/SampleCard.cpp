@@ -1,7 +1,7 @@
 // The sample card's recordings.
-#include "SampleCard.h"
+#include "app/samplecard/SampleCard.h"
 
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 
 bool MakeSampleCard(const std::string& path)
 {

@@ -2,7 +2,7 @@
 // recorder card image with two groups of two-channel recordings and one HD
 // group, each with sound (a 440 Hz tone), GPS and G-sensor data; one group
 // locked; one damaged recording (never closed, no index); no password;
-// time zone 0. Built from the tests' card builders; any thread.
+// time zone 0. Built with the card builders beside it; any thread.
 #pragma once
 
 #include <string>

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "SampleCard.h"
+#include "app/samplecard/SampleCard.h"
 
 int main(int argc, char** argv)
 {
