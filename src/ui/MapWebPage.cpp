@@ -38,7 +38,8 @@ bool MapWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool i
 void MapWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                           const QString& source)
 {
-    ZT_DebugLog(QStringLiteral("map page %1:%2: %3\n").arg(source, QString::number(line), message).toUtf8().constData());
+    ZT_DebugLog(
+        QStringLiteral("map page %1:%2: %3\n").arg(source, QString::number(line), message).toUtf8().constData());
     Q_EMIT consoleMessage(static_cast<int>(level), message, line, source);
 }
 

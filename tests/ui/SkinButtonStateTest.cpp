@@ -17,7 +17,7 @@ namespace {
 //   f  the focus goes                   1, 0  the check message
 //   u  a sibling's un-check
 // Answers how often a radio check was to be told to the group.
-int Run(SkinButtonState& b, const std::string& script)
+int RunScript(SkinButtonState& b, const std::string& script)
 {
     int told = 0;
     for (char e : script) {
@@ -93,7 +93,7 @@ TEST(SkinButtonStateTest, EventScripts)
     for (const Case& c : cases) {
         SkinButtonState b;
         b.SetKind(c.kind);
-        EXPECT_EQ(Run(b, c.script), c.told) << c.kind << " " << c.script;
+        EXPECT_EQ(RunScript(b, c.script), c.told) << c.kind << " " << c.script;
         EXPECT_EQ(b.Checked(), c.checked) << c.kind << " " << c.script;
         EXPECT_EQ(b.GetCheck(), c.checked ? 1 : 0) << c.kind << " " << c.script;
         EXPECT_EQ(b.Hover(), c.hover) << c.kind << " " << c.script;
