@@ -72,7 +72,9 @@ TEST(GridGeometryTest, CellRectanglesAndHitTest)
     for (const Case& c : cases) {
         Rect r;
         EXPECT_EQ(g.CellRect(c.row, c.col, &r), c.shown) << c.row << "," << c.col;
-        if (c.shown) EXPECT_EQ(r, c.rect) << c.row << "," << c.col;
+        if (c.shown) {
+            EXPECT_EQ(r, c.rect) << c.row << "," << c.col;
+        }
     }
     Rect row;
     ASSERT_TRUE(g.RowRect(2, &row));

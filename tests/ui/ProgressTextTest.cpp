@@ -31,8 +31,9 @@ TEST(ProgressTextTest, FillEdgeAndPercentage)
         p.SetPos(c.pos, c.width);
         EXPECT_EQ(p.FilledWidth(), c.filled) << c.lower << ".." << c.upper << " at " << c.pos;
         EXPECT_EQ(p.Percentage(), std::string(c.text)) << c.lower << ".." << c.upper << " at " << c.pos;
-        if (c.lower != c.upper)
+        if (c.lower != c.upper) {
             EXPECT_EQ(p.FillEdge(10, c.width), c.edge) << c.lower << ".." << c.upper << " at " << c.pos;
+        }
         EXPECT_EQ(p.Drawable(), c.upper > c.lower) << c.lower << ".." << c.upper;
     }
 }

@@ -38,8 +38,9 @@ TEST(SliderScaleTest, ValueToPixelAndBack)
     for (const Case& c : cases) {
         const SliderScale s = Scale(c.minimum, c.maximum, c.width, c.thumb, c.left, c.right);
         EXPECT_EQ(s.ValueToPixel(c.value), c.pixel) << c.minimum << ".." << c.maximum << " " << c.value;
-        if (c.maximum != c.minimum)
+        if (c.maximum != c.minimum) {
             EXPECT_EQ(s.PixelToValue(s.ValueToPixel(c.maximum)), c.maximum) << c.minimum << ".." << c.maximum;
+        }
     }
     // A thumb as wide as its travel gives the minimum.
     EXPECT_EQ(Scale(5, 50, 13, 13).PixelToValue(40), 5);
