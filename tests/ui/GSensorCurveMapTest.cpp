@@ -124,7 +124,7 @@ TEST(GSensorCurveMapTest, BaseLineAndCursor)
     map.ShowCurrentSample(30, 0, nullptr);
     EXPECT_FALSE(map.CursorShown()) << "no samples";
     Load(map, Samples(3));
-    for (const auto [x, shown] : {std::pair{15.0, false}, {20.9, false}, {21.0, true}, {300.2, true}}) {
+    for (const auto& [x, shown] : {std::pair{15.0, false}, {20.9, false}, {21.0, true}, {300.2, true}}) {
         map.ShowCurrentSample(x, 0, nullptr);
         EXPECT_EQ(map.CursorShown(), shown) << x;
     }
