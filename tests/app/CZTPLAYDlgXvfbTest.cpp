@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -174,14 +175,16 @@ TEST_F(MainWindowXvfb, OpensACardImagePausedWithItsFirstPictureOnTheDisplay)
     EXPECT_EQ(window->RecordList()->columnWidth(0) > 0, true);
     EXPECT_TRUE(window->FileGrid()->isVisible());
 
-    // The colour window at the window's bottom-right corner, closed by a
-    // second press.
+    // The colour window at the window's bottom-right corner, as far left as
+    // keeps it on the screen; closed by a second press.
     QTest::mouseClick(window->Button(MainCtl::ColorAdjust), Qt::LeftButton);
     QPointer<CColorAdjustDlg> colour = window->ColorAdjustWindow();
     ASSERT_NE(colour, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(colour));
     const QRect frame = window->frameGeometry();
-    EXPECT_EQ(colour->frameGeometry(), QRect(frame.right() + 1, frame.bottom() + 1 - 160, 190, 160));
+    const int right = window->screen()->availableGeometry().right() + 1;
+    EXPECT_EQ(colour->frameGeometry(),
+              QRect(std::min(frame.right() + 1, right - 190), frame.bottom() + 1 - 160, 190, 160));
     EXPECT_TRUE(GrabScreen().save(Artifact("MainWindowColourAdjust.png")));
     QTest::mouseClick(window->Button(MainCtl::ColorAdjust), Qt::LeftButton);
     EXPECT_TRUE(colour.isNull());
