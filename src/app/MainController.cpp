@@ -498,6 +498,7 @@ void MainController::OnSourceLost()
     m_view.DrainEngineReports();
     m_view.ClearGpsLabels();
     m_view.MapNoSignal();
+    m_pPanels->ClearGSensor();
     m_view.UpdateWindow();
     m_bInSourceLost = false;
 }

@@ -308,6 +308,14 @@ void MainPanels::ClearGpsLabels()
     for (DlgTextLabel& label : m_labels) label.SetText(" ");
 }
 
+void MainPanels::ClearGSensor()
+{
+    if (!HasGSensor()) return;
+    // A header without samples empties the graph.
+    Panel()->GSensorSetHeader(GSensorHeader{});
+    Panel()->GSensorClearReadout();
+}
+
 void MainPanels::UpdateLanguageTexts()
 {
     if (MainPanelView* p = Panel(); p != nullptr && m_bGpsItemsMade) p->SetGpsCaption(LoadUiString(Text::SpeedCaption));

@@ -62,6 +62,8 @@ public:
     void OnSaveStarted();
     // After a source is lost: blank value texts, no signal.
     void ClearGpsLabels();
+    // After a source is lost: an open graph without curves or readout.
+    void ClearGSensor();
     void ShowNoSignal() { ShowGpsIcons(false); }
     // After a language change: the speed caption again.
     void UpdateLanguageTexts();

@@ -187,6 +187,11 @@ void QtMainPanels::GSensorSetLayoutMode(int mode)
     if (m_gsensor) m_gsensor->SetLayoutMode(mode);
 }
 
+void QtMainPanels::GSensorClearReadout()
+{
+    if (m_gsensor) m_gsensor->ClearReadout();
+}
+
 void QtMainPanels::GSensorShowCurrentSample(double x, int position)
 {
     if (m_gsensor) m_gsensor->ShowCurrentSample(x, position);

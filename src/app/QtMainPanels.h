@@ -92,6 +92,7 @@ public:
     void GSensorSetSamples(const GSensorSampleArray& samples) override;
     void GSensorCopySamplesToGraph() override;
     void GSensorSetLayoutMode(int mode) override;
+    void GSensorClearReadout() override;
     void SetPanelShown(Panel panel, bool shown) override;
     void SetPanelFloatingFlag(Panel panel, bool floating) override;
     bool QueryPanelFloating(Panel panel, bool* floating) override;

@@ -337,10 +337,18 @@ TEST_F(MainPanelsTest, GSensorWindowOpensWithTheHeldCopies)
     EXPECT_FALSE(p().gsensor.exists);
     EXPECT_FALSE(p().gsensorElement.shown);
     EXPECT_TRUE(ctl->m_pGSensorCopy);
-    // A lost source drops them.
+    // A lost source drops them, and an open graph goes blank: no samples,
+    // no readout.
     ctl->OnSourceLost();
     EXPECT_FALSE(ctl->m_pGSensorCopy);
     EXPECT_EQ(ctl->m_GSensorHeader.size, 0u);
+    EXPECT_EQ(std::count(p().log.begin(), p().log.end(), "ClearReadout"), 0);
+    ctl->OnGSensor();
+    const size_t headers = p().headers.size();
+    ctl->OnSourceLost();
+    ASSERT_EQ(p().headers.size(), headers + 1);
+    EXPECT_EQ(p().headers.back().size, 0u);
+    EXPECT_EQ(p().log.back(), "ClearReadout");
 }
 
 TEST_F(MainPanelsTest, LowScreenWarnsAndOpensTheGraphAnyway)

@@ -114,6 +114,7 @@ public:
     void GSensorSetSamples(const GSensorSampleArray& s) override { sampleSets.push_back(s); }
     void GSensorCopySamplesToGraph() override { ++copies; }
     void GSensorSetLayoutMode(int mode) override { layoutMode = mode; }
+    void GSensorClearReadout() override { log.push_back("ClearReadout"); }
 
     Window& Of(Panel p) { return p == Panel::Map ? map : gsensor; }
     Element& ElementOf(Panel p) { return p == Panel::Map ? mapElement : gsensorElement; }
