@@ -228,6 +228,8 @@ void MainController::OnDestroy()
 {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
+    // A map check still running opens nothing any more.
+    m_pPanels->AbandonMapCheck();
     if (SourceIsOpen()) {
         m_engine.Stop(m_pPlayer);
         m_engine.Close(m_pPlayer);

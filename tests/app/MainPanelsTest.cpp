@@ -184,6 +184,48 @@ TEST_F(MainPanelsTest, NetworkOrServiceDownKeepsTheAreaUntilTheNextToggle)
     }
 }
 
+// The reach check answers later: the toggle ends then, on the answer, and
+// every map press meanwhile does nothing; an answer after the window's end
+// opens nothing.
+TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
+{
+    Started();
+    p().probe.answerLater = true;
+    ctl->OnGoogleMap();
+    EXPECT_TRUE(panels().MapCheckRunning());
+    EXPECT_FALSE(p().map.exists);
+    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_TRUE(panels().InfoShown());
+    ctl->OnGoogleMap();
+    ctl->OnCommand(MainMenu::GoogleMap);
+    panels().ToggleMapWindow(5, 0);
+    EXPECT_EQ(p().probe.asked.size(), 1u);
+    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_TRUE(panels().InfoShown());
+    p().probe.Answer(true);
+    EXPECT_FALSE(panels().MapCheckRunning());
+    EXPECT_TRUE(p().map.exists);
+    EXPECT_TRUE(p().map.shown);
+    EXPECT_TRUE(p().mapElement.shown);
+    EXPECT_EQ(p().mapOption, 1);
+    EXPECT_TRUE(view.boxes.empty());
+
+    ctl->OnGoogleMap();  // closes
+    ctl->OnGoogleMap();
+    p().probe.Answer(false);
+    ExpectOneBox(157, MainView::Icon::Exclamation);
+    EXPECT_FALSE(p().map.exists);
+    EXPECT_EQ(ctl->m_bMapOn, 1);
+
+    ctl->OnGoogleMap();  // the area off
+    ctl->OnGoogleMap();
+    ASSERT_TRUE(panels().MapCheckRunning());
+    ctl->OnDestroy();
+    p().probe.Answer(true);
+    EXPECT_FALSE(p().map.exists);
+    EXPECT_TRUE(view.boxes.empty());
+}
+
 TEST_F(MainPanelsTest, OpenMapClosesWhenTheNetworkGoesOnASample)
 {
     Started();
