@@ -6,22 +6,17 @@
 // port that never answers) leaves the window painting, and a second press
 // meanwhile does nothing; a card whose image goes away while it is open
 // leaves the G-sensor graph without readout. The screenshots are kept.
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "LoopbackListeners.h"
 #include "MainWindowXvfbRig.h"
 #include "XInput.h"
 #include "app/MainIds.h"
@@ -63,36 +58,6 @@ public:
     std::vector<std::string> boxes;
     std::vector<qint64> boxTimes;
     QElapsedTimer clock;
-};
-
-// A listening socket on the loopback whose queue is full: a further
-// connect is never answered, so the reach check runs to its time limit.
-struct SilentPort {
-    int listener = -1;
-    std::vector<int> queued;
-    int port = 0;
-    SilentPort()
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), size), 0);
-        EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size), 0);
-        EXPECT_EQ(::listen(listener, 0), 0);
-        port = ntohs(a.sin_port);
-        for (int i = 0; i < 2; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            queued.push_back(fd);
-        }
-    }
-    ~SilentPort()
-    {
-        for (int fd : queued) ::close(fd);
-        ::close(listener);
-    }
 };
 
 // The program's probe on a route table with a default route, counting its
@@ -171,12 +136,7 @@ TEST_F(ToolWindowsXvfb, ColourWindowFollowsALanguageChange)
         if (toolBox == nullptr || acting || closed) return;
         acting = true;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(toolBox));
-        const auto& rows = toolBox->Logic().LanguageRows();
-        int german = -1;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].langId == 1031) german = static_cast<int>(i);
-        ASSERT_GE(german, 0);
-        qobject_cast<QComboBox*>(toolBox->Control(FormatDlgId::kLanguageList))->setCurrentIndex(german);
+        ASSERT_TRUE(SelectLanguage(*toolBox, 1031));
         QWidget* apply = toolBox->Control(FormatDlgId::kLanguageApply);
         EXPECT_TRUE(xinput::Click(apply->mapToGlobal(apply->rect().center())));
         applied = WaitFor([] { return GetUiLangId() == 1031; }, 5000);
@@ -260,7 +220,7 @@ TEST_F(ToolWindowsXvfb, MapCheckLeavesTheWindowPaintingAndASecondPressDoesNothin
                           << "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
     QObject answers;
     CountingProbe probe(routes, &answers);
-    SilentPort silent;
+    SilentListener silent;
     MapPageSettings map;
     map.googleApiUrl = QStringLiteral("https://127.0.0.1:%1/maps/api/js").arg(silent.port);
     window->Panels().SetNetworkProbe(&probe);

@@ -129,12 +129,7 @@ TEST_F(MainWindowXvfb, LanguageChosenInTheToolBoxRelabelsColumnsAndToolTips)
         auto* toolBox = qobject_cast<CFormatDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(toolBox, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(toolBox));
-        const auto& rows = toolBox->Logic().LanguageRows();
-        int german = -1;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].langId == 1031) german = static_cast<int>(i);
-        ASSERT_GE(german, 0);
-        qobject_cast<QComboBox*>(toolBox->Control(FormatDlgId::kLanguageList))->setCurrentIndex(german);
+        ASSERT_TRUE(SelectLanguage(*toolBox, 1031));
         QTest::mouseClick(qobject_cast<QPushButton*>(toolBox->Control(FormatDlgId::kLanguageApply)), Qt::LeftButton);
         chosen = true;
         toolBox->Logic().OnClose();

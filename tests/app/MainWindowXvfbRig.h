@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -27,6 +28,8 @@
 #include "fixtures/RecordingCardBuilder.h"
 #include "ui/CColorAdjustDlg.h"
 #include "ui/CColorCStatic.h"
+#include "ui/CFormatDlg.h"
+#include "ui/FormatDlgIds.h"
 
 namespace main_window_xvfb {
 
@@ -108,6 +111,19 @@ inline bool ClickControl(CZTPLAYDlg& window, int id)
     QWidget* control = window.Control(id);
     if (control == nullptr || !control->isVisible() || !control->isEnabled()) return false;
     return xinput::Click(control->mapToGlobal(control->rect().center()));
+}
+
+// Chooses a language in the ToolBox's list (not yet applied); false when
+// the list has none of that id.
+inline bool SelectLanguage(CFormatDlg& toolBox, int langId)
+{
+    const auto& rows = toolBox.Logic().LanguageRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].langId != langId) continue;
+        qobject_cast<QComboBox*>(toolBox.Control(FormatDlgId::kLanguageList))->setCurrentIndex(static_cast<int>(i));
+        return true;
+    }
+    return false;
 }
 
 // The colour window, opened by a real click on its button; null when none

@@ -18,8 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "fixtures/TestFolder.h"
+#include "LoopbackListeners.h"
 #include "app/RouteNetworkProbe.h"
+#include "fixtures/TestFolder.h"
 
 namespace {
 
@@ -38,46 +39,6 @@ std::string V6(const char* destination, const char* prefix, const char* flags, c
 }
 
 const std::string kZero6(32, '0');
-
-// A listening socket on 127.0.0.1 and its port.
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), size), 0);
-        EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size), 0);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { ::close(fd); }
-};
-
-// A listener whose queue is full: a further connect is never answered.
-struct SilentListener : Listener {
-    std::vector<int> queued;
-    SilentListener()
-    {
-        EXPECT_EQ(::listen(fd, 0), 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(port));
-        for (int i = 0; i < 2; ++i) {
-            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            queued.push_back(c);
-        }
-    }
-    ~SilentListener()
-    {
-        for (int c : queued) ::close(c);
-    }
-};
 
 // The UI thread's queue as the poster sees it: calls handed over from the
 // checks' threads, run when the test says.
