@@ -3,8 +3,8 @@
 // the colour window opens inside the screen, follows a language change made
 // in the ToolBox while it is open, and its sliders change the paused
 // picture on their first move; the Map button's reach check (3 s against a
-// port that never answers) leaves the window painting, and a second press
-// meanwhile does nothing; a card whose image goes away while it is open
+// port that never answers) leaves the window painting, a second press
+// meanwhile does nothing, and Exit ends the program meanwhile; a card whose image goes away while it is open
 // leaves the G-sensor graph without readout. The screenshots are kept.
 #include <QElapsedTimer>
 #include <QLabel>
@@ -61,7 +61,8 @@ public:
 };
 
 // The program's probe on a route table with a default route, counting its
-// reach checks; its answers come through the test's event loop.
+// reach checks and their answers; the answers come through the test's event
+// loop.
 class CountingProbe : public RouteNetworkProbe {
 public:
     CountingProbe(const std::string& routes, QObject* answers)
@@ -73,9 +74,36 @@ public:
     void CheckReach(const std::string& address, ReachAnswer answer) override
     {
         ++checks;
-        RouteNetworkProbe::CheckReach(address, std::move(answer));
+        RouteNetworkProbe::CheckReach(address, [this, answer = std::move(answer)](bool reached) {
+            ++answered;
+            answer(reached);
+        });
     }
     int checks = 0;
+    int answered = 0;
+};
+
+// The map service behind a port that never answers, and the probe the
+// window's panels ask.
+struct SilentMapService {
+    explicit SilentMapService(const std::filesystem::path& dir) : routes((dir / "route").string())
+    {
+        std::ofstream(routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                              << "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+        probe = std::make_unique<CountingProbe>(routes, &answers);
+    }
+    void Attach(CZTPLAYDlg& window)
+    {
+        window.Panels().SetNetworkProbe(probe.get());
+        MapPageSettings map;
+        map.googleApiUrl = QStringLiteral("https://127.0.0.1:%1/maps/api/js").arg(silent.port);
+        window.Panels().SetMapPageSettings(map);
+    }
+
+    std::string routes;
+    SilentListener silent;
+    QObject answers;
+    std::unique_ptr<CountingProbe> probe;
 };
 
 // Paints of a window, with their times.
@@ -215,20 +243,13 @@ TEST_F(ToolWindowsXvfb, MapCheckLeavesTheWindowPaintingAndASecondPressDoesNothin
     UseCard();
     Open(std::make_unique<BoxWindow>(SettingsPath()));
     auto& boxes = static_cast<BoxWindow&>(*window);
-    const std::string routes = (dir / "route").string();
-    std::ofstream(routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                          << "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
-    QObject answers;
-    CountingProbe probe(routes, &answers);
-    SilentListener silent;
-    MapPageSettings map;
-    map.googleApiUrl = QStringLiteral("https://127.0.0.1:%1/maps/api/js").arg(silent.port);
-    window->Panels().SetNetworkProbe(&probe);
+    SilentMapService service(dir);
+    service.Attach(*window);
     struct Restore {
         QtMainPanels& panels;
         ~Restore() { panels.SetNetworkProbe(nullptr); }
     } restore{window->Panels()};
-    window->Panels().SetMapPageSettings(map);
+    CountingProbe& probe = *service.probe;
     MainPanels& panels = window->Controller().Panels();
 
     QElapsedTimer& clock = boxes.clock;
@@ -262,6 +283,26 @@ TEST_F(ToolWindowsXvfb, MapCheckLeavesTheWindowPaintingAndASecondPressDoesNothin
     EXPECT_FALSE(window->Panels().HasMapWindow());
     EXPECT_EQ(window->Controller().m_bMapOn, 1);
     EXPECT_TRUE(panels.InfoShown());
+}
+
+// The program ends at once while a check runs; the check's answer, after the
+// window is gone, touches nothing of it (the sanitizers watch).
+TEST_F(ToolWindowsXvfb, ExitWhileTheMapCheckRuns)
+{
+    MakeCard();
+    UseCard();
+    Open(std::make_unique<BoxWindow>(SettingsPath()));
+    SilentMapService service(dir);
+    service.Attach(*window);
+    ASSERT_TRUE(ClickControl(*window, MainCtl::Map));
+    ASSERT_TRUE(WaitFor([&] { return service.probe->checks == 1; }, 3000));
+    ASSERT_TRUE(window->Controller().Panels().MapCheckRunning());
+    ASSERT_TRUE(ClickControl(*window, MainCtl::Exit));
+    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }, 5000)) << "Exit did not end the window";
+    EXPECT_TRUE(static_cast<BoxWindow&>(*window).boxes.empty());
+    window.reset();
+    EXPECT_TRUE(WaitFor([&] { return service.probe->answered == 1; }, RouteNetworkProbe::kDefaultTimeoutMs + 5000))
+        << "the check never ended";
 }
 
 TEST_F(ToolWindowsXvfb, LostCardLeavesTheGSensorGraphWithoutReadout)
