@@ -1,11 +1,11 @@
 // The map and G-sensor panels of the main window, without a toolkit: the
 // map toggle with its network checks (the reach check answers later; the
 // toggle ends when it does, and map presses meanwhile do nothing), the map
-// page refresh, the GPS
-// information area (value texts, satellites, compass, speed units) fed by
-// the player's GPS samples, the G-sensor window with the last header and
-// sample copy it is given when it opens, docking and floating, and the
-// panel windows' own messages.
+// page refresh, the GPS information area (value texts, satellites,
+// compass, speed units) fed by the player's GPS samples, the G-sensor
+// window with the last header and sample copy it is given when it opens
+// (emptied when the source is lost), docking and floating, and the panel
+// windows' own messages.
 //
 // It works on the main window's members in MainController (m_bMapOn,
 // m_nMapSelect, m_bSpeedMph, m_nLayoutMode, m_GSensorHeader,

@@ -11,8 +11,9 @@
 // windows (deleted by DestroyPanels or with it, also while they float), the
 // GPS area's statics (children of the main window) and the program's
 // network probe, whose answers come to this object's queue. The
-// controller, the settings store and the layout owner outlive it. A floating G-sensor window's close box is caught here
-// and handed to the controller queued, as the docked one's message is.
+// controller, the settings store and the layout owner outlive it. A
+// floating G-sensor window's close box is caught here and handed to the
+// controller queued, as the docked one's message is.
 #pragma once
 
 #include <QObject>
