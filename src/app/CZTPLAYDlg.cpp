@@ -485,6 +485,14 @@ int CZTPLAYDlg::WindowRight() const { return frameGeometry().right() + 1; }
 
 int CZTPLAYDlg::WindowBottom() const { return frameGeometry().bottom() + 1; }
 
+LayoutRect CZTPLAYDlg::ScreenWorkArea() const
+{
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where) return LayoutRect{};
+    const QRect a = where->availableGeometry();
+    return LayoutRect::FromXYWH(a.x(), a.y(), a.width(), a.height());
+}
+
 int CZTPLAYDlg::MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons)
 {
     QMessageBox box(this);
@@ -548,6 +556,11 @@ void CZTPLAYDlg::CloseColorAdjust()
     if (!m_colorAdjust) return;
     m_colorAdjust->hide();
     delete m_colorAdjust.data();
+}
+
+void CZTPLAYDlg::SetColorAdjustTexts()
+{
+    if (m_colorAdjust) m_colorAdjust->SetTexts();
 }
 
 // The layout is built by the first pass, the set-up's.

@@ -123,6 +123,7 @@ public:
     void EndDialog(int result) override;
     int WindowRight() const override;
     int WindowBottom() const override;
+    LayoutRect ScreenWorkArea() const override;
     int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
     bool SaveFileDialog(const std::string& filter, std::string* path) override;
     bool RunSourceDialog() override;
@@ -130,6 +131,7 @@ public:
     void ShowAbout() override;
     void OpenColorAdjust(int x, int y, int width, int height) override;
     void CloseColorAdjust() override;
+    void SetColorAdjustTexts() override;
     void DrainEngineReports() override { m_pump.Drain(); }
     void Relayout(bool dockCheck) override;
     void SetRepeatState(bool on) override;

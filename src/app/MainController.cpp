@@ -2,6 +2,7 @@
 // and transport commands.
 #include "app/MainController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -227,6 +228,8 @@ void MainController::OnDestroy()
 {
     if (m_bDestroyed) return;
     m_bDestroyed = true;
+    // A map check still running opens nothing any more.
+    m_pPanels->AbandonMapCheck();
     if (SourceIsOpen()) {
         m_engine.Stop(m_pPlayer);
         m_engine.Close(m_pPlayer);
@@ -497,6 +500,7 @@ void MainController::OnSourceLost()
     m_view.DrainEngineReports();
     m_view.ClearGpsLabels();
     m_view.MapNoSignal();
+    m_pPanels->ClearGSensor();
     m_view.UpdateWindow();
     m_bInSourceLost = false;
 }
@@ -509,6 +513,7 @@ void MainController::UpdateLanguageTexts()
     // The ID column fits the new language's marks.
     m_view.Relayout(false);
     m_pPanels->UpdateLanguageTexts();
+    if (m_bColorAdjustOpen) m_view.SetColorAdjustTexts();
     if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
         m_nLastFileIndx = -1;
         m_view.ClearList();
@@ -964,7 +969,16 @@ void MainController::OnColorAdjust()
         m_bColorAdjustOpen = false;
         return;
     }
-    m_view.OpenColorAdjust(m_view.WindowRight(), m_view.WindowBottom() - 160, 190, 160);
+    // At the window's bottom-right corner, moved back onto the screen where
+    // it would run past an edge.
+    LayoutRect at = LayoutRect::FromXYWH(m_view.WindowRight(), m_view.WindowBottom() - 160, 190, 160);
+    const LayoutRect screen = m_view.ScreenWorkArea();
+    if (!screen.IsEmpty()) {
+        const int x = std::max(screen.left, std::min(at.left, screen.right - at.Width()));
+        const int y = std::max(screen.top, std::min(at.top, screen.bottom - at.Height()));
+        at = LayoutRect::FromXYWH(x, y, at.Width(), at.Height());
+    }
+    m_view.OpenColorAdjust(at.left, at.top, at.Width(), at.Height());
     m_bColorAdjustOpen = true;
 }
 

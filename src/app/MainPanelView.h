@@ -46,6 +46,8 @@ public:
     virtual void GSensorSetSamples(const GSensorSampleArray& samples) = 0;
     virtual void GSensorCopySamplesToGraph() = 0;
     virtual void GSensorSetLayoutMode(int mode) = 0;
+    // The readout line without values.
+    virtual void GSensorClearReadout() = 0;
 
     // The panels' layout elements.
     virtual void SetPanelShown(Panel panel, bool shown) = 0;

@@ -83,6 +83,7 @@ void MainPanels::ToggleMapWindow(int mode, int option)
     MainPanelView* p = Panel();
     if (p == nullptr) return;
     if (mode == 5) {
+        if (MapCheckRunning()) return;
         const bool wasOn = m_ctl.m_bMapOn != 0;
         m_ctl.m_bMapOn = wasOn ? 0 : 1;
         if (wasOn) {
@@ -94,17 +95,17 @@ void MainPanels::ToggleMapWindow(int mode, int option)
             Box(Text::NoNetwork, Text::Warning, 1);
             return;
         }
-        if (!p->Network().CanReach(p->MapServiceAddress())) {
-            Box(Text::ServiceUnreachable, Text::Warning, 1);
-            return;
-        }
-        if (!p->HasMapWindow()) {
-            SetScriptStatementLimit();
-            p->CreateMapWindow(option, m_ctl.m_nMapSelect);
-        }
-        p->SetPanelShown(MainPanelView::Panel::Map, true);
-        m_view.Relayout(true);
-        p->ShowMapWindow(true);
+        // The connect may take the check's whole time: the window goes on
+        // meanwhile, and the toggle ends when the answer comes.
+        auto check = std::make_shared<int>(0);
+        m_mapCheck = check;
+        std::weak_ptr<int> current = check;
+        m_bInReachCall = true;
+        p->Network().CheckReach(p->MapServiceAddress(), [this, current, option](bool reached) {
+            if (current.expired()) return;
+            FinishMapToggle(option, reached);
+        });
+        m_bInReachCall = false;
         return;
     }
     if (!p->HasMapWindow()) return;
@@ -117,8 +118,30 @@ void MainPanels::ToggleMapWindow(int mode, int option)
     m_view.Relayout(true);
 }
 
+void MainPanels::FinishMapToggle(int option, bool reached)
+{
+    m_mapCheck.reset();
+    MainPanelView* p = Panel();
+    if (p == nullptr) return;
+    if (!reached) {
+        Box(Text::ServiceUnreachable, Text::Warning, 1);
+        return;
+    }
+    if (!p->HasMapWindow()) {
+        SetScriptStatementLimit();
+        p->CreateMapWindow(option, m_ctl.m_nMapSelect);
+    }
+    p->SetPanelShown(MainPanelView::Panel::Map, true);
+    m_view.Relayout(true);
+    p->ShowMapWindow(true);
+    // A later answer: the callers' focus update again, now that the map can
+    // take its mark.
+    if (!m_bInReachCall) m_ctl.UpdateFileFocus();
+}
+
 void MainPanels::OnGoogleMap()
 {
+    if (MapCheckRunning()) return;
     if (HasMap())
         ToggleMapWindow(0, 0);
     else
@@ -306,6 +329,14 @@ void MainPanels::CreateCompassIcon()
 void MainPanels::ClearGpsLabels()
 {
     for (DlgTextLabel& label : m_labels) label.SetText(" ");
+}
+
+void MainPanels::ClearGSensor()
+{
+    if (!HasGSensor()) return;
+    // A header without samples empties the graph.
+    Panel()->GSensorSetHeader(GSensorHeader{});
+    Panel()->GSensorClearReadout();
 }
 
 void MainPanels::UpdateLanguageTexts()

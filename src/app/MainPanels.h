@@ -1,9 +1,11 @@
 // The map and G-sensor panels of the main window, without a toolkit: the
-// map toggle with its network checks, the map page refresh, the GPS
-// information area (value texts, satellites, compass, speed units) fed by
-// the player's GPS samples, the G-sensor window with the last header and
-// sample copy it is given when it opens, docking and floating, and the
-// panel windows' own messages.
+// map toggle with its network checks (the reach check answers later; the
+// toggle ends when it does, and map presses meanwhile do nothing), the map
+// page refresh, the GPS information area (value texts, satellites,
+// compass, speed units) fed by the player's GPS samples, the G-sensor
+// window with the last header and sample copy it is given when it opens
+// (emptied when the source is lost), docking and floating, and the panel
+// windows' own messages.
 //
 // It works on the main window's members in MainController (m_bMapOn,
 // m_nMapSelect, m_bSpeedMph, m_nLayoutMode, m_GSensorHeader,
@@ -15,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/DlgTextLabel.h"
@@ -45,6 +48,10 @@ public:
 
     // Map.
     void ToggleMapWindow(int mode, int option);
+    // A mode-5 toggle waits for the map service's reach check.
+    bool MapCheckRunning() const { return m_mapCheck != nullptr; }
+    // The running check's answer is dropped (the window is going).
+    void AbandonMapCheck() { m_mapCheck.reset(); }
     void OnGoogleMap();
     void RefreshMapSelect(int page);
     // The page was lost: the map command twice closes and reopens it.
@@ -62,6 +69,8 @@ public:
     void OnSaveStarted();
     // After a source is lost: blank value texts, no signal.
     void ClearGpsLabels();
+    // After a source is lost: an open graph without curves or readout.
+    void ClearGSensor();
     void ShowNoSignal() { ShowGpsIcons(false); }
     // After a language change: the speed caption again.
     void UpdateLanguageTexts();
@@ -95,6 +104,8 @@ private:
     bool HasGSensor() const;
     void Box(int text, int caption, int icon);
     void SetAllLabelColors(uint32_t color);
+    // The rest of a mode-5 toggle, when the reach check has answered.
+    void FinishMapToggle(int option, bool reached);
 
     MainController& m_ctl;
     MainView& m_view;
@@ -105,4 +116,8 @@ private:
     bool m_bCompassMade = false;
     int m_nCompassShown = 0;
     int m_nCompassSelected = 0;
+    // Held while a reach check runs; its answer counts only while it is.
+    std::shared_ptr<int> m_mapCheck;
+    // The probe answers inside its call (a scripted probe).
+    bool m_bInReachCall = false;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/LayoutRect.h"
+
 class MainPanelView;
 class RecordingsView;
 
@@ -51,6 +53,9 @@ public:
     // Right and bottom edges of the window on the screen.
     virtual int WindowRight() const = 0;
     virtual int WindowBottom() const = 0;
+    // The part of the window's screen that windows may take (empty: no
+    // screen is known).
+    virtual LayoutRect ScreenWorkArea() const = 0;
 
     // Boxes and dialogs. An empty caption is the window title.
     virtual int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) = 0;
@@ -63,6 +68,8 @@ public:
     virtual void ShowAbout() = 0;
     virtual void OpenColorAdjust(int x, int y, int width, int height) = 0;
     virtual void CloseColorAdjust() = 0;
+    // The open colour window relabelled in the current UI language.
+    virtual void SetColorAdjustTexts() = 0;
 
     // Every engine report waiting for the window is handled now, except
     // WM_PLAY_NEXT, which is dropped.

@@ -43,7 +43,11 @@ void ReleaseFocus(QWidget* panel, QWidget* window)
 
 QtMainPanels::QtMainPanels(QWidget* window, MainController& controller, const ProfileFile& settings,
                            LayoutOwner* layoutOwner)
-    : m_window(window), m_controller(controller), m_settings(settings), m_layoutOwner(layoutOwner), m_self(window)
+    : m_window(window), m_controller(controller), m_settings(settings), m_layoutOwner(layoutOwner), m_self(window),
+      m_routeProbe("/proc/net/route", "/proc/net/ipv6_route", RouteNetworkProbe::kDefaultTimeoutMs,
+                   [this](std::function<void()> call) {
+                       QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+                   })
 {
 }
 
@@ -185,6 +189,11 @@ void QtMainPanels::GSensorCopySamplesToGraph()
 void QtMainPanels::GSensorSetLayoutMode(int mode)
 {
     if (m_gsensor) m_gsensor->SetLayoutMode(mode);
+}
+
+void QtMainPanels::GSensorClearReadout()
+{
+    if (m_gsensor) m_gsensor->ClearReadout();
 }
 
 void QtMainPanels::GSensorShowCurrentSample(double x, int position)

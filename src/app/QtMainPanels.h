@@ -10,9 +10,10 @@
 // UI thread only. The main window owns this object, which owns the panel
 // windows (deleted by DestroyPanels or with it, also while they float), the
 // GPS area's statics (children of the main window) and the program's
-// network probe. The controller, the settings store and the layout owner
-// outlive it. A floating G-sensor window's close box is caught here and
-// handed to the controller queued, as the docked one's message is.
+// network probe, whose answers come to this object's queue. The
+// controller, the settings store and the layout owner outlive it. A
+// floating G-sensor window's close box is caught here and handed to the
+// controller queued, as the docked one's message is.
 #pragma once
 
 #include <QObject>
@@ -92,6 +93,7 @@ public:
     void GSensorSetSamples(const GSensorSampleArray& samples) override;
     void GSensorCopySamplesToGraph() override;
     void GSensorSetLayoutMode(int mode) override;
+    void GSensorClearReadout() override;
     void SetPanelShown(Panel panel, bool shown) override;
     void SetPanelFloatingFlag(Panel panel, bool floating) override;
     bool QueryPanelFloating(Panel panel, bool* floating) override;

@@ -73,11 +73,53 @@ struct Attempt {
     bool reached = false;
 };
 
+// The lookup and connect on a worker, waited for until the time limit.
+bool ReachWithin(const std::string& host, const std::string& port, int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, host, port, deadline] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        bool reached = false;
+        if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) == 0) {
+            for (const addrinfo* a = list; a != nullptr && !reached && Clock::now() < deadline; a = a->ai_next)
+                reached = ConnectBefore(a, deadline);
+            ::freeaddrinfo(list);
+        }
+        std::lock_guard<std::mutex> lock(attempt->mutex);
+        attempt->reached = reached;
+        attempt->finished = true;
+        attempt->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(attempt->mutex);
+    attempt->done.wait_until(lock, deadline, [&] { return attempt->finished; });
+    return attempt->finished && attempt->reached;
+}
+
 }  // namespace
 
-RouteNetworkProbe::RouteNetworkProbe(std::string ipv4Routes, std::string ipv6Routes, int timeoutMs)
-    : m_ipv4Routes(std::move(ipv4Routes)), m_ipv6Routes(std::move(ipv6Routes)), m_timeoutMs(timeoutMs)
+// What the probe and its checks' threads share: the poster, and whether the
+// probe is gone (then no answer is handed on).
+struct RouteNetworkProbe::Answers {
+    std::mutex mutex;
+    bool closed = false;
+    Poster poster;
+};
+
+RouteNetworkProbe::RouteNetworkProbe(std::string ipv4Routes, std::string ipv6Routes, int timeoutMs, Poster poster)
+    : m_ipv4Routes(std::move(ipv4Routes)), m_ipv6Routes(std::move(ipv6Routes)), m_timeoutMs(timeoutMs),
+      m_answers(std::make_shared<Answers>())
 {
+    m_answers->poster = std::move(poster);
+}
+
+RouteNetworkProbe::~RouteNetworkProbe()
+{
+    std::lock_guard<std::mutex> lock(m_answers->mutex);
+    m_answers->closed = true;
 }
 
 bool RouteNetworkProbe::HasDefaultRouteV4(const std::string& table)
@@ -155,25 +197,29 @@ bool RouteNetworkProbe::CanReach(const std::string& address)
     std::string host;
     std::string port;
     if (!SplitAddress(address, &host, &port)) return false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMs);
-    auto attempt = std::make_shared<Attempt>();
-    std::thread([attempt, host, port, deadline] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* list = nullptr;
-        bool reached = false;
-        if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) == 0) {
-            for (const addrinfo* a = list; a != nullptr && !reached && Clock::now() < deadline; a = a->ai_next)
-                reached = ConnectBefore(a, deadline);
-            ::freeaddrinfo(list);
+    return ReachWithin(host, port, m_timeoutMs);
+}
+
+void RouteNetworkProbe::CheckReach(const std::string& address, ReachAnswer answer)
+{
+    std::string host;
+    std::string port;
+    const bool valid = SplitAddress(address, &host, &port);
+    std::thread([answers = m_answers, answer = std::move(answer), valid, host, port, timeoutMs = m_timeoutMs] {
+        const bool reached = valid && ReachWithin(host, port, timeoutMs);
+        std::lock_guard<std::mutex> lock(answers->mutex);
+        if (answers->closed) return;
+        if (!answers->poster) {
+            answer(reached);
+            return;
         }
-        std::lock_guard<std::mutex> lock(attempt->mutex);
-        attempt->reached = reached;
-        attempt->finished = true;
-        attempt->done.notify_all();
+        // Posted while the probe lives; run only if it still does then.
+        answers->poster([answers, answer, reached] {
+            {
+                std::lock_guard<std::mutex> again(answers->mutex);
+                if (answers->closed) return;
+            }
+            answer(reached);
+        });
     }).detach();
-    std::unique_lock<std::mutex> lock(attempt->mutex);
-    attempt->done.wait_until(lock, deadline, [&] { return attempt->finished; });
-    return attempt->finished && attempt->reached;
 }

@@ -396,18 +396,20 @@ bool CVideoCtx::ScaleIntoSurface(const _frame_t* frame, int vw, int vh)
             return false;
         }
     }
+    // The adjustment in force now goes into this picture: a redraw right
+    // after a change shows the new setting.
+    ApplyColorAdjust();
     uint8_t* dst[4] = {bits, nullptr, nullptr, nullptr};
     int dstStride[4] = {pitch, 0, 0, 0};
     sws_scale(m_pSws, m_pFrame->data, m_pFrame->linesize, 0, vh, dst, dstStride);
-    ApplyColorAdjust();
     m_dds.Unlock();
     return true;
 }
 
 void CVideoCtx::ApplyColorAdjust()
 {
-    // Takes effect from the next frame. Setting it rebuilds the scaler's
-    // colour tables, so only a change is handed on.
+    // Setting it rebuilds the scaler's colour tables, so only a change is
+    // handed on; an unchanged setting costs one read of the details.
     int b = 0, c = 0, s = 0;
     if (m_pOwner) m_pOwner->GetColorAdjust(&b, &c, &s);
     int nb = 0, nc = 0, ns = 0;

@@ -81,8 +81,8 @@ private:
     void PlaceFullScreen(int vw, int vh, velkor::VSize screen);
     // The surface holds the scaled picture (made again when it does not).
     bool SetUpSurface(int vw, int vh);
-    // Lock, date stamp, scale straight into the surface, colour adjustment
-    // for the next frame, unlock.
+    // Lock, date stamp, the colour adjustment in force, scale straight into
+    // the surface, unlock.
     bool ScaleIntoSurface(const _frame_t* frame, int vw, int vh);
     void ApplyColorAdjust();
 

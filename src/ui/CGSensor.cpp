@@ -87,6 +87,20 @@ void CGSensor::ShowCurrentSample(double x, int t)
     Invalidate();
 }
 
+void CGSensor::ClearReadout()
+{
+    QPainter p(&m_work);
+    const QColor back = velkor::gdi::ColorRefToRgb(m_backColor);
+    // A pending full redraw would bring the zero readout back.
+    if (m_fullRedraw) {
+        p.fillRect(QRect(0, 0, kWorkWidth, m_work.height()), back);
+        m_fullRedraw = false;
+    }
+    p.fillRect(QRect(0, 0, kWorkWidth, kBand), back);
+    m_readout.clear();
+    Invalidate();
+}
+
 void CGSensor::DrawReadout(double x, double y, double z)
 {
     QPainter p(&m_work);

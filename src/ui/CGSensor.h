@@ -52,6 +52,8 @@ public:
     void SetLayoutMode(int mode) { m_layoutMode = mode; }
     // x: the cursor's pixel; t: the play position in frames.
     void ShowCurrentSample(double x, int t);
+    // The readout line blank, without values, until a sample shows again.
+    void ClearReadout();
 
     // Draws the whole graph into the work picture, as a paint does.
     void RenderWork();

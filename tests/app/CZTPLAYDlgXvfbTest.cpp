@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MainWindowXvfbRig.h"
+#include "XInput.h"
 #include "app/CZTPLAYDlg.h"
 #include "app/MainIds.h"
 #include "common/UiText.h"
@@ -41,116 +44,9 @@
 #include "ui/CSourcegetDlg.h"
 #include "ui/FormatDlgIds.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-// The drive table of this program scans an empty sysfs folder: only the
-// card images of the tests are drives. Set before the table is first made.
-const bool g_noRealDisks = [] {
-    const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path sys = fs::path(tmp ? tmp : "/tmp") / "main-window-xvfb-sys";
-    fs::create_directories(sys / "block");
-    return setenv("VELKOR_SYSFS_ROOT", sys.c_str(), 1) == 0;
-}();
-
-fs::path TestFolder(const std::string& name)
-{
-    const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / ("main-window-xvfb-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "sys/block");
-    return dir;
-}
-
-QString Artifact(const std::string& name)
-{
-    return qEnvironmentVariable("VELKOR_ARTIFACTS") + QStringLiteral("/") + QString::fromStdString(name);
-}
-
-// Share of the pixels of an area that are (nearly) black.
-double BlackShare(const QImage& image, const QRect& area)
-{
-    const QRect r = area.intersected(image.rect());
-    if (r.isEmpty()) return 1.0;
-    long black = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (qRed(p) < 16 && qGreen(p) < 16 && qBlue(p) < 16) ++black;
-        }
-    return double(black) / double(r.width() * r.height());
-}
-
-// Share of the pixels of an area that differ between two pictures.
-double ChangedShare(const QImage& a, const QImage& b, const QRect& area)
-{
-    const QRect r = area.intersected(a.rect()).intersected(b.rect());
-    if (r.isEmpty()) return 0.0;
-    long changed = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++changed;
-    return double(changed) / double(r.width() * r.height());
-}
-
-QImage GrabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds) { return QTest::qWaitFor(done, milliseconds); }
-
-// A folder of its own, the drive table over an empty sysfs and the test's
-// card images, and a card of two groups of two-channel recordings.
-class MainWindowXvfb : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(g_noRealDisks);
-        SetUiLangId(1033);
-        unsetenv("VELKOR_CARD_IMAGES");
-    }
-    void TearDown() override
-    {
-        window.reset();
-        unsetenv("VELKOR_CARD_IMAGES");
-        SetUiLangId(1033);
-    }
-
-    void MakeCard()
-    {
-        RecordingCardBuilder card;
-        RecordingSpec spec;
-        spec.seconds = 4;
-        card.AddGroup(1, 2, spec);
-        spec.group = 2;
-        RecordingCardBuilder::AddSeconds(spec.startTime, 600);
-        card.AddGroup(2, 2, spec);
-        ASSERT_TRUE(card.Save((dir / "card.img").string()));
-    }
-    void UseCard() { setenv("VELKOR_CARD_IMAGES", (dir / "card.img").c_str(), 1); }
-
-    void Open()
-    {
-        window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
-        window->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-    }
-
-    // The video view's rectangle on the screen.
-    QRect ViewOnScreen() const
-    {
-        CColorCStatic* display = window->Display(1);
-        return QRect(display->mapToGlobal(QPoint(0, 0)), display->size());
-    }
-
-    std::string Name() const { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-    fs::path dir = TestFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::unique_ptr<CZTPLAYDlg> window;
-};
-
-}  // namespace
+using namespace main_window_xvfb;
+using xinput::RunTool;
+using xinput::Tool;
 
 TEST_F(MainWindowXvfb, OpensACardImagePausedWithItsFirstPictureOnTheDisplay)
 {
@@ -174,14 +70,16 @@ TEST_F(MainWindowXvfb, OpensACardImagePausedWithItsFirstPictureOnTheDisplay)
     EXPECT_EQ(window->RecordList()->columnWidth(0) > 0, true);
     EXPECT_TRUE(window->FileGrid()->isVisible());
 
-    // The colour window at the window's bottom-right corner, closed by a
-    // second press.
+    // The colour window at the window's bottom-right corner, as far left as
+    // keeps it on the screen; closed by a second press.
     QTest::mouseClick(window->Button(MainCtl::ColorAdjust), Qt::LeftButton);
     QPointer<CColorAdjustDlg> colour = window->ColorAdjustWindow();
     ASSERT_NE(colour, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(colour));
     const QRect frame = window->frameGeometry();
-    EXPECT_EQ(colour->frameGeometry(), QRect(frame.right() + 1, frame.bottom() + 1 - 160, 190, 160));
+    const int right = window->screen()->availableGeometry().right() + 1;
+    EXPECT_EQ(colour->frameGeometry(),
+              QRect(std::min(frame.right() + 1, right - 190), frame.bottom() + 1 - 160, 190, 160));
     EXPECT_TRUE(GrabScreen().save(Artifact("MainWindowColourAdjust.png")));
     QTest::mouseClick(window->Button(MainCtl::ColorAdjust), Qt::LeftButton);
     EXPECT_TRUE(colour.isNull());
@@ -231,12 +129,7 @@ TEST_F(MainWindowXvfb, LanguageChosenInTheToolBoxRelabelsColumnsAndToolTips)
         auto* toolBox = qobject_cast<CFormatDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(toolBox, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(toolBox));
-        const auto& rows = toolBox->Logic().LanguageRows();
-        int german = -1;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].langId == 1031) german = static_cast<int>(i);
-        ASSERT_GE(german, 0);
-        qobject_cast<QComboBox*>(toolBox->Control(FormatDlgId::kLanguageList))->setCurrentIndex(german);
+        ASSERT_TRUE(SelectLanguage(*toolBox, 1031));
         QTest::mouseClick(qobject_cast<QPushButton*>(toolBox->Control(FormatDlgId::kLanguageApply)), Qt::LeftButton);
         chosen = true;
         toolBox->Logic().OnClose();
@@ -258,26 +151,6 @@ TEST_F(MainWindowXvfb, LanguageChosenInTheToolBoxRelabelsColumnsAndToolTips)
 // ------------------------------------------------------- the start script
 
 namespace {
-
-struct Tool {
-    int exitCode = -1;
-    QString out;
-};
-
-Tool RunTool(const QString& program, const QStringList& arguments, int milliseconds = 10000)
-{
-    QProcess p;
-    p.start(program, arguments);
-    Tool result;
-    if (!p.waitForFinished(milliseconds)) {
-        p.kill();
-        p.waitForFinished();
-        return result;
-    }
-    result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    result.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    return result;
-}
 
 // The window's id and its place on the screen, from xwininfo.
 bool FindPlayerWindow(QString* id, QRect* geometry)

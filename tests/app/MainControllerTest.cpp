@@ -752,6 +752,41 @@ TEST_F(MainControllerTest, RepeatKeepsThePlayState)
     }
 }
 
+// The colour window opens at the window's bottom-right corner where it fits
+// and is moved back onto the screen's work area where it would not.
+TEST_F(MainControllerTest, ColourWindowStaysOnTheScreen)
+{
+    const struct {
+        int right, bottom;
+        LayoutRect screen;
+        const char* opened;
+    } cases[] = {
+        {1000, 700, LayoutRect::FromXYWH(0, 0, 1280, 1024), "OpenColorAdjust 1000 540 190 160"},
+        {1108, 888, LayoutRect::FromXYWH(0, 0, 1280, 1024), "OpenColorAdjust 1090 728 190 160"},
+        {980, 752, LayoutRect::FromXYWH(0, 0, 1024, 768), "OpenColorAdjust 834 592 190 160"},
+        {1024, 800, LayoutRect::FromXYWH(0, 0, 1024, 768), "OpenColorAdjust 834 608 190 160"},
+        {100, 90, LayoutRect::FromXYWH(0, 24, 1024, 744), "OpenColorAdjust 100 24 190 160"},
+        {1700, 700, LayoutRect::FromXYWH(1280, 0, 1920, 1080), "OpenColorAdjust 1700 540 190 160"},
+        {1500, 500, LayoutRect{}, "OpenColorAdjust 1500 340 190 160"},
+    };
+    CardListed();
+    for (const auto& c : cases) {
+        view.windowRight = c.right;
+        view.windowBottom = c.bottom;
+        view.screenArea = c.screen;
+        ctl->OnSkinButton(MainCtl::ColorAdjust);
+        EXPECT_EQ(view.log.back(), c.opened) << c.screen;
+        ctl->OnSkinButton(MainCtl::ColorAdjust);
+    }
+    // An open window is relabelled after a language change; a closed one is not.
+    auto relabelled = [&] { return std::count(view.log.begin(), view.log.end(), "ColorAdjustTexts"); };
+    ctl->UpdateLanguageTexts();
+    EXPECT_EQ(relabelled(), 0);
+    ctl->OnSkinButton(MainCtl::ColorAdjust);
+    ctl->UpdateLanguageTexts();
+    EXPECT_EQ(relabelled(), 1);
+}
+
 TEST_F(MainControllerTest, ColourWindowToolBoxAndUnits)
 {
     CardListed();

@@ -59,6 +59,9 @@ public:
     // (channel 190, thumb 192).
     SliderScale positionSlider = Slider(640, 11);
     SliderScale volumeSlider = Slider(100, 13);
+    int windowRight = 1000;
+    int windowBottom = 700;
+    LayoutRect screenArea = LayoutRect::FromXYWH(0, 0, 1920, 1080);
     std::function<void()> onDrain;
     std::function<void()> onSourceDialog;
 
@@ -110,8 +113,9 @@ public:
     void Minimize() override { log.push_back("Minimize"); }
     void LeaveFullScreen() override { log.push_back("LeaveFullScreen"); }
     void EndDialog(int result) override { endResult = result; }
-    int WindowRight() const override { return 1000; }
-    int WindowBottom() const override { return 700; }
+    int WindowRight() const override { return windowRight; }
+    int WindowBottom() const override { return windowBottom; }
+    LayoutRect ScreenWorkArea() const override { return screenArea; }
     int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override
     {
         boxes.push_back({text, caption, icon, buttons});
@@ -144,6 +148,7 @@ public:
                       std::to_string(h));
     }
     void CloseColorAdjust() override { log.push_back("CloseColorAdjust"); }
+    void SetColorAdjustTexts() override { log.push_back("ColorAdjustTexts"); }
     void DrainEngineReports() override
     {
         log.push_back("Drain");

@@ -184,6 +184,48 @@ TEST_F(MainPanelsTest, NetworkOrServiceDownKeepsTheAreaUntilTheNextToggle)
     }
 }
 
+// The reach check answers later: the toggle ends then, on the answer, and
+// every map press meanwhile does nothing; an answer after the window's end
+// opens nothing.
+TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
+{
+    Started();
+    p().probe.answerLater = true;
+    ctl->OnGoogleMap();
+    EXPECT_TRUE(panels().MapCheckRunning());
+    EXPECT_FALSE(p().map.exists);
+    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_TRUE(panels().InfoShown());
+    ctl->OnGoogleMap();
+    ctl->OnCommand(MainMenu::GoogleMap);
+    panels().ToggleMapWindow(5, 0);
+    EXPECT_EQ(p().probe.asked.size(), 1u);
+    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_TRUE(panels().InfoShown());
+    p().probe.Answer(true);
+    EXPECT_FALSE(panels().MapCheckRunning());
+    EXPECT_TRUE(p().map.exists);
+    EXPECT_TRUE(p().map.shown);
+    EXPECT_TRUE(p().mapElement.shown);
+    EXPECT_EQ(p().mapOption, 1);
+    EXPECT_TRUE(view.boxes.empty());
+
+    ctl->OnGoogleMap();  // closes
+    ctl->OnGoogleMap();
+    p().probe.Answer(false);
+    ExpectOneBox(157, MainView::Icon::Exclamation);
+    EXPECT_FALSE(p().map.exists);
+    EXPECT_EQ(ctl->m_bMapOn, 1);
+
+    ctl->OnGoogleMap();  // the area off
+    ctl->OnGoogleMap();
+    ASSERT_TRUE(panels().MapCheckRunning());
+    ctl->OnDestroy();
+    p().probe.Answer(true);
+    EXPECT_FALSE(p().map.exists);
+    EXPECT_TRUE(view.boxes.empty());
+}
+
 TEST_F(MainPanelsTest, OpenMapClosesWhenTheNetworkGoesOnASample)
 {
     Started();
@@ -337,10 +379,18 @@ TEST_F(MainPanelsTest, GSensorWindowOpensWithTheHeldCopies)
     EXPECT_FALSE(p().gsensor.exists);
     EXPECT_FALSE(p().gsensorElement.shown);
     EXPECT_TRUE(ctl->m_pGSensorCopy);
-    // A lost source drops them.
+    // A lost source drops them, and an open graph goes blank: no samples,
+    // no readout.
     ctl->OnSourceLost();
     EXPECT_FALSE(ctl->m_pGSensorCopy);
     EXPECT_EQ(ctl->m_GSensorHeader.size, 0u);
+    EXPECT_EQ(std::count(p().log.begin(), p().log.end(), "ClearReadout"), 0);
+    ctl->OnGSensor();
+    const size_t headers = p().headers.size();
+    ctl->OnSourceLost();
+    ASSERT_EQ(p().headers.size(), headers + 1);
+    EXPECT_EQ(p().headers.back().size, 0u);
+    EXPECT_EQ(p().log.back(), "ClearReadout");
 }
 
 TEST_F(MainPanelsTest, LowScreenWarnsAndOpensTheGraphAnyway)

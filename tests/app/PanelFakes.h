@@ -4,6 +4,8 @@
 // panel view out and answers the panel questions from it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -18,18 +20,33 @@ class FakeNetworkProbe : public NetworkProbe {
 public:
     bool connected = true;
     bool reachable = true;
+    // Reach checks answer inside the call, or, with answerLater, when the
+    // test calls Answer.
+    bool answerLater = false;
     std::vector<std::string> asked;  // addresses of the reach checks
     int connectedChecks = 0;
+    std::vector<ReachAnswer> waiting;
 
     bool IsConnected() override
     {
         ++connectedChecks;
         return connected;
     }
-    bool CanReach(const std::string& address) override
+    void CheckReach(const std::string& address, ReachAnswer answer) override
     {
         asked.push_back(address);
-        return reachable;
+        if (answerLater)
+            waiting.push_back(std::move(answer));
+        else
+            answer(reachable);
+    }
+    // The oldest waiting check answers.
+    void Answer(bool reached)
+    {
+        ASSERT_FALSE(waiting.empty());
+        ReachAnswer answer = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        answer(reached);
     }
 };
 
@@ -114,6 +131,7 @@ public:
     void GSensorSetSamples(const GSensorSampleArray& s) override { sampleSets.push_back(s); }
     void GSensorCopySamplesToGraph() override { ++copies; }
     void GSensorSetLayoutMode(int mode) override { layoutMode = mode; }
+    void GSensorClearReadout() override { log.push_back("ClearReadout"); }
 
     Window& Of(Panel p) { return p == Panel::Map ? map : gsensor; }
     Element& ElementOf(Panel p) { return p == Panel::Map ? mapElement : gsensorElement; }

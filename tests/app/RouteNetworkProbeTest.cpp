@@ -1,6 +1,7 @@
 // The program's network probe: default routes read from route tables in a
-// temporary folder, the address split, and the bounded reach check against
-// a listener on the loopback interface and a port nobody listens on.
+// temporary folder, the address split, the bounded reach check against a
+// listener on the loopback interface, a port nobody listens on and one that
+// never answers, and the check that answers later through its poster.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,11 +10,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "fixtures/TestFolder.h"
+#include "LoopbackListeners.h"
 #include "app/RouteNetworkProbe.h"
+#include "fixtures/TestFolder.h"
 
 namespace {
 
@@ -33,22 +40,37 @@ std::string V6(const char* destination, const char* prefix, const char* flags, c
 
 const std::string kZero6(32, '0');
 
-// A listening socket on 127.0.0.1 and its port.
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener()
+// The UI thread's queue as the poster sees it: calls handed over from the
+// checks' threads, run when the test says.
+struct Queue {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::vector<std::function<void()>> calls;
+    std::vector<std::thread::id> posters;
+
+    RouteNetworkProbe::Poster Poster()
     {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), size), 0);
-        EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size), 0);
-        port = ntohs(a.sin_port);
+        return [this](std::function<void()> call) {
+            std::lock_guard<std::mutex> lock(mutex);
+            calls.push_back(std::move(call));
+            posters.push_back(std::this_thread::get_id());
+            posted.notify_all();
+        };
     }
-    ~Listener() { ::close(fd); }
+    bool WaitFor(size_t count, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return posted.wait_for(lock, limit, [&] { return calls.size() >= count; });
+    }
+    void RunAll()
+    {
+        std::vector<std::function<void()>> taken;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken.swap(calls);
+        }
+        for (auto& call : taken) call();
+    }
 };
 
 }  // namespace
@@ -136,4 +158,55 @@ TEST(RouteNetworkProbeTest, ReachIsAConnectWithinTheLimit)
     EXPECT_FALSE(probe.CanReach(""));
     EXPECT_FALSE(probe.CanReach("https:///nohost"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+// The check returns at once; the answer comes through the poster from the
+// check's own thread and is given where the poster runs it.
+TEST(RouteNetworkProbeTest, CheckAnswersLaterThroughThePoster)
+{
+    Queue queue;
+    const int limitMs = 1500;
+    RouteNetworkProbe probe("/nonexistent", "/nonexistent", limitMs, queue.Poster());
+    Listener open;
+    ASSERT_EQ(::listen(open.fd, 4), 0);
+    SilentListener silent;
+    std::vector<std::pair<std::string, bool>> answers;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& [address, name] : {std::pair{"https://127.0.0.1:" + std::to_string(open.port) + "/", "open"},
+                                        std::pair{"https://127.0.0.1:" + std::to_string(silent.port) + "/", "silent"},
+                                        std::pair{std::string("https:///nohost"), "no host"}}) {
+        const std::string n = name;
+        probe.CheckReach(address, [&answers, n](bool reached) { answers.emplace_back(n, reached); });
+    }
+    EXPECT_TRUE(answers.empty()) << "an answer inside the call";
+    ASSERT_TRUE(queue.WaitFor(3, std::chrono::milliseconds(limitMs + 5000)));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(limitMs - 100)) << "the silent port answered";
+    EXPECT_TRUE(answers.empty()) << "answered off the poster";
+    for (std::thread::id id : queue.posters) EXPECT_NE(id, std::this_thread::get_id());
+    queue.RunAll();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers,
+              (std::vector<std::pair<std::string, bool>>{{"no host", false}, {"open", true}, {"silent", false}}));
+}
+
+// A probe destroyed while its check runs gives no answer, neither from the
+// check's thread nor from a call it had posted before.
+TEST(RouteNetworkProbeTest, NoAnswerAfterTheProbeIsGone)
+{
+    Queue queue;
+    Listener open;
+    ASSERT_EQ(::listen(open.fd, 4), 0);
+    SilentListener silent;
+    int answers = 0;
+    {
+        RouteNetworkProbe probe("/nonexistent", "/nonexistent", 3000, queue.Poster());
+        probe.CheckReach("https://127.0.0.1:" + std::to_string(open.port) + "/", [&](bool) { ++answers; });
+        ASSERT_TRUE(queue.WaitFor(1, std::chrono::seconds(5)));
+        probe.CheckReach("https://127.0.0.1:" + std::to_string(silent.port) + "/", [&](bool) { ++answers; });
+    }
+    queue.RunAll();  // posted while the probe lived
+    EXPECT_FALSE(queue.WaitFor(1, std::chrono::milliseconds(3500))) << "the silent check posted after the end";
+    queue.RunAll();
+    EXPECT_EQ(answers, 0);
 }

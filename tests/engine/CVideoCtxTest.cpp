@@ -237,6 +237,53 @@ TEST(VideoOutput, ColourAdjustmentValues)
     EXPECT_EQ(s, 131072);
 }
 
+// A paused picture redrawn after each change of the adjustment shows that
+// change at once, with the same pixels a frame played at that setting gets.
+TEST(VideoOutput, RedrawAfterAColourChangeShowsTheNewSetting)
+{
+    const std::vector<uint8_t>& jpeg = MjpegTestFrames::Frame(640, 480);
+    auto pixels = [](const velkor::MemoryPresenter& w) {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < 480; y += 3)
+            for (int x = 0; x < 640; x += 3) v.push_back(w.Pixel(x, y));
+        return v;
+    };
+    FakeOwner owner;
+    velkor::MemoryPresenter window(640, 480);
+    CVideoCtx video(&owner);
+    ASSERT_TRUE(video.Prepare(&window));
+    _frame_t f = VideoFrame(jpeg);
+    ASSERT_EQ(video.ShowFrame(&f), 0);
+    const int plainGrey = Grey(window, 40, 40, 280, 440);
+
+    struct Case {
+        int b, c, s;
+        int greyChange;  // sign of the change of the dark half's grey
+    } cases[] = {{60, 0, 0, 1}, {-60, 0, 0, -1}, {0, -80, 0, -1}, {0, 0, 0, 0}, {30, 40, -100, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.b) + " " + std::to_string(c.c) + " " + std::to_string(c.s));
+        owner.brightness = c.b;
+        owner.contrast = c.c;
+        owner.saturation = c.s;
+        video.Repaint();
+        const int grey = Grey(window, 40, 40, 280, 440);
+        if (c.greyChange > 0) EXPECT_GT(grey, plainGrey + 8);
+        if (c.greyChange < 0) EXPECT_LT(grey, plainGrey - 8);
+        if (c.greyChange == 0) EXPECT_NEAR(grey, plainGrey, 1);
+
+        FakeOwner fresh;
+        fresh.brightness = c.b;
+        fresh.contrast = c.c;
+        fresh.saturation = c.s;
+        velkor::MemoryPresenter played(640, 480);
+        CVideoCtx other(&fresh);
+        ASSERT_TRUE(other.Prepare(&played));
+        _frame_t g = VideoFrame(jpeg);
+        ASSERT_EQ(other.ShowFrame(&g), 0);
+        EXPECT_EQ(pixels(window), pixels(played));
+    }
+}
+
 TEST(VideoOutput, LargePictureRemakesTheSurface)
 {
     FakeOwner owner;

@@ -174,6 +174,34 @@ TEST(CGSensorTest, ReadoutIsLocaleFree)
     EXPECT_TRUE(red);
 }
 
+// A cleared readout is a blank band, also when a full redraw was still due;
+// the next sample shown fills it again.
+TEST(CGSensorTest, ClearedReadoutIsABlankBand)
+{
+    auto bandIsBlank = [](const QImage& img) {
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (img.pixel(x, y) != velkor::gdi::ColorRefToRgb(kBack)) return false;
+        return true;
+    };
+    for (bool redrawDue : {false, true}) {
+        SCOPED_TRACE(redrawDue);
+        Graph gr;
+        gr.Load(Samples(4, -256, 512, 64));
+        gr.g.ShowCurrentSample(0, 0);
+        gr.g.RenderWork();
+        ASSERT_EQ(gr.g.Readout().size(), 9u);
+        ASSERT_FALSE(bandIsBlank(gr.g.WorkImage()));
+        if (redrawDue) gr.g.SetBackColor(kBack);
+        gr.g.ClearReadout();
+        gr.g.RenderWork();
+        EXPECT_TRUE(gr.g.Readout().empty());
+        EXPECT_TRUE(bandIsBlank(gr.g.WorkImage()));
+        gr.g.ShowCurrentSample(0, 0);
+        EXPECT_EQ(gr.g.Readout().size(), 9u);
+    }
+}
+
 TEST(CGSensorTest, CursorStripAndOredCurvePixels)
 {
     Graph gr;

@@ -1,0 +1,352 @@
+// The main window's tool windows as a person meets them on the X display,
+// with real mouse and key events (xdotool) on the real window and engine:
+// the colour window opens inside the screen, follows a language change made
+// in the ToolBox while it is open, and its sliders change the paused
+// picture on their first move; the Map button's reach check (3 s against a
+// port that never answers) leaves the window painting, a second press
+// meanwhile does nothing, and Exit ends the program meanwhile; a card whose image goes away while it is open
+// leaves the G-sensor graph without readout. The screenshots are kept.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LoopbackListeners.h"
+#include "MainWindowXvfbRig.h"
+#include "XInput.h"
+#include "app/MainIds.h"
+#include "app/RouteNetworkProbe.h"
+#include "ui/CBitmapSlider.h"
+#include "ui/CColorAdjustDlg.h"
+#include "ui/CFormatDlg.h"
+#include "ui/CGSensor.h"
+#include "ui/FormatDlgIds.h"
+#include "ui/MapPageSettings.h"
+
+using namespace main_window_xvfb;
+
+namespace {
+
+QString Text(int id) { return QString::fromStdString(LoadUiString(id)); }
+
+// The colour window's title and labels, in the order of their texts.
+QStringList ColourTexts(CColorAdjustDlg* colour)
+{
+    QStringList texts{colour->windowTitle()};
+    for (int id = IDC_LABEL_BRIGHTNESS; id <= IDC_LABEL_RESET; ++id) texts << colour->Label(id)->text();
+    return texts;
+}
+
+QStringList ExpectedColourTexts() { return {Text(159), Text(180), Text(181), Text(182), Text(160)}; }
+
+// The main window whose message boxes are recorded and answered at once,
+// with the time each came.
+class BoxWindow : public CZTPLAYDlg {
+public:
+    using CZTPLAYDlg::CZTPLAYDlg;
+    int MessageBox(const std::string& text, const std::string&, Icon, Buttons) override
+    {
+        boxes.push_back(text);
+        boxTimes.push_back(clock.elapsed());
+        return kOk;
+    }
+    std::vector<std::string> boxes;
+    std::vector<qint64> boxTimes;
+    QElapsedTimer clock;
+};
+
+// The program's probe on a route table with a default route, counting its
+// reach checks and their answers; the answers come through the test's event
+// loop.
+class CountingProbe : public RouteNetworkProbe {
+public:
+    CountingProbe(const std::string& routes, QObject* answers)
+        : RouteNetworkProbe(routes, routes, kDefaultTimeoutMs, [answers](std::function<void()> call) {
+              QMetaObject::invokeMethod(answers, std::move(call), Qt::QueuedConnection);
+          })
+    {
+    }
+    void CheckReach(const std::string& address, ReachAnswer answer) override
+    {
+        ++checks;
+        RouteNetworkProbe::CheckReach(address, [this, answer = std::move(answer)](bool reached) {
+            ++answered;
+            answer(reached);
+        });
+    }
+    int checks = 0;
+    int answered = 0;
+};
+
+// The map service behind a port that never answers, and the probe the
+// window's panels ask.
+struct SilentMapService {
+    explicit SilentMapService(const std::filesystem::path& dir) : routes((dir / "route").string())
+    {
+        std::ofstream(routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                              << "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+        probe = std::make_unique<CountingProbe>(routes, &answers);
+    }
+    void Attach(CZTPLAYDlg& window)
+    {
+        window.Panels().SetNetworkProbe(probe.get());
+        MapPageSettings map;
+        map.googleApiUrl = QStringLiteral("https://127.0.0.1:%1/maps/api/js").arg(silent.port);
+        window.Panels().SetMapPageSettings(map);
+    }
+
+    std::string routes;
+    SilentListener silent;
+    QObject answers;
+    std::unique_ptr<CountingProbe> probe;
+};
+
+// Paints of a window, with their times.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(const QElapsedTimer& clock) : m_clock(clock) {}
+    std::vector<qint64> times;
+    // The longest time without a paint between from and to.
+    qint64 LongestGap(qint64 from, qint64 to) const
+    {
+        qint64 last = from, longest = 0;
+        for (qint64 t : times) {
+            if (t < from || t > to) continue;
+            longest = std::max(longest, t - last);
+            last = t;
+        }
+        return std::max(longest, to - last);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) times.push_back(m_clock.elapsed());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+class ToolWindowsXvfb : public MainWindowXvfb {};
+
+}  // namespace
+
+TEST_F(ToolWindowsXvfb, ColourWindowOpensInsideTheScreen)
+{
+    Open();
+    ExpectColourWindowInsideTheScreen(*window, QRect(0, 0, 1280, 1024));
+    EXPECT_TRUE(GrabScreen().save(Artifact("ColourWindowInsideTheScreen.png")));
+}
+
+TEST_F(ToolWindowsXvfb, ColourWindowFollowsALanguageChange)
+{
+    MakeCard();
+    UseCard();
+    Open();
+    QPointer<CColorAdjustDlg> colour = OpenColourWindow(*window);
+    ASSERT_FALSE(colour.isNull());
+    const QStringList english = ColourTexts(colour);
+    EXPECT_EQ(english, ExpectedColourTexts());
+
+    // The ToolBox runs modally: the script acts from the event loop it runs.
+    bool applied = false, closed = false, acting = false;
+    QTimer script;
+    script.setInterval(50);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        auto* toolBox = qobject_cast<CFormatDlg*>(QApplication::activeModalWidget());
+        if (toolBox == nullptr || acting || closed) return;
+        acting = true;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(toolBox));
+        ASSERT_TRUE(SelectLanguage(*toolBox, 1031));
+        QWidget* apply = toolBox->Control(FormatDlgId::kLanguageApply);
+        EXPECT_TRUE(xinput::Click(apply->mapToGlobal(apply->rect().center())));
+        applied = WaitFor([] { return GetUiLangId() == 1031; }, 5000);
+        closed = true;
+        toolBox->Logic().OnClose();
+    });
+    script.start();
+    ASSERT_TRUE(ClickControl(*window, MainCtl::ToolBox));
+    EXPECT_TRUE(WaitFor(
+        [&] { return closed && qobject_cast<CFormatDlg*>(QApplication::activeModalWidget()) == nullptr; }, 20000));
+    script.stop();
+    ASSERT_TRUE(applied) << "the language did not change";
+
+    ASSERT_FALSE(colour.isNull());
+    EXPECT_TRUE(colour->isVisible());
+    EXPECT_EQ(ColourTexts(colour), ExpectedColourTexts());
+    EXPECT_NE(ColourTexts(colour), english);
+    QTest::qWait(300);  // the ToolBox's place repainted
+    EXPECT_TRUE(GrabScreen().save(Artifact("ColourWindowGerman.png")));
+}
+
+// The picture stays paused on the card's first frame. The thumb's first move
+// of a drag shows its setting while the button is still down; a key's one
+// move shows its own.
+TEST_F(ToolWindowsXvfb, ColourSliderMovesChangeThePausedPicture)
+{
+    MakeCard();
+    UseCard();
+    Open();
+    ASSERT_EQ(window->Controller().m_bPaused, 1);
+    const QRect view = ViewOnScreen();
+    ASSERT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), view) < 0.5; }, 5000)) << "no picture";
+    CColorAdjustDlg* colour = OpenColourWindow(*window);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_FALSE(view.intersects(colour->frameGeometry()));
+    CBitmapSlider* brightness = colour->Slider(IDC_SLIDER_BRIGHTNESS);
+    ASSERT_EQ(brightness->GetPos(), 0);
+    QTest::qWait(200);
+    const double plain = MeanLevel(GrabScreen(), view);
+
+    const QPoint thumb = brightness->mapToGlobal(QPoint(brightness->ValueToPixel(0), brightness->height() / 2));
+    ASSERT_TRUE(xinput::Press(thumb));
+    ASSERT_TRUE(xinput::MoveTo(thumb + QPoint(12, 0)));
+    EXPECT_TRUE(WaitFor([&] { return brightness->GetPos() > 0; }, 3000)) << "the thumb did not move";
+    const int dragged = brightness->GetPos();
+    double level = plain;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            level = MeanLevel(GrabScreen(), view);
+            return level > plain + 10;
+        },
+        3000))
+        << "brightness " << dragged << ": the picture kept its level " << plain << " (now " << level << ")";
+    EXPECT_TRUE(GrabScreen().save(Artifact("ColourSliderDragged.png")));
+    ASSERT_TRUE(xinput::Release());
+    EXPECT_EQ(brightness->GetPos(), dragged);
+    QTest::qWait(200);
+    const double afterDrag = MeanLevel(GrabScreen(), view);
+
+    ASSERT_TRUE(xinput::Key(QStringLiteral("Home")));
+    ASSERT_TRUE(WaitFor([&] { return brightness->GetPos() == -100; }, 3000)) << "Home did not reach the slider";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            level = MeanLevel(GrabScreen(), view);
+            return level < plain - 10;
+        },
+        3000))
+        << "Home: the picture kept its level " << afterDrag << " (now " << level << ")";
+    EXPECT_TRUE(GrabScreen().save(Artifact("ColourSliderHome.png")));
+    EXPECT_EQ(window->Controller().m_bPaused, 1);
+}
+
+TEST_F(ToolWindowsXvfb, MapCheckLeavesTheWindowPaintingAndASecondPressDoesNothing)
+{
+    MakeCard();
+    UseCard();
+    Open(std::make_unique<BoxWindow>(SettingsPath()));
+    auto& boxes = static_cast<BoxWindow&>(*window);
+    SilentMapService service(dir);
+    service.Attach(*window);
+    struct Restore {
+        QtMainPanels& panels;
+        ~Restore() { panels.SetNetworkProbe(nullptr); }
+    } restore{window->Panels()};
+    CountingProbe& probe = *service.probe;
+    MainPanels& panels = window->Controller().Panels();
+
+    QElapsedTimer& clock = boxes.clock;
+    clock.start();
+    PaintLog paints(clock);
+    window->installEventFilter(&paints);
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, [&] { window->update(); });
+    repaint.start(40);
+
+    const qint64 pressed = clock.elapsed();
+    ASSERT_TRUE(ClickControl(*window, MainCtl::Map));
+    ASSERT_TRUE(WaitFor([&] { return probe.checks == 1; }, 3000));
+    EXPECT_TRUE(panels.MapCheckRunning());
+    QTest::qWait(500);
+    ASSERT_TRUE(ClickControl(*window, MainCtl::Map));
+    EXPECT_TRUE(panels.MapCheckRunning()) << "the check ended before the second press";
+    EXPECT_TRUE(WaitFor([&] { return !boxes.boxes.empty(); }, 10000)) << "the check never answered";
+    QTest::qWait(300);
+    repaint.stop();
+    window->removeEventFilter(&paints);
+
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0], LoadUiString(157));
+    const qint64 answered = boxes.boxTimes[0];
+    EXPECT_GE(answered - pressed, RouteNetworkProbe::kDefaultTimeoutMs - 200) << "the check ended early";
+    // The window painted all along; the second press changed nothing.
+    EXPECT_LT(paints.LongestGap(pressed, answered), RouteNetworkProbe::kDefaultTimeoutMs / 2);
+    EXPECT_EQ(probe.checks, 1);
+    EXPECT_FALSE(panels.MapCheckRunning());
+    EXPECT_FALSE(window->Panels().HasMapWindow());
+    EXPECT_EQ(window->Controller().m_bMapOn, 1);
+    EXPECT_TRUE(panels.InfoShown());
+}
+
+// The program ends at once while a check runs; the check's answer, after the
+// window is gone, touches nothing of it (the sanitizers watch).
+TEST_F(ToolWindowsXvfb, ExitWhileTheMapCheckRuns)
+{
+    MakeCard();
+    UseCard();
+    Open(std::make_unique<BoxWindow>(SettingsPath()));
+    SilentMapService service(dir);
+    service.Attach(*window);
+    ASSERT_TRUE(ClickControl(*window, MainCtl::Map));
+    ASSERT_TRUE(WaitFor([&] { return service.probe->checks == 1; }, 3000));
+    ASSERT_TRUE(window->Controller().Panels().MapCheckRunning());
+    ASSERT_TRUE(ClickControl(*window, MainCtl::Exit));
+    EXPECT_TRUE(WaitFor([&] { return !window->isVisible(); }, 5000)) << "Exit did not end the window";
+    EXPECT_TRUE(static_cast<BoxWindow&>(*window).boxes.empty());
+    window.reset();
+    EXPECT_TRUE(WaitFor([&] { return service.probe->answered == 1; }, RouteNetworkProbe::kDefaultTimeoutMs + 5000))
+        << "the check never ended";
+}
+
+TEST_F(ToolWindowsXvfb, LostCardLeavesTheGSensorGraphWithoutReadout)
+{
+    RecordingSpec spec;
+    spec.gsensor = RecordingFileBuilder::Samples(8);
+    MakeCard(spec);
+    UseCard();
+    std::ofstream(SettingsPath()) << "[GSensor]\nEnable=1\n";
+    Open();
+    CGSensor* graph = window->Panels().GSensorWindow();
+    ASSERT_NE(graph, nullptr) << "the graph opens at start";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
+    auto showsValues = [&] {
+        const auto& r = graph->Readout();
+        return r.size() == 9 && r[2].text != QStringLiteral("0.000G");
+    };
+    // The paused first frame may already show its sample; else play.
+    if (!WaitFor(showsValues, 2000)) {
+        ASSERT_TRUE(ClickControl(*window, MainCtl::PausePlay));
+    }
+    ASSERT_TRUE(WaitFor(showsValues, 10000)) << "the readout shows no values";
+    // Still showing values a moment later: on the screen, not only drawn
+    // once before a full redraw of the graph.
+    QTest::qWait(500);
+    ASSERT_TRUE(WaitFor(showsValues, 10000)) << "the readout shows no values";
+    const QRect band(graph->mapToGlobal(QPoint(0, 0)), QSize(graph->width(), 15));
+    const QRgb back = qRgb(0x14, 0x14, 0x28);
+    auto textPixels = [&] {
+        const QImage shot = GrabScreen();
+        int n = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) != (back & 0xFFFFFF)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(WaitFor([&] { return textPixels() > 20; }, 3000));
+    EXPECT_TRUE(GrabScreen().save(Artifact("GSensorBeforeTheCardWent.png")));
+
+    std::filesystem::remove(CardPath());
+    ASSERT_TRUE(WaitFor([&] { return window->Controller().m_nLastFileIndx == -1; }, 15000))
+        << "the lost card was not noticed";
+    EXPECT_TRUE(graph->Readout().empty());
+    EXPECT_EQ(graph->DrawnCount(), 0);
+    EXPECT_TRUE(WaitFor([&] { return textPixels() == 0; }, 3000)) << "the readout band still shows values";
+    EXPECT_TRUE(GrabScreen().save(Artifact("GSensorAfterTheCardWent.png")));
+}

@@ -1,0 +1,207 @@
+// What the main window's tests on the X display share: the drive table over
+// an empty sysfs folder (only the tests' card images are drives), a folder
+// per test, the screenshots' folder, pictures of the screen and their
+// measures, real clicks on the window's controls, and the fixture that makes a card of two groups and opens the
+// real main window on it with a settings file of its own. Test thread.
+#pragma once
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QString>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "XInput.h"
+#include "app/CZTPLAYDlg.h"
+#include "app/MainIds.h"
+#include "common/UiText.h"
+#include "fixtures/RecordingCardBuilder.h"
+#include "ui/CColorAdjustDlg.h"
+#include "ui/CColorCStatic.h"
+#include "ui/CFormatDlg.h"
+#include "ui/FormatDlgIds.h"
+
+namespace main_window_xvfb {
+
+namespace fs = std::filesystem;
+
+// The drive table of the program scans an empty sysfs folder: only the card
+// images of the tests are drives. Set before the table is first made.
+inline const bool g_noRealDisks = [] {
+    const char* tmp = std::getenv("VELKOR_TEST_TMP");
+    const fs::path sys = fs::path(tmp ? tmp : "/tmp") / "main-window-xvfb-sys";
+    fs::create_directories(sys / "block");
+    return setenv("VELKOR_SYSFS_ROOT", sys.c_str(), 1) == 0;
+}();
+
+inline fs::path TestFolder(const std::string& name)
+{
+    const char* tmp = std::getenv("VELKOR_TEST_TMP");
+    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / ("main-window-xvfb-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sys/block");
+    return dir;
+}
+
+inline QString Artifact(const std::string& name)
+{
+    return qEnvironmentVariable("VELKOR_ARTIFACTS") + QStringLiteral("/") + QString::fromStdString(name);
+}
+
+// Share of the pixels of an area that are (nearly) black.
+inline double BlackShare(const QImage& image, const QRect& area)
+{
+    const QRect r = area.intersected(image.rect());
+    if (r.isEmpty()) return 1.0;
+    long black = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) < 16 && qGreen(p) < 16 && qBlue(p) < 16) ++black;
+        }
+    return double(black) / double(r.width() * r.height());
+}
+
+// Share of the pixels of an area that differ between two pictures.
+inline double ChangedShare(const QImage& a, const QImage& b, const QRect& area)
+{
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    if (r.isEmpty()) return 0.0;
+    long changed = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++changed;
+    return double(changed) / double(r.width() * r.height());
+}
+
+// Mean of red, green and blue over an area.
+inline double MeanLevel(const QImage& image, const QRect& area)
+{
+    const QRect r = area.intersected(image.rect());
+    if (r.isEmpty()) return 0.0;
+    double sum = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+        }
+    return sum / (3.0 * r.width() * r.height());
+}
+
+inline QImage GrabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+inline bool WaitFor(const std::function<bool()>& done, int milliseconds) { return QTest::qWaitFor(done, milliseconds); }
+
+// A widget's rectangle on the screen.
+inline QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// A real click at the centre of one of the window's controls.
+inline bool ClickControl(CZTPLAYDlg& window, int id)
+{
+    QWidget* control = window.Control(id);
+    if (control == nullptr || !control->isVisible() || !control->isEnabled()) return false;
+    return xinput::Click(control->mapToGlobal(control->rect().center()));
+}
+
+// Chooses a language in the ToolBox's list (not yet applied); false when
+// the list has none of that id.
+inline bool SelectLanguage(CFormatDlg& toolBox, int langId)
+{
+    const auto& rows = toolBox.Logic().LanguageRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].langId != langId) continue;
+        qobject_cast<QComboBox*>(toolBox.Control(FormatDlgId::kLanguageList))->setCurrentIndex(static_cast<int>(i));
+        return true;
+    }
+    return false;
+}
+
+// The colour window, opened by a real click on its button; null when none
+// came up.
+inline CColorAdjustDlg* OpenColourWindow(CZTPLAYDlg& window)
+{
+    if (!ClickControl(window, MainCtl::ColorAdjust)) return nullptr;
+    if (!WaitFor([&] { return window.ColorAdjustWindow() != nullptr; }, 5000)) return nullptr;
+    CColorAdjustDlg* colour = window.ColorAdjustWindow();
+    return QTest::qWaitForWindowExposed(colour) ? colour : nullptr;
+}
+
+// The colour window opened at the main window's bottom-right corner, moved
+// back as far as it must to lie on the screen.
+inline void ExpectColourWindowInsideTheScreen(CZTPLAYDlg& window, const QRect& screen)
+{
+    ASSERT_EQ(window.screen()->availableGeometry(), screen);
+    const QRect frame = window.frameGeometry();
+    ASSERT_TRUE(screen.contains(frame));
+    ASSERT_GT(frame.right() + 1 + CColorAdjustDlg::kWidth, screen.right() + 1) << "the corner leaves room";
+    CColorAdjustDlg* colour = OpenColourWindow(window);
+    ASSERT_NE(colour, nullptr);
+    const QRect expected(screen.right() + 1 - CColorAdjustDlg::kWidth, frame.bottom() + 1 - CColorAdjustDlg::kHeight,
+                         CColorAdjustDlg::kWidth, CColorAdjustDlg::kHeight);
+    EXPECT_EQ(colour->frameGeometry(), expected);
+    EXPECT_TRUE(screen.contains(colour->frameGeometry()));
+    EXPECT_EQ(xinput::XGeometry(colour->winId()), expected) << "as the X server has it";
+}
+
+// A folder of its own, the drive table over an empty sysfs and the test's
+// card images, and a card of two groups of two-channel recordings.
+class MainWindowXvfb : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(g_noRealDisks);
+        SetUiLangId(1033);
+        unsetenv("VELKOR_CARD_IMAGES");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        unsetenv("VELKOR_CARD_IMAGES");
+        SetUiLangId(1033);
+    }
+
+    void MakeCard(const RecordingSpec& base = RecordingSpec())
+    {
+        RecordingCardBuilder card;
+        RecordingSpec spec = base;
+        spec.seconds = 4;
+        card.AddGroup(1, 2, spec);
+        spec.group = 2;
+        RecordingCardBuilder::AddSeconds(spec.startTime, 600);
+        card.AddGroup(2, 2, spec);
+        ASSERT_TRUE(card.Save(CardPath().string()));
+    }
+    fs::path CardPath() const { return dir / "card.img"; }
+    void UseCard() { setenv("VELKOR_CARD_IMAGES", CardPath().c_str(), 1); }
+    std::string SettingsPath() const { return (dir / "Default_Folder.ini").string(); }
+
+    // The window made by the test (a scripted one), or the plain one.
+    void Open(std::unique_ptr<CZTPLAYDlg> made = nullptr)
+    {
+        window = made ? std::move(made) : std::make_unique<CZTPLAYDlg>(SettingsPath());
+        window->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+    }
+
+    // The video view's rectangle on the screen.
+    QRect ViewOnScreen() const { return OnScreen(window->Display(1)); }
+
+    std::string Name() const { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    fs::path dir = TestFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::unique_ptr<CZTPLAYDlg> window;
+};
+
+}  // namespace main_window_xvfb

@@ -1,0 +1,80 @@
+// Real input for the window tests on the X display: xdotool sends it through
+// the XTest extension, as a user's mouse and keyboard do, so that it reaches
+// the program as X events (modality, focus and grabs included). The test's
+// event loop runs while a tool runs, so the window answers as it would for a
+// user. Also the test's way to run the other small X tools. Test thread.
+#pragma once
+
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+namespace xinput {
+
+struct Tool {
+    int exitCode = -1;  // -1: did not start, crashed or did not end in time
+    QString out;
+};
+
+inline Tool RunTool(const QString& program, const QStringList& arguments, int milliseconds = 10000)
+{
+    QProcess p;
+    p.start(program, arguments);
+    Tool result;
+    if (!p.waitForStarted(5000)) return result;
+    for (int waited = 0; p.state() != QProcess::NotRunning && waited < milliseconds; waited += 10) QTest::qWait(10);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return result;
+    }
+    result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return result;
+}
+
+inline bool Xdotool(const QStringList& arguments)
+{
+    return RunTool(QStringLiteral("xdotool"), arguments).exitCode == 0;
+}
+
+// Where the pointer is, in screen coordinates; (-1, -1) when unknown.
+inline QPoint PointerAt()
+{
+    const Tool t = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")});
+    const auto m = QRegularExpression(QStringLiteral("x:(-?\\d+) y:(-?\\d+)")).match(t.out);
+    return t.exitCode == 0 && m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
+}
+
+// Screen coordinates. A move waits until the pointer is there (xdotool's
+// own wait would wait for ever for a pointer that is there already).
+inline bool MoveTo(QPoint at)
+{
+    if (PointerAt() == at) return true;
+    return Xdotool(
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
+}
+inline bool Click(QPoint at) { return MoveTo(at) && Xdotool({QStringLiteral("click"), QStringLiteral("1")}); }
+inline bool Press(QPoint at) { return MoveTo(at) && Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}); }
+inline bool Release() { return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
+// A key name as xdotool knows it ("End", "Escape").
+inline bool Key(const QString& name) { return Xdotool({QStringLiteral("key"), name}); }
+
+// x, y, width and height of an X window as the server has it.
+inline QRect XGeometry(unsigned long windowId)
+{
+    const Tool t = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(windowId)});
+    if (t.exitCode != 0) return {};
+    auto field = [&](const char* name) {
+        const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        const auto m = re.match(t.out);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+}  // namespace xinput
