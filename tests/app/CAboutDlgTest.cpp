@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/CAboutDlg.h"
+#include "app/windows/CAboutDlg.h"
 #include "common/UiText.h"
-#include "ui/CDlgDpiLayout.h"
+#include "ui/widgets/CDlgDpiLayout.h"
 
 namespace {
 

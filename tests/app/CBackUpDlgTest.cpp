@@ -15,13 +15,13 @@
 #include <memory>
 
 #include "GroupFakes.h"
-#include "app/BackUpDlgIds.h"
-#include "app/CBackUpDlg.h"
-#include "app/GroupOperations.h"
-#include "app/MainController.h"
+#include "app/logic/BackUpDlgIds.h"
+#include "app/windows/CBackUpDlg.h"
+#include "app/logic/GroupOperations.h"
+#include "app/logic/MainController.h"
 #include "common/UiText.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/ProfileFile.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/logic/ProfileFile.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/CZTPLAYDlg.h"
-#include "app/MainIds.h"
+#include "app/windows/CZTPLAYDlg.h"
+#include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "app/samplecard/RecordingCardBuilder.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/ProfileFile.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/logic/ProfileFile.h"
 
 namespace fs = std::filesystem;
 

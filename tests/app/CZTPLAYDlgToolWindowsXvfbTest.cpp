@@ -19,14 +19,14 @@
 #include "LoopbackListeners.h"
 #include "MainWindowXvfbRig.h"
 #include "XInput.h"
-#include "app/MainIds.h"
-#include "app/RouteNetworkProbe.h"
-#include "ui/CBitmapSlider.h"
-#include "ui/CColorAdjustDlg.h"
-#include "ui/CFormatDlg.h"
-#include "ui/CGSensor.h"
-#include "ui/FormatDlgIds.h"
-#include "ui/MapPageSettings.h"
+#include "app/logic/MainIds.h"
+#include "app/logic/RouteNetworkProbe.h"
+#include "ui/widgets/CBitmapSlider.h"
+#include "ui/widgets/CColorAdjustDlg.h"
+#include "ui/widgets/CFormatDlg.h"
+#include "ui/widgets/CGSensor.h"
+#include "ui/logic/FormatDlgIds.h"
+#include "ui/widgets/MapPageSettings.h"
 
 using namespace main_window_xvfb;
 

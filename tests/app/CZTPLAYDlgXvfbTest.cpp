@@ -32,17 +32,17 @@
 
 #include "MainWindowXvfbRig.h"
 #include "XInput.h"
-#include "app/CZTPLAYDlg.h"
-#include "app/MainIds.h"
+#include "app/windows/CZTPLAYDlg.h"
+#include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "app/samplecard/RecordingCardBuilder.h"
-#include "ui/CColorCStatic.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/CFormatDlg.h"
-#include "ui/CGridCtrl.h"
-#include "ui/CLmSkinButton.h"
-#include "ui/CSourcegetDlg.h"
-#include "ui/FormatDlgIds.h"
+#include "ui/widgets/CColorCStatic.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/CFormatDlg.h"
+#include "ui/widgets/CGridCtrl.h"
+#include "ui/widgets/CLmSkinButton.h"
+#include "ui/widgets/CSourcegetDlg.h"
+#include "ui/logic/FormatDlgIds.h"
 
 using namespace main_window_xvfb;
 using xinput::RunTool;

@@ -49,9 +49,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CZTPLAYDlg.h"
-#include "app/MainIds.h"
-#include "app/QtLayoutWidget.h"
+#include "app/windows/CZTPLAYDlg.h"
+#include "app/logic/MainIds.h"
+#include "app/windows/QtLayoutWidget.h"
 #include "app/samplecard/SampleCard.h"
 #include "card/TDiskSystem.h"
 #include "common/UiText.h"
@@ -62,14 +62,14 @@
 #include "fixtures/SparseFile.h"
 #include "fixtures/ScopedRawDiskBackend.h"
 #include "platform/LinuxRawDiskBackend.h"
-#include "ui/CBitmapSlider.h"
-#include "ui/CColorCStatic.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/CGSensor.h"
-#include "ui/CGridCtrl.h"
-#include "ui/CSourcegetDlg.h"
-#include "ui/ProfileFile.h"
-#include "ui/SourcegetDlgTemplate.h"
+#include "ui/widgets/CBitmapSlider.h"
+#include "ui/widgets/CColorCStatic.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/CGSensor.h"
+#include "ui/widgets/CGridCtrl.h"
+#include "ui/widgets/CSourcegetDlg.h"
+#include "ui/logic/ProfileFile.h"
+#include "ui/logic/SourcegetDlgTemplate.h"
 
 namespace fs = std::filesystem;
 

@@ -12,15 +12,15 @@
 
 #include "MainFakes.h"
 #include "ReportReceiver.h"
-#include "app/EngineNotifySink.h"
-#include "app/EngineReportEvent.h"
-#include "app/EngineReportPump.h"
-#include "app/MainController.h"
+#include "app/windows/EngineNotifySink.h"
+#include "app/windows/EngineReportEvent.h"
+#include "app/windows/EngineReportPump.h"
+#include "app/logic/MainController.h"
 #include "engine/EngineMessages.h"
 #include "engine/GSensorTrack.h"
 #include "engine/GpsValEntry.h"
 #include "media/GSensorHeader.h"
-#include "ui/ProfileFile.h"
+#include "ui/logic/ProfileFile.h"
 
 namespace {
 

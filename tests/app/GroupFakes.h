@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "MainFakes.h"
-#include "app/BackUpDlgView.h"
-#include "app/StructRecFile.h"
+#include "app/logic/BackUpDlgView.h"
+#include "app/logic/StructRecFile.h"
 #include "engine/GroupJob.h"
 
 class JobFakeEngine : public FakeMainEngine {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CObjLayout.h"
-#include "app/LayoutOwner.h"
-#include "app/LayoutWindow.h"
+#include "app/logic/CObjLayout.h"
+#include "app/logic/LayoutOwner.h"
+#include "app/logic/LayoutWindow.h"
 
 namespace layout_test {
 

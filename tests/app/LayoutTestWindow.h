@@ -17,20 +17,20 @@
 #include <map>
 #include <memory>
 
-#include "app/CObjLayout.h"
-#include "app/LayoutOwner.h"
-#include "app/QtLayoutGeometry.h"
-#include "app/QtLayoutList.h"
-#include "app/QtLayoutWidget.h"
-#include "ui/CBitmapSlider.h"
-#include "ui/CColorCStatic.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/CGridCtrl.h"
-#include "ui/CLmSkinButton.h"
-#include "ui/CLmSkinDialog.h"
-#include "ui/CTextProgressCtrl.h"
-#include "ui/GdiDraw.h"
-#include "ui/SkinArt.h"
+#include "app/logic/CObjLayout.h"
+#include "app/logic/LayoutOwner.h"
+#include "app/windows/QtLayoutGeometry.h"
+#include "app/windows/QtLayoutList.h"
+#include "app/windows/QtLayoutWidget.h"
+#include "ui/widgets/CBitmapSlider.h"
+#include "ui/widgets/CColorCStatic.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/CGridCtrl.h"
+#include "ui/widgets/CLmSkinButton.h"
+#include "ui/widgets/CLmSkinDialog.h"
+#include "ui/widgets/CTextProgressCtrl.h"
+#include "ui/widgets/GdiDraw.h"
+#include "ui/widgets/SkinArt.h"
 
 namespace layout_test {
 

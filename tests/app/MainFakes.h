@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/MainEngine.h"
-#include "app/MainServices.h"
-#include "app/MainView.h"
+#include "app/logic/MainEngine.h"
+#include "app/logic/MainServices.h"
+#include "app/logic/MainView.h"
 #include "engine/GpsValEntry.h"
 #include "engine/ZTFileInfo.h"
-#include "ui/DriveLister.h"
-#include "ui/SliderScale.h"
+#include "ui/logic/DriveLister.h"
+#include "ui/logic/SliderScale.h"
 
 class FakeMainView : public MainView {
 public:

@@ -13,13 +13,13 @@
 
 #include "PanelFakes.h"
 #include "fixtures/TestFolder.h"
-#include "app/EngineReportEvent.h"
-#include "app/EngineReportPump.h"
-#include "app/MainController.h"
-#include "app/MainIds.h"
+#include "app/windows/EngineReportEvent.h"
+#include "app/windows/EngineReportPump.h"
+#include "app/logic/MainController.h"
+#include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
-#include "ui/ProfileFile.h"
+#include "ui/logic/ProfileFile.h"
 
 namespace {
 

@@ -22,14 +22,14 @@
 #include <gtest/gtest.h>
 
 #include "XInput.h"
-#include "app/CZTPLAYDlg.h"
-#include "app/MainIds.h"
+#include "app/windows/CZTPLAYDlg.h"
+#include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "app/samplecard/RecordingCardBuilder.h"
-#include "ui/CColorAdjustDlg.h"
-#include "ui/CColorCStatic.h"
-#include "ui/CFormatDlg.h"
-#include "ui/FormatDlgIds.h"
+#include "ui/widgets/CColorAdjustDlg.h"
+#include "ui/widgets/CColorCStatic.h"
+#include "ui/widgets/CFormatDlg.h"
+#include "ui/logic/FormatDlgIds.h"
 
 namespace main_window_xvfb {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "MainFakes.h"
-#include "app/MainPanelView.h"
-#include "app/MainPanels.h"
-#include "app/NetworkProbe.h"
-#include "app/StructUiSet.h"
+#include "app/logic/MainPanelView.h"
+#include "app/logic/MainPanels.h"
+#include "app/logic/NetworkProbe.h"
+#include "app/logic/StructUiSet.h"
 
 class FakeNetworkProbe : public NetworkProbe {
 public:

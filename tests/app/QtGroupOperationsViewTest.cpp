@@ -12,13 +12,13 @@
 #include <map>
 
 #include "GroupFakes.h"
-#include "app/MainController.h"
-#include "app/MainIds.h"
-#include "app/QtGroupOperationsView.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/CTextProgressCtrl.h"
-#include "ui/ProfileFile.h"
-#include "ui/SkinArt.h"
+#include "app/logic/MainController.h"
+#include "app/logic/MainIds.h"
+#include "app/windows/QtGroupOperationsView.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/CTextProgressCtrl.h"
+#include "ui/logic/ProfileFile.h"
+#include "ui/widgets/SkinArt.h"
 
 TEST(QtGroupOperationsViewTest, RowsAndProgressOnTheWindowsControls)
 {

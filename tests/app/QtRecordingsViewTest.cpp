@@ -18,18 +18,18 @@
 #include <memory>
 
 #include "RecordingsFakes.h"
-#include "app/CZTPLAYDlg.h"
-#include "app/FileGridModel.h"
-#include "app/MainController.h"
-#include "app/QtRecordingsView.h"
-#include "app/StructUiSet.h"
+#include "app/windows/CZTPLAYDlg.h"
+#include "app/logic/FileGridModel.h"
+#include "app/logic/MainController.h"
+#include "app/windows/QtRecordingsView.h"
+#include "app/logic/StructUiSet.h"
 #include "common/UiText.h"
 #include "app/samplecard/RecordingCardBuilder.h"
 #include "platform/Trace.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/CGridCtrl.h"
-#include "ui/GdiDraw.h"
-#include "ui/ProfileFile.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/CGridCtrl.h"
+#include "ui/widgets/GdiDraw.h"
+#include "ui/logic/ProfileFile.h"
 
 namespace fs = std::filesystem;
 

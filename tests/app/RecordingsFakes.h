@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "MainFakes.h"
-#include "app/RecordingsView.h"
+#include "app/logic/RecordingsView.h"
 #include "engine/ZTFileInfo.h"
-#include "ui/GridGeometry.h"
+#include "ui/logic/GridGeometry.h"
 
 // One list entry: start (year, month, day, hour, minute, second), frame rate
 // and count, lock flags, damaged flag, group key.

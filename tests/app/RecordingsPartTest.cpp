@@ -13,16 +13,16 @@
 
 #include "RecordingsFakes.h"
 #include "ReportReceiver.h"
-#include "app/EngineNotifySink.h"
-#include "app/EngineReportPump.h"
-#include "app/MainController.h"
-#include "app/MainIds.h"
-#include "app/RecordingsPart.h"
+#include "app/windows/EngineNotifySink.h"
+#include "app/windows/EngineReportPump.h"
+#include "app/logic/MainController.h"
+#include "app/logic/MainIds.h"
+#include "app/logic/RecordingsPart.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
 #include "platform/Trace.h"
-#include "ui/ProfileFile.h"
+#include "ui/logic/ProfileFile.h"
 
 namespace {
 

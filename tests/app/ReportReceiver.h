@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QObject>
 
-#include "app/EngineReportPump.h"
+#include "app/windows/EngineReportPump.h"
 
 class ReportReceiver : public QObject {
 public:

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
-#include "ui/CBitmapSlider.h"
-#include "ui/CMemDC.h"
-#include "ui/SkinArt.h"
+#include "ui/widgets/CBitmapSlider.h"
+#include "ui/widgets/CMemDC.h"
+#include "ui/widgets/SkinArt.h"
 
 using namespace skintest;
 

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "common/UiText.h"
-#include "ui/CBitmapSlider.h"
-#include "ui/CColorAdjustDlg.h"
-#include "ui/CLmSkinButton.h"
-#include "ui/ColorAdjustOwner.h"
+#include "ui/widgets/CBitmapSlider.h"
+#include "ui/widgets/CColorAdjustDlg.h"
+#include "ui/widgets/CLmSkinButton.h"
+#include "ui/logic/ColorAdjustOwner.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "fixtures/SavedRecordingBuilder.h"
 #include "fixtures/ZTEngineRig.h"
 #include "platform/MemoryPresenter.h"
-#include "ui/CColorCStatic.h"
-#include "ui/DisplayMenuModel.h"
-#include "ui/DisplayOwner.h"
+#include "ui/widgets/CColorCStatic.h"
+#include "ui/logic/DisplayMenuModel.h"
+#include "ui/logic/DisplayOwner.h"
 
 namespace {
 

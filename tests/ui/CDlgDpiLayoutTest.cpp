@@ -1,10 +1,10 @@
 // Dialog re-layout: font heights, base units and dialog units to pixels as
 // pure arithmetic, then the pass over a real widget tree with pinned font
 // metrics (extent 299, height 13: base units 6 x 13).
-#include "ui/CDlgDpiLayout.h"
-#include "ui/DlgLayoutMath.h"
-#include "ui/DlgTemplates.h"
-#include "ui/SourcegetDlgTemplate.h"
+#include "ui/widgets/CDlgDpiLayout.h"
+#include "ui/logic/DlgLayoutMath.h"
+#include "ui/logic/DlgTemplates.h"
+#include "ui/logic/SourcegetDlgTemplate.h"
 
 #include <QDialog>
 #include <QLineEdit>

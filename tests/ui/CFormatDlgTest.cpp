@@ -25,8 +25,8 @@
 #include "card/CDiskSystem.h"
 #include "common/LanguageTable.h"
 #include "common/UiText.h"
-#include "ui/CDlgDpiLayout.h"
-#include "ui/CFormatDlg.h"
+#include "ui/widgets/CDlgDpiLayout.h"
+#include "ui/widgets/CFormatDlg.h"
 
 using namespace toolbox_test;
 using namespace FormatDlgId;

@@ -12,8 +12,8 @@
 #include "ToolBoxFakes.h"
 #include "fixtures/TestFolder.h"
 #include "common/UiText.h"
-#include "ui/CFormatDlg.h"
-#include "ui/CTextProgressCtrl.h"
+#include "ui/widgets/CFormatDlg.h"
+#include "ui/widgets/CTextProgressCtrl.h"
 
 using namespace toolbox_test;
 using namespace FormatDlgId;

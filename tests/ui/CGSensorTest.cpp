@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineMessages.h"
-#include "ui/CGSensor.h"
-#include "ui/GdiDraw.h"
-#include "ui/WindowMessageEvent.h"
+#include "ui/widgets/CGSensor.h"
+#include "ui/widgets/GdiDraw.h"
+#include "ui/widgets/WindowMessageEvent.h"
 
 namespace {
 

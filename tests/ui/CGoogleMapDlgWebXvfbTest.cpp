@@ -5,7 +5,7 @@
 // rebuild, and the window's own messages; saves screenshots. Every wait is
 // bounded; a Qt warning or a console error of a page fails the test. Runs
 // with the leak and new/delete size checks off (see tests/CMakeLists.txt).
-#include "ui/CGoogleMapDlg.h"
+#include "ui/widgets/CGoogleMapDlg.h"
 
 #include <QCloseEvent>
 #include <QJsonArray>
@@ -30,11 +30,11 @@
 
 #include "MapWebTestSupport.h"
 #include "engine/EngineMessages.h"
-#include "ui/GoogleMapModel.h"
-#include "ui/MapOwner.h"
-#include "ui/MapPageScheme.h"
-#include "ui/MapSchemeHandler.h"
-#include "ui/MapWebPage.h"
+#include "ui/logic/GoogleMapModel.h"
+#include "ui/logic/MapOwner.h"
+#include "ui/widgets/MapPageScheme.h"
+#include "ui/widgets/MapSchemeHandler.h"
+#include "ui/widgets/MapWebPage.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/CGridCtrl.h"
-#include "ui/GdiDraw.h"
+#include "ui/widgets/CGridCtrl.h"
+#include "ui/widgets/GdiDraw.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
-#include "ui/CLabelHyperLink.h"
+#include "ui/widgets/CLabelHyperLink.h"
 
 using namespace skintest;
 

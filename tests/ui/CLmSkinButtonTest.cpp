@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
-#include "ui/CLmSkinButton.h"
-#include "ui/SkinArt.h"
+#include "ui/widgets/CLmSkinButton.h"
+#include "ui/widgets/SkinArt.h"
 
 using namespace skintest;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
-#include "ui/CLmSkinDialog.h"
+#include "ui/widgets/CLmSkinDialog.h"
 
 using namespace skintest;
 

@@ -1,7 +1,7 @@
 // The source choice dialog as a Qt window (offscreen): its layout from the
 // template, the wiring of its controls to the logic, the modal results, and
 // Apply with the real engine on a card image of the drive table.
-#include "ui/CSourcegetDlg.h"
+#include "ui/widgets/CSourcegetDlg.h"
 
 #include "common/LanguageTable.h"
 #include "common/UiText.h"
@@ -10,9 +10,9 @@
 #include "platform/RawDevice.h"
 #include "fixtures/CardImageDriveTable.h"
 #include "fixtures/TestFolder.h"
-#include "ui/CDlgDpiLayout.h"
-#include "ui/RawDriveLister.h"
-#include "ui/ZtEngineForwarder.h"
+#include "ui/widgets/CDlgDpiLayout.h"
+#include "ui/logic/RawDriveLister.h"
+#include "ui/logic/ZtEngineForwarder.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // The source choice dialog as a real window on the X display: it lists a
 // card image of the drive table (VELKOR_CARD_IMAGES), a click on Apply
 // registers the card with the real engine, and a screenshot is kept.
-#include "ui/CSourcegetDlg.h"
+#include "ui/widgets/CSourcegetDlg.h"
 
 #include "common/UiText.h"
 #include "engine/ZTCtrl.h"
 #include "engine/ZTEngineApi.h"
 #include "platform/RawDevice.h"
 #include "fixtures/CardImageDriveTable.h"
-#include "ui/RawDriveLister.h"
-#include "ui/ZtEngineForwarder.h"
+#include "ui/logic/RawDriveLister.h"
+#include "ui/logic/ZtEngineForwarder.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
-#include "ui/CTextProgressCtrl.h"
+#include "ui/widgets/CTextProgressCtrl.h"
 
 using namespace skintest;
 

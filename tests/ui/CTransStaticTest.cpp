@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
-#include "ui/CTransStatic.h"
-#include "ui/SkinArt.h"
+#include "ui/widgets/CTransStatic.h"
+#include "ui/widgets/SkinArt.h"
 
 using namespace skintest;
 

@@ -14,9 +14,9 @@
 #include "ToolBoxFakes.h"
 #include "card/CDiskSystem.h"
 #include "common/UiText.h"
-#include "ui/FormatDlgLogic.h"
-#include "ui/FormatDlgTables.h"
-#include "ui/QtToolBoxHandOff.h"
+#include "ui/logic/FormatDlgLogic.h"
+#include "ui/logic/FormatDlgTables.h"
+#include "ui/widgets/QtToolBoxHandOff.h"
 
 using namespace toolbox_test;
 using namespace FormatDlgId;

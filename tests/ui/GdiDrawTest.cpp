@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/GdiDraw.h"
-#include "ui/SkinBackgroundSource.h"
+#include "ui/widgets/GdiDraw.h"
+#include "ui/widgets/SkinBackgroundSource.h"
 
 using namespace velkor;
 using namespace velkor::gdi;

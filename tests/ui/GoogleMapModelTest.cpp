@@ -2,7 +2,7 @@
 // jump filter, trailing index), the position updates and status words, and
 // the snapshot the page receives, against fake recording records and a fake
 // GPS reader.
-#include "ui/GoogleMapModel.h"
+#include "ui/logic/GoogleMapModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/GpsTrackReader.h"
-#include "ui/MapRecords.h"
+#include "ui/logic/GpsTrackReader.h"
+#include "ui/logic/MapRecords.h"
 
 namespace {
 

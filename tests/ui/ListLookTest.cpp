@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/CColorListCtrl.h"
-#include "ui/FillGradientRect.h"
-#include "ui/GdiDraw.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/FillGradientRect.h"
+#include "ui/widgets/GdiDraw.h"
 
 namespace {
 

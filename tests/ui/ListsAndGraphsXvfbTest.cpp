@@ -18,14 +18,14 @@
 
 #include "common/UiText.h"
 #include "platform/Surface.h"
-#include "ui/CColorAdjustDlg.h"
-#include "ui/CColorCStatic.h"
-#include "ui/CColorListCtrl.h"
-#include "ui/CGSensor.h"
-#include "ui/CGridCtrl.h"
-#include "ui/ColorAdjustOwner.h"
-#include "ui/DisplayOwner.h"
-#include "ui/SkinArt.h"
+#include "ui/widgets/CColorAdjustDlg.h"
+#include "ui/widgets/CColorCStatic.h"
+#include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/CGSensor.h"
+#include "ui/widgets/CGridCtrl.h"
+#include "ui/logic/ColorAdjustOwner.h"
+#include "ui/logic/DisplayOwner.h"
+#include "ui/widgets/SkinArt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What our map scheme serves: the pages from the resources with their
 // script addresses filled in and escaped, files of a host's folder and
 // nothing outside it; and which script addresses the settings let through.
-#include "ui/MapSchemeHandler.h"
+#include "ui/widgets/MapSchemeHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/MapPageScheme.h"
-#include "ui/MapPageSettings.h"
-#include "ui/ProfileFile.h"
+#include "ui/widgets/MapPageScheme.h"
+#include "ui/widgets/MapPageSettings.h"
+#include "ui/logic/ProfileFile.h"
 
 TEST(MapSchemeHandlerTest, ServesFilesOfTheHostFolderOnly)
 {

@@ -18,11 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/CGoogleMapDlg.h"
-#include "ui/MapPageScheme.h"
-#include "ui/MapPageSettings.h"
-#include "ui/MapSchemeHandler.h"
-#include "ui/MapWebPage.h"
+#include "ui/widgets/CGoogleMapDlg.h"
+#include "ui/widgets/MapPageScheme.h"
+#include "ui/widgets/MapPageSettings.h"
+#include "ui/widgets/MapSchemeHandler.h"
+#include "ui/widgets/MapWebPage.h"
 
 namespace mapwebtest {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/GdiDraw.h"
-#include "ui/SkinArt.h"
-#include "ui/SkinArtPainter.h"
+#include "ui/widgets/GdiDraw.h"
+#include "ui/widgets/SkinArt.h"
+#include "ui/widgets/SkinArtPainter.h"
 
 using namespace velkor;
 

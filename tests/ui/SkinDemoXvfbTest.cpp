@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/CBitmapSlider.h"
-#include "ui/CLabelHyperLink.h"
-#include "ui/CLmSkinButton.h"
-#include "ui/CLmSkinDialog.h"
-#include "ui/CTextProgressCtrl.h"
-#include "ui/CTransStatic.h"
-#include "ui/SkinArt.h"
+#include "ui/widgets/CBitmapSlider.h"
+#include "ui/widgets/CLabelHyperLink.h"
+#include "ui/widgets/CLmSkinButton.h"
+#include "ui/widgets/CLmSkinDialog.h"
+#include "ui/widgets/CTextProgressCtrl.h"
+#include "ui/widgets/CTransStatic.h"
+#include "ui/widgets/SkinArt.h"
 
 namespace {
 

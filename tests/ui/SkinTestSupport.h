@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "ui/SkinBackgroundSource.h"
-#include "ui/WindowMessageEvent.h"
+#include "ui/widgets/SkinBackgroundSource.h"
+#include "ui/widgets/WindowMessageEvent.h"
 
 namespace skintest {
 

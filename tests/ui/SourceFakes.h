@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/DriveLister.h"
-#include "ui/ZtEngine.h"
+#include "ui/logic/DriveLister.h"
+#include "ui/logic/ZtEngine.h"
 
 class FakeDriveLister : public DriveLister {
 public:

@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "ui/FormatDlgIds.h"
-#include "ui/FormatDlgView.h"
-#include "ui/ToolBoxChooser.h"
-#include "ui/DriveLister.h"
-#include "ui/ProfileFile.h"
-#include "ui/SourceState.h"
-#include "ui/ToolBoxMessages.h"
-#include "ui/ToolBoxOwner.h"
-#include "ui/ZtEngine.h"
+#include "ui/logic/FormatDlgIds.h"
+#include "ui/logic/FormatDlgView.h"
+#include "ui/logic/ToolBoxChooser.h"
+#include "ui/logic/DriveLister.h"
+#include "ui/logic/ProfileFile.h"
+#include "ui/logic/SourceState.h"
+#include "ui/logic/ToolBoxMessages.h"
+#include "ui/logic/ToolBoxOwner.h"
+#include "ui/logic/ZtEngine.h"
 
 namespace toolbox_test {
 

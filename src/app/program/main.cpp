@@ -7,11 +7,11 @@
 #include <clocale>
 #include <memory>
 
-#include "app/CZTPLAYDlg.h"
+#include "app/windows/CZTPLAYDlg.h"
 #include "common/UiText.h"
 #include "common/UserLanguage.h"
 #include "engine/ZTEngineApi.h"
-#include "ui/MapPageScheme.h"
+#include "ui/widgets/MapPageScheme.h"
 
 int main(int argc, char** argv)
 {

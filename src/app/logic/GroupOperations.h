@@ -1,0 +1,111 @@
+// The main window's group operations without any toolkit: save, delete,
+// unlock, repair and KML export of the recording groups checked in the
+// recordings list (or of the files picked in the backup dialog), the
+// backup-folder check, and the handling of the card jobs' reports
+// (progress, end, repair done, notice).
+//
+// It works on the main window's logic (MainController: its records, the job
+// block m_pGroupJobs, the mode flags, the transport and control states) and
+// reaches the window, the engine, the platform and the settings file through
+// the controller's interfaces. It owns none of them; the controller owns
+// it. A job's block stays untouched from the job's start to its end report
+// (the worker copies the entries when it starts, the block lives on until
+// the next job builds its own). UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "app/logic/MainView.h"
+
+class MainController;
+class MainEngine;
+class MainServices;
+class ProfileFile;
+
+class GroupOperations {
+public:
+    GroupOperations(MainController& ctl, MainView& view, MainEngine& engine, MainServices& services,
+                    ProfileFile& settings);
+
+    GroupOperations(const GroupOperations&) = delete;
+    GroupOperations& operator=(const GroupOperations&) = delete;
+
+    // Commands of the window.
+    void OnSave();
+    void OnExportKml();
+    void OnRepairVideo();
+    void OnUnlock();
+    void OnDelete();
+    // The repair road of the ToolBox: set while it runs OnSave.
+    void SetRepairMode(bool repair) { m_bRepairMode = repair ? 1 : 0; }
+
+    // Workers: build the job block from the checked list rows and start the
+    // job. True when a job started.
+    bool SaveGroups();
+    bool DeleteGroups();
+    bool UnlockGroups();
+    bool RepairGroups();
+    bool ExportKmlGroups();
+    // Starts the job for a block the backup dialog has built (n entries,
+    // total length in seconds). The flag is the dialog's locked-row flag.
+    bool RunGroupOperation(int hasLocked, int n, double total);
+
+    // The card jobs' reports.
+    void OnOperationProgress();
+    void OnOperationFinished();
+    void OnRepairComplete();
+    void OnJobNotice(int textId);
+
+    // Makes sure m_strBackupFolder names an existing folder: 1, else 0.
+    int Get_FolderPath();
+
+    // Record helpers over the controller's records 0 .. m_nLastFileIndx.
+    // The first record of list row `row` (0 for row 0).
+    int RowToFileIndex(int row) const;
+    // Files of the group that starts at record `first`.
+    int GroupFileCount(int first) const;
+    // The first record of group `group`, or -1.
+    int FirstRecordOfGroup(int group) const;
+    // The backup folder with its trailing '/', followed by `format` applied
+    // to the local time of `t`.
+    std::string JobPath(const char* format, int64_t t) const;
+
+    MainController& Controller() { return m_ctl; }
+    MainView& View() { return m_view; }
+
+    // Members, with the window's names.
+    int m_nJobCount = 0;
+    std::string m_strJobPath;
+    double m_dJobStep = 0;
+    double m_dJobProgress = 0;
+    uint8_t m_bRepairMode = 0;
+    int m_nReturnFileIndx = 0;
+
+private:
+    enum class Kind { Save, Delete, Unlock, Repair, Kml };
+    void SaveOrExport(bool kml);
+    void OpenBackupDialog();
+    bool BuildAndStart(Kind kind);
+    bool StartJob(Kind kind, int count, int option);
+    void RestoreAfterNoJob();
+    void DisableForCardJob();
+    void ReDisableForFiles();
+    void PauseIfPlaying();
+    void MapPause();
+    void UncheckAllRows();
+    bool AnyRowChecked() const;
+    bool RowHas(int row, int textId) const;
+    void ClearGroupLocks(int row, int first, int count);
+    int Ask(int textId);
+    void Box(int textId, int caption, MainView::Icon icon);
+    bool ReloadAfterJob(bool wasDelete);
+    bool SourceLoaded() const;
+
+    MainController& m_ctl;
+    MainView& m_view;
+    MainEngine& m_engine;
+    MainServices& m_services;
+    ProfileFile& m_settings;
+};

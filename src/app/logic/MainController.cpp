@@ -1,0 +1,1105 @@
+// The main window's logic: set-up, settings keys, sources, engine reports
+// and transport commands.
+#include "app/logic/MainController.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/logic/GroupOperations.h"
+#include "app/logic/MainIds.h"
+#include "app/logic/RecordingsPart.h"
+#include "app/logic/TimeZoneOffset.h"
+#include "common/UiText.h"
+#include "engine/EngineMessages.h"
+#include "engine/GpsValEntry.h"
+#include "platform/Trace.h"
+#include "ui/logic/ProfileFile.h"
+#include "ui/logic/SourceDriveList.h"
+
+namespace {
+
+constexpr const char* kSystem = "System";
+constexpr const char* kGoogleMap = "GoogleMap";
+constexpr const char* kGSensor = "GSensor";
+constexpr const char* kFolderPath = "FolderPath";
+
+// The system the Linux layer reports for the version checks of the set-up.
+constexpr int kOsMajor = 6;
+constexpr int kOsMinor = 2;
+
+// The leading decimal number of a text, 0 when there is none.
+int LeadingDecimal(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 0x7FFFFFFF) break;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
+
+MainController::MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
+    : m_view(view), m_engine(engine), m_services(services), m_settings(settings)
+{
+}
+
+MainController::~MainController() = default;
+
+void MainController::SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1,
+                                      velkor::VideoPresenter* display2)
+{
+    m_pNotify = notify;
+    m_pDisplay1 = display1;
+    m_pDisplay2 = display2;
+}
+
+std::string MainController::GetSettingsFilePath() { return ProfileFile::DefaultPath(); }
+
+bool MainController::SourceIsOpen() const { return m_source.HasSourceKind(); }
+
+void MainController::EnableIds(std::initializer_list<int> ids, bool enable)
+{
+    for (int id : ids) m_view.EnableControl(id, enable);
+}
+
+void MainController::ShowBox(int text, int caption, MainView::Icon icon)
+{
+    m_view.MessageBox(LoadUiString(text), caption == 0 ? std::string() : LoadUiString(caption), icon,
+                      MainView::Buttons::Ok);
+}
+
+// ---------------------------------------------------------------- set-up
+
+bool MainController::OnInitDialog()
+{
+    // Skin, window menu and icons are the window's (steps 1 to 3).
+    LoadLanguageId();
+    // The operating-system checks: the Linux layer reports version 6.2, so
+    // the message filters (no-ops here) are "added" and nothing is shown.
+    VTRACE("dwMajorVersion = %d, dwMinorVersion = %d\n", kOsMajor, kOsMinor);
+    if (kOsMajor > 5) {
+        VTRACE("Detect Vista register message\n");
+        VTRACE("AllowMeesageForVista(0x0049,MSGFLT_ADD) success\n");
+        VTRACE("AllowMeesageForVista(WM_COPYDATA,MSGFLT_ADD) success\n");
+        VTRACE("AllowMeesageForVista(WM_DROPFILES,MSGFLT_ADD) success\n");
+    }
+    m_bVista = (kOsMajor == 6 && kOsMinor == 0) ? 1 : 0;
+
+    // The engine control, its report window and its two channel windows.
+    m_source.m_pCtrl[0] = m_engine.CreateCtrl();
+    m_engine.SetNotifyWindows(Ctrl(), m_pNotify, m_pNotify);
+    m_engine.SetChannelWindows(Ctrl(), m_pDisplay1, m_pDisplay2);
+
+    for (int column = 0; column < 5; ++column) {
+        static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
+                                           MainText::ColumnLength, MainText::ColumnEstimateSize};
+        m_view.SetColumnText(column, LoadUiString(kTitles[column]));
+    }
+    SetControlState(0);
+    m_view.Relayout(true);
+
+    m_bPaused = 0;
+    m_bPauseForLayout = 0;
+    m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
+    m_bRepeat = 0;
+    m_nMapSelect = 0;
+    if (m_bMapEnable) {
+        if (!LoadSettings()) return false;
+        m_bMapWindowWanted = m_bMapAtStart != 0;
+    }
+    VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
+    m_bGSensorWindowWanted = m_bGsensorDef == 1 && m_bGSensorAtStart != 0;
+    m_pPanels->OpenPanelsAtStart();
+    m_nTimeZone = 0;
+
+    // Sliders: the position slider starts empty and disabled, the volume at 10.
+    m_view.SetSliderRange(MainCtl::PositionSlider, 0, 0, false);
+    m_view.SetSliderPos(MainCtl::PositionSlider, 0);
+    m_view.EnableControl(MainCtl::PositionSlider, false);
+    m_view.SetSliderRange(MainCtl::VolumeSlider, 0, 10, false);
+    m_view.SetSliderPos(MainCtl::VolumeSlider, 10);
+    m_view.Relayout(true);
+
+    m_bFullScreen = 0;
+    m_pPlayer = m_engine.GetMediaPlayCtrl(Ctrl());
+    m_source.m_chSourceKind = 'C';
+    m_bRotate180 = 0;
+    m_engine.SetRotate180(Ctrl(), 0);
+    m_view.FocusControl(MainCtl::Open);
+    m_bKeepRatio = 1;
+    m_nColorAdjust[0] = m_nColorAdjust[1] = m_nColorAdjust[2] = 0;
+
+    AutoOpenCard();
+    m_view.FocusControl(MainCtl::List);
+    return true;
+}
+
+void MainController::AutoOpenCard()
+{
+    SourceDriveList drives(m_services.Drives());
+    drives.EnumerateDrives();
+    for (const SourceDrive& drive : drives.UsableDrives()) {
+        m_bPasswordOk = m_services.CheckCardPassword(drive.root, m_source.m_strPassword) ? 1 : 0;
+        if (!m_bPasswordOk) continue;
+        m_strDriveRoot = drive.root;
+        m_source.m_chSourceKind = 'C';
+        const char letter = drive.root.empty() ? '\0' : drive.root[0];
+        int device = 0;
+        int partition = 0;
+        if (!drives.QueryStorageDeviceNumber(letter, &device, &partition)) return;
+        int slot = 0;
+        SourceDriveList::AddCardSource(m_engine, m_source, &slot, SourceDriveList::CardAddress(device));
+        m_source.AddSourcePath(drive.root);
+        m_source.m_strVolumePath = SourceDriveList::VolumePath(letter);
+        LoadSource();
+        return;
+    }
+}
+
+void MainController::LoadLanguageId()
+{
+    const std::string text = m_settings.GetString(kSystem, "LanguageID", "NULL");
+    if (text != "NULL")
+        SetUiLangId(static_cast<uint16_t>(LeadingDecimal(text)));
+    else
+        SetUiLangId(m_services.UserDefaultLangId());
+}
+
+bool MainController::SaveMapEnable(int value)
+{
+    return m_settings.WriteString(kGoogleMap, "Enable", value != 0 ? "1" : "0");
+}
+
+bool MainController::SaveGSensorEnable(int value)
+{
+    return m_settings.WriteString(kGSensor, "Enable", value != 0 ? "1" : "0");
+}
+
+bool MainController::LoadSettings()
+{
+    const std::string mapEnable = m_settings.GetString(kGoogleMap, "Enable", "");
+    const std::string select = m_settings.GetString(kGoogleMap, "Select", "");
+    const int showInfo = m_settings.GetInt(kGoogleMap, "ShowInfo", 0);
+
+    // "1" opens the window at start; empty takes the default and anything
+    // else turns it off; both are written back.
+    auto startFlag = [this](const std::string& text, int fallback, bool (MainController::*save)(int), int* out) {
+        if (text == "1") {
+            *out = 1;
+            return true;
+        }
+        *out = text.empty() ? fallback : 0;
+        if ((this->*save)(*out)) return true;
+        ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
+        m_view.EndDialog(MainView::kOk);
+        return false;
+    };
+    if (!startFlag(mapEnable, m_bMapDef, &MainController::SaveMapEnable, &m_bMapAtStart)) return false;
+    if (select == "0") m_nMapSelect = 0;
+    if (select == "1") m_nMapSelect = 1;
+    m_bMapOn = showInfo;
+
+    const std::string gsEnable = m_settings.GetString(kGSensor, "Enable", "");
+    if (!startFlag(gsEnable, m_bGsensorDef, &MainController::SaveGSensorEnable, &m_bGSensorAtStart)) return false;
+
+    m_strBackupFolder = m_settings.GetString(kFolderPath, "Path", "");
+    if (!m_services.IsFolder(m_strBackupFolder)) {
+        m_strBackupFolder.clear();
+        m_settings.WriteString(kFolderPath, "Path", "");
+    }
+    return true;
+}
+
+void MainController::OnSysCommand(int id)
+{
+    if ((id & 0xFFF0) == kSysCommandAbout) m_view.ShowAbout();
+}
+
+// -------------------------------------------------------------- shut-down
+
+void MainController::OnDestroy()
+{
+    if (m_bDestroyed) return;
+    m_bDestroyed = true;
+    // A map check still running opens nothing any more.
+    m_pPanels->AbandonMapCheck();
+    if (SourceIsOpen()) {
+        m_engine.Stop(m_pPlayer);
+        m_engine.Close(m_pPlayer);
+    }
+    m_engine.ReleaseMediaPlayCtrl(m_pPlayer);
+    m_pPlayer = nullptr;
+    m_engine.StopSource(Ctrl());
+    m_services.Sleep(500);
+    for (ZTCtrl*& ctrl : m_source.m_pCtrl) {
+        if (ctrl == nullptr) continue;
+        m_engine.DestroyCtrl(ctrl);
+        ctrl = nullptr;
+    }
+    ReleaseJobBlock();
+    FreeGSensorCopy();
+}
+
+// The job block goes once: a second release (a failed job may report both
+// its end and -9) finds it empty.
+void MainController::ReleaseJobBlock() { std::vector<GroupJob>().swap(m_pGroupJobs); }
+
+void MainController::FreeGSensorCopy()
+{
+    m_pGSensorCopy.reset();
+    m_GSensorHeader.size = 0;
+}
+
+void MainController::WriteBackSettings()
+{
+    if (m_bSettingsWritten) return;
+    m_bSettingsWritten = true;
+    auto check = [this](bool written) {
+        if (!written) ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
+    };
+    check(m_settings.WriteString(kGoogleMap, "Enable", m_view.HasMapWindow() ? "1" : "0"));
+    if (m_nMapSelect == 0 || m_nMapSelect == 1)
+        check(m_settings.WriteString(kGoogleMap, "Select", m_nMapSelect == 1 ? "1" : "0"));
+    check(m_settings.WriteString(kGSensor, "Enable", m_view.HasGSensorWindow() ? "1" : "0"));
+    m_view.DestroyPanels();
+    if (m_bColorAdjustOpen) {
+        m_view.CloseColorAdjust();
+        m_bColorAdjustOpen = false;
+    }
+    check(m_settings.WriteString(kSystem, "LanguageID", std::to_string(GetUiLangId())));
+}
+
+// ---------------------------------------------------------------- sources
+
+void MainController::OnOpen()
+{
+    OpenSource(false);
+    if (m_view.HasMapWindow()) m_view.MapCallScript("Createline");
+}
+
+void MainController::OnDropFiles(const std::vector<std::string>& localFiles)
+{
+    VTRACE("Detect DropFiles\n");
+    m_source.m_pathList.clear();
+    for (const std::string& path : localFiles) {
+        VTRACE("DropFiles filepath = %s\n", path.c_str());
+        m_source.m_pathList.push_back(path);
+    }
+    m_source.m_chSourceKind = 'L';
+    OpenSource(true);
+}
+
+void MainController::ResetRepeat()
+{
+    m_view.SetRepeatState(false);
+    m_bRepeat = 0;
+    m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OnRepeat));
+}
+
+void MainController::StopAndClosePlayer()
+{
+    m_engine.Stop(m_pPlayer);
+    m_engine.Close(m_pPlayer);
+    m_engine.CloseDisk();
+    m_bPaused = 1;
+    UpdatePlayButton();
+    m_view.RepaintControl(MainCtl::PausePlay);
+}
+
+// What every open and every lost source clears.
+void MainController::ClearForOpen()
+{
+    FreeGSensorCopy();
+    m_engine.StopSource(Ctrl());
+    m_source.m_strPassword.clear();
+    m_strStatus.clear();
+    m_bSkipFirstPlayNext = 0;
+    m_view.RepaintDisplay(true);
+    m_nMoveKind = m_nMoveCount = m_nCurFileIndx = 0;
+    m_bGridDblClk = m_bGridSelChanging = 0;
+    m_nLastFileIndx = -1;
+    m_view.ClearList();
+    m_view.FocusControl(MainCtl::List);
+    m_view.ClearGrid();
+    m_view.HideProgress();
+    m_view.EnableControl(MainCtl::Open, true);
+    SetControlState(2);
+}
+
+void MainController::PasswordPreCheck()
+{
+    SourceDriveList drives(m_services.Drives());
+    drives.EnumerateDrives();
+    for (const SourceDrive& drive : drives.UsableDrives()) {
+        m_bPasswordOk = m_services.CheckCardPassword(drive.root, m_source.m_strPassword) ? 1 : 0;
+        if (m_bPasswordOk) {
+            m_source.m_needPassword = false;
+            break;
+        }
+        m_source.m_needPassword = true;
+    }
+}
+
+void MainController::WriteTimeZone(const std::string& root)
+{
+    m_nTimeZone = m_engine.WriteTimeSetting(Ctrl(), root.c_str(), PcTimeZoneHours(m_services.Now()));
+}
+
+void MainController::OpenSource(bool fromDrop)
+{
+    if (SourceIsOpen()) {
+        m_bRotate180 = 0;
+        m_engine.SetRotate180(Ctrl(), 0);
+        ResetRepeat();
+        m_engine.SetPlayRange(m_pPlayer, -1, -1);
+        StopAndClosePlayer();
+    }
+    ClearForOpen();
+    if (!fromDrop) PasswordPreCheck();
+    if (m_view.HasMapWindow()) m_view.MapStatusReady();
+    if (!fromDrop && !m_view.RunSourceDialog()) return;
+
+    const char kind = m_source.m_chSourceKind;
+    if (kind == 'C') {
+        m_view.EnableControl(MainCtl::ToolBox, true);
+        m_engine.SetSourceType(m_pPlayer, 2);
+    } else {
+        SetControlState(10, 1);
+        m_view.EnableControl(MainCtl::PositionSlider, true);
+        m_view.EnableControl(MainCtl::VolumeSlider, true);
+        m_engine.SetSourceType(m_pPlayer, 1);
+    }
+    const std::string firstPath = m_source.m_sourcePaths.empty() ? std::string() : m_source.m_sourcePaths[0];
+    if (kind == 'C') {
+        m_bPasswordOk = m_services.VerifyCardPassword(firstPath, m_source.m_strPassword) ? 1 : 0;
+        if (!m_bPasswordOk) return;
+    }
+
+    if (kind == 'F') {
+        if (m_engine.LoadFile(m_pPlayer, m_source.m_chosenFile.c_str()) == 0) {
+            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
+            OnSourceLost();
+            return;
+        }
+    } else if (kind == 'L') {
+        const std::vector<std::string> paths = m_source.m_pathList;
+        m_nLoadedFiles = m_engine.LoadFileListFromPaths(m_pPlayer, &paths);
+        if (m_nLoadedFiles == 0) {
+            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
+            OnSourceLost();
+            return;
+        }
+    } else {
+        if (m_source.m_sourcePaths.empty()) {
+            ShowBox(MainText::NoVideoData, MainText::Warning, MainView::Icon::Exclamation);
+            OnSourceLost();
+            return;
+        }
+        const int result = m_engine.OpenDrive(firstPath.c_str(), m_source.m_strPassword.c_str());
+        if (result == 0) {
+            m_engine.Close(m_pPlayer);
+            m_nLoadedFiles = m_engine.LoadFileList(m_pPlayer, nullptr);
+            if (m_nLoadedFiles == 0) {
+                WriteTimeZone(m_source.m_selectedDrive.root);
+                ShowBox(MainText::NoVideoData, MainText::Warning, MainView::Icon::Exclamation);
+                OnSourceLost();
+                return;
+            }
+        } else {
+            m_strStatus.clear();
+            if (result == -1 || result == -2 || result == -3) {
+                char text[512];
+                std::snprintf(text, sizeof text, LoadUiString(MainText::CheckDisk).c_str(),
+                              firstPath.empty() ? ' ' : firstPath[0]);
+                m_view.MessageBox(text, std::string(), MainView::Icon::Exclamation, MainView::Buttons::Ok);
+            } else if (result == -8) {
+                ShowBox(MainText::NoPrivilege, MainText::Warning, MainView::Icon::Exclamation);
+            } else {
+                ShowBox(MainText::NotFormatted, MainText::Warning, MainView::Icon::Exclamation);
+            }
+            OnSourceLost();
+            return;
+        }
+    }
+    SuccessPath(false);
+}
+
+void MainController::LoadSource()
+{
+    if (SourceIsOpen()) StopAndClosePlayer();
+    ClearForOpen();
+    if (m_view.HasMapWindow()) m_view.MapStatusReady();
+    m_view.EnableControl(MainCtl::ToolBox, true);
+    m_engine.SetSourceType(m_pPlayer, 2);
+    if (m_source.m_sourcePaths.empty()) {
+        OnSourceLost();
+        return;
+    }
+    const int result = m_engine.OpenDrive(m_strDriveRoot.c_str(), m_source.m_strPassword.c_str());
+    if (result == 0) {
+        m_engine.Close(m_pPlayer);
+        m_nLoadedFiles = m_engine.LoadFileList(m_pPlayer, nullptr);
+        if (m_nLoadedFiles == 0) {
+            WriteTimeZone(m_strDriveRoot);
+            OnSourceLost();
+            return;
+        }
+    } else {
+        m_strStatus.clear();
+        if (result == -8) ShowBox(MainText::NoPrivilege, MainText::Warning, MainView::Icon::Exclamation);
+        OnSourceLost();
+        return;
+    }
+    SuccessPath(true);
+}
+
+void MainController::SuccessPath(bool automatic)
+{
+    const char kind = m_source.m_chSourceKind;
+    if (kind == 'C') WriteTimeZone(automatic ? m_strDriveRoot : m_source.m_selectedDrive.root);
+    m_engine.SetVolumePath(Ctrl(), m_source.m_strVolumePath.c_str());
+    if (FillGroupList(m_strStatus) == 0) return;
+    m_bSkipFirstPlayNext = 1;
+    if (automatic) OnPause();
+    m_strStatus = "Working";
+    m_nSpeedIndex = 4;
+    m_engine.SetSpeed(m_pPlayer, 4);
+    m_engine.GetFirstFileInfo(m_pPlayer, nullptr);
+    if (kind == 'L' || kind == 'C') m_engine.PlayIndex(m_pPlayer, 0);
+    m_bPaused = 1;
+    m_bSkipFirstPlayNext = 0;
+    UpdatePlayButton();
+    m_view.RepaintControl(MainCtl::PausePlay);
+    if (kind == 'C') SetControlState(3);
+    m_view.EnableControl(MainCtl::List, true);
+    m_view.EnableControl(MainCtl::Grid, true);
+    SetGridDate();
+}
+
+void MainController::OnSourceLost()
+{
+    // A report handled by the drain below may be another loss: nothing then.
+    if (m_bInSourceLost) return;
+    m_bInSourceLost = true;
+    m_engine.Stop(m_pPlayer);
+    m_engine.Close(m_pPlayer);
+    m_engine.CloseDisk();
+    m_bPaused = 1;
+    UpdatePlayButton();
+    m_view.RepaintControl(MainCtl::PausePlay);
+    ClearForOpen();
+    m_view.SetSliderPos(MainCtl::PositionSlider, 0);
+    m_view.EnableControl(MainCtl::PositionSlider, false);
+    m_view.DrainEngineReports();
+    m_view.ClearGpsLabels();
+    m_view.MapNoSignal();
+    m_pPanels->ClearGSensor();
+    m_view.UpdateWindow();
+    m_bInSourceLost = false;
+}
+
+void MainController::UpdateLanguageTexts()
+{
+    static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
+                                       MainText::ColumnLength, MainText::ColumnEstimateSize};
+    for (int column = 0; column < 5; ++column) m_view.SetColumnText(column, LoadUiString(kTitles[column]));
+    // The ID column fits the new language's marks.
+    m_view.Relayout(false);
+    m_pPanels->UpdateLanguageTexts();
+    if (m_bColorAdjustOpen) m_view.SetColorAdjustTexts();
+    if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
+        m_nLastFileIndx = -1;
+        m_view.ClearList();
+        m_view.FocusControl(MainCtl::List);
+        FillGroupList(m_strStatus);
+    }
+}
+
+// ---------------------------------------------------------- engine reports
+
+void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case WM_PLAY_ENDED:
+        OnPlayEnded();
+        break;
+    case WM_JOB_FINISHED:
+        OnJobFinished(wParam, lParam);
+        break;
+    case WM_JOB_PROGRESS:
+        OnJobProgress(wParam, lParam);
+        break;
+    case WM_PLAY_NEXT:
+        OnPlayNext(static_cast<int>(lParam));
+        break;
+    case WM_GPS_SAMPLE:
+        OnGpsSample(reinterpret_cast<void*>(lParam));
+        break;
+    case WM_PLAYER_ERROR:
+        OnPlayerError(lParam);
+        break;
+    case WM_REPAIR_COMPLETE:
+        OnRepairComplete(wParam, lParam);
+        break;
+    case WM_GPS_CLEAR:
+        OnGpsClear();
+        break;
+    case WM_GSENSOR_DATA:
+        OnGSensorData(reinterpret_cast<void*>(lParam));
+        break;
+    case WM_GSENSOR_HEADER:
+        OnGSensorHeader(reinterpret_cast<void*>(lParam));
+        break;
+    case WM_PLAY_POSITION:
+        OnPlayPosition(static_cast<int>(lParam));
+        break;
+    case WM_POSITION_RANGE:
+        OnPositionRange(static_cast<int>(lParam));
+        break;
+    case WM_POSITION_REDRAW:
+        OnPositionRedraw();
+        break;
+    case WM_GSENSOR_CLOSED:
+        OnGSensorClosed();
+        break;
+    case WM_MAP_CLOSED:
+        OnMapClosed();
+        break;
+    case WM_DOCK_CHILD:
+        OnDockChildWindow(static_cast<int>(wParam));
+        break;
+    case WM_SOURCE_LOST:
+        OnSourceLost();
+        break;
+    case WM_SAVE_STARTED:
+        OnSaveStarted();
+        break;
+    case WM_EVENT_MARK:
+        break;
+    case WM_JOB_NOTICE:
+        OnJobNotice(static_cast<int>(lParam));
+        break;
+    default:
+        break;
+    }
+}
+
+void MainController::OnPlayEnded()
+{
+    if (!SourceIsOpen()) return;
+    m_bPaused = 1;
+    UpdatePlayButton();
+    m_view.RepaintControl(MainCtl::PausePlay);
+    m_nSpeedIndex = 4;
+    m_engine.SetSpeed(m_pPlayer, 4);
+    m_view.EnableControl(MainCtl::Snapshot, true);
+}
+
+void MainController::OnPlayerError(intptr_t code)
+{
+    if (code != -9) return;
+    m_view.MessageBox(LoadUiString(MainText::JobFailed), std::string(), MainView::Icon::None, MainView::Buttons::Ok);
+    SetControlState(3);
+    EnableIds({MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid}, true);
+    m_view.HideProgress();
+    ReleaseJobBlock();
+    m_bJobRunning = 0;
+    // A failed job may post only this report: its mode must not outlive it,
+    // or the next save with no checked row would delete or unlock.
+    m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
+    if (m_view.HasMapWindow()) m_view.MapHideAndShow();
+    m_view.UpdateWindow();
+}
+
+void MainController::OnPlayPosition(int position)
+{
+    int pixel = 0;
+    if (m_bSliderDrag == 0)
+        pixel = m_view.SetSliderPos(MainCtl::PositionSlider, position);
+    else
+        pixel = m_view.SliderValueToPixel(MainCtl::PositionSlider, position);
+    if (m_view.HasGSensorWindow()) {
+        const double x = m_view.IsSmallScreen() ? pixel * 0.42 + 16.1 : pixel + 10.0;
+        m_view.GSensorShowCurrentSample(x, position);
+    }
+    m_view.UpdateWindow();
+}
+
+void MainController::OnPositionRange(int count)
+{
+    m_view.SetSliderRangeMax(MainCtl::PositionSlider, count < 1 ? 0 : count - 1);
+}
+
+void MainController::OnPositionRedraw()
+{
+    m_view.ApplySliderRange(MainCtl::PositionSlider);
+    if (m_view.HasGSensorWindow()) m_view.GSensorCopySamples();
+}
+
+// -------------------------------------------------------------- transport
+
+void MainController::OnCommand(int id)
+{
+    switch (id) {
+    case MainCtl::Open:
+    case MainMenu::Open:
+        OnOpen();
+        break;
+    case MainCtl::Stop:
+    case MainMenu::Stop:
+        OnStop();
+        break;
+    case MainCtl::PausePlay:
+    case MainMenu::Pause:
+    case MainMenu::Pause2:
+        OnPause();
+        break;
+    case MainCtl::Save:
+        OnSave();
+        break;
+    case MainCtl::Snapshot:
+    case MainMenu::Snapshot:
+        OnSnapshot();
+        break;
+    case MainCtl::Slow:
+    case MainMenu::Slow:
+    case MainMenu::Slow2:
+        OnSlowPlay();
+        break;
+    case MainCtl::Fast:
+    case MainMenu::Fast:
+    case MainMenu::Fast2:
+        OnFastPlay();
+        break;
+    case MainCtl::ToolBox:
+    case MainMenu::ToolBox:
+        OnToolBox();
+        break;
+    case MainCtl::Minimize:
+        OnMinimize();
+        break;
+    case MainCtl::Exit:
+        OnExit();
+        break;
+    case MainMenu::GoogleMap:
+        OnGoogleMap();
+        break;
+    case MainMenu::GSensor:
+        OnGSensor();
+        break;
+    case MainMenu::Ratio:
+        OnRatio();
+        break;
+    default:
+        if (id >= MainCtl::SkinFirst && id <= MainCtl::SkinCommandLast) OnSkinButton(id);
+        break;
+    }
+}
+
+void MainController::OnSkinButton(int id)
+{
+    switch (id) {
+    case MainCtl::Delete:
+        OnDeleteGroups();
+        break;
+    case MainCtl::Unlock:
+        OnUnlockGroups();
+        break;
+    case MainCtl::GSensor:
+        OnGSensor();
+        break;
+    case MainCtl::Map:
+        OnGoogleMap();
+        break;
+    case MainCtl::LargeView:
+        OnLargeView();
+        break;
+    case MainCtl::MediumView:
+        OnMediumView();
+        break;
+    case MainCtl::SmallView:
+        OnSmallView();
+        break;
+    case MainCtl::SpeedKmh:
+    case MainCtl::SpeedMph:
+        OnSpeedUnit(id);
+        break;
+    case MainCtl::Repair:
+        OnRepairVideo();
+        break;
+    case MainCtl::DockMap:
+        OnDockChildWindow(165);
+        break;
+    case MainCtl::DockGSensor:
+        OnDockGSensor();
+        break;
+    case MainCtl::Kml:
+        OnKmlExport();
+        break;
+    case MainCtl::Rotate:
+        OnRotate180();
+        break;
+    case MainCtl::Repeat:
+        OnRepeat();
+        break;
+    case MainCtl::ColorAdjust:
+        OnColorAdjust();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainController::UpdatePlayButton()
+{
+    if (m_bSliderDrag) return;
+    if (m_bPaused) {
+        m_view.SetButtonBitmap(MainCtl::PausePlay, MainBitmap::Play);
+        m_view.SetToolTip(MainCtl::PausePlay, LoadUiString(MainText::Play));
+    } else {
+        m_view.SetButtonBitmap(MainCtl::PausePlay, MainBitmap::Pause);
+        m_view.SetToolTip(MainCtl::PausePlay, LoadUiString(MainText::Pause));
+    }
+}
+
+void MainController::OnPause()
+{
+    if (!SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
+    if (m_engine.IsPlaying(m_pPlayer)) {
+        m_engine.Pause(m_pPlayer);
+        if (m_view.HasMapWindow()) m_view.MapStatusPause();
+        m_bPaused = 1;
+        if (!m_bPauseForLayout && m_nSpeedIndex != 4) {
+            m_nSpeedIndex = 4;
+            m_engine.SetSpeed(m_pPlayer, 4);
+            m_view.EnableControl(MainCtl::Snapshot, true);
+            m_engine.RedrawVideo();
+        }
+    } else {
+        m_engine.Play(m_pPlayer);
+        m_bPaused = 0;
+        if (m_view.HasMapWindow()) m_view.MapStatusReady();
+    }
+    UpdatePlayButton();
+    m_view.RepaintControl(MainCtl::PausePlay);
+}
+
+void MainController::OnStop()
+{
+    if (m_bRepeat) {
+        ResetRepeat();
+        m_engine.SetPlayRange(m_pPlayer, -1, -1);
+        m_view.RepaintControl(MainCtl::Repeat);
+    }
+    if (!SourceIsOpen()) return;
+    if (m_bJobRunning) {
+        m_engine.StopSource(Ctrl());
+        m_view.RepaintWindow(true);
+        m_bJobRunning = 0;
+    } else {
+        m_nSpeedIndex = 4;
+        m_engine.SetSpeed(m_pPlayer, 4);
+        m_view.EnableControl(MainCtl::Snapshot, true);
+        if (m_engine.IsOpen(m_pPlayer)) {
+            m_engine.Stop(m_pPlayer);
+            m_bPaused = 1;
+            UpdatePlayButton();
+            m_view.RepaintControl(MainCtl::PausePlay);
+        }
+    }
+    if (m_view.HasMapWindow()) {
+        m_view.MapStatusReady();
+        m_view.MapStatusStop();
+    }
+}
+
+void MainController::OnFastPlay()
+{
+    if (m_bPaused == 1 || !SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
+    if (m_nSpeedIndex < 8) ++m_nSpeedIndex;
+    m_view.EnableControl(MainCtl::Snapshot, m_nSpeedIndex == 4);
+    m_engine.SetSpeed(m_pPlayer, m_nSpeedIndex);
+}
+
+void MainController::OnSlowPlay()
+{
+    if (m_bPaused == 1 || !SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
+    if (m_nSpeedIndex > 0) --m_nSpeedIndex;
+    m_view.EnableControl(MainCtl::Snapshot, m_nSpeedIndex == 4);
+    m_engine.SetSpeed(m_pPlayer, m_nSpeedIndex);
+}
+
+void MainController::OnSnapshot()
+{
+    m_bPausedBefore = m_bPaused;
+    if (m_engine.IsPlaying(m_pPlayer)) OnPause();
+    m_view.SetWindowEnabled(false);
+    std::string path;
+    if (m_view.SaveFileDialog("Files(*.jpg)", &path)) {
+        // The engine's writer appends ".jpg" by the same rule, so the file
+        // tested is the file it writes.
+        const std::string tested = path.find(".jpg", 1) != std::string::npos ? path : path + ".jpg";
+        bool write = true;
+        if (m_services.FileExists(tested))
+            write = m_view.MessageBox(LoadUiString(MainText::Overwrite), std::string(), MainView::Icon::None,
+                                      MainView::Buttons::OkCancel) == MainView::kOk;
+        if (write) m_engine.RequestSnapshot(0, 0, 255, path.c_str());
+    }
+    if (m_bPausedBefore != 1 && m_bPaused == 1) OnPause();
+    m_view.SetWindowEnabled(true);
+    m_engine.RedrawVideo();
+}
+
+void MainController::OnRatio()
+{
+    m_bKeepRatio = m_bKeepRatio ? 0 : 1;
+    m_engine.SetDisplayFlag(Ctrl(), m_bKeepRatio);
+    m_engine.RedrawVideo();
+}
+
+void MainController::OnRotate180()
+{
+    m_bRotate180 = m_bRotate180 ? 0 : 1;
+    m_engine.SetRotate180(Ctrl(), m_bRotate180);
+    m_view.RepaintWindow(false);
+}
+
+void MainController::OnRepeat()
+{
+    const int n = m_nCurFileIndx - 1;
+    if (!m_bRepeat) {
+        m_view.SetRepeatState(true);
+        m_bRepeat = 1;
+        m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OffRepeat));
+        OnPause();
+        m_engine.SetPlayRange(m_pPlayer, n, n);
+        OnPause();
+    } else {
+        ResetRepeat();
+        OnPause();
+        m_engine.SetPlayRange(m_pPlayer, -1, -1);
+        OnPause();
+    }
+}
+
+void MainController::OnViewSize(int mode)
+{
+    if (m_nLayoutMode == mode) return;
+    if (m_engine.IsPlaying(m_pPlayer)) {
+        m_bPauseForLayout = 1;
+        OnPause();
+    }
+    OnViewSizeChange(mode);
+    if (m_bPauseForLayout) {
+        OnPause();
+        m_bPauseForLayout = 0;
+    }
+}
+
+void MainController::OnViewSizeChange(int mode)
+{
+    VTRACE("CZTPLAYDlg::OnViewSizeChange\n");
+    if (mode == m_nLayoutMode) return;
+    m_nPrevLayoutMode = m_nLayoutMode;
+    m_nLayoutMode = mode;
+    m_view.Relayout(true);
+    UpdateFileFocus();
+    if (m_view.HasGSensorWindow()) {
+        m_view.GSensorSetLayoutMode(mode);
+        m_view.GSensorCopySamples();
+    }
+}
+
+void MainController::OnSliderDragStart(int id, int position)
+{
+    if (m_nLastFileIndx == -1 && m_source.m_chSourceKind != 'F') return;
+    if (id != MainCtl::PositionSlider || !SourceIsOpen()) return;
+    if (m_bSliderDrag == 0) {
+        m_bPausedBefore = m_bPaused;
+        if (m_engine.IsPlaying(m_pPlayer)) m_engine.Pause(m_pPlayer);
+    }
+    if (m_engine.IsOpen(m_pPlayer)) m_engine.Seek(m_pPlayer, position);
+    // A position report posted before this move moved the thumb from under
+    // the mouse; from here on reports leave it alone.
+    m_view.SetSliderPos(MainCtl::PositionSlider, position);
+    m_bSliderDrag = 1;
+}
+
+void MainController::OnSliderRelease(int id, int position)
+{
+    if (m_nLastFileIndx == -1 && m_source.m_chSourceKind != 'F') return;
+    if (id == MainCtl::VolumeSlider) {
+        m_engine.SetVolume(Ctrl(), position);
+        return;
+    }
+    if (id != MainCtl::PositionSlider || !SourceIsOpen()) return;
+    m_bSliderDrag = 0;
+    if (m_engine.IsOpen(m_pPlayer)) m_engine.Seek(m_pPlayer, position);
+    if (m_bPausedBefore == 0) {
+        m_engine.Play(m_pPlayer);
+        m_bPaused = 0;
+    }
+    UpdatePlayButton();
+    m_view.RepaintControl(MainCtl::PausePlay);
+}
+
+void MainController::OnToolBox()
+{
+    if (m_engine.IsPlaying(m_pPlayer)) OnPause();
+    if (!m_view.RunToolBox()) return;
+    if (m_view.HasMapWindow()) m_view.MapStatusReady();
+    m_engine.StopSource(Ctrl());
+    m_view.RepaintWindow(true);
+    m_view.EnableControl(MainCtl::Open, true);
+    EnableIds({MainCtl::PausePlay, MainCtl::Stop, MainCtl::Snapshot, MainCtl::Save, MainCtl::Slow, MainCtl::Fast},
+              false);
+}
+
+void MainController::OnColorAdjust()
+{
+    if (m_bColorAdjustOpen) {
+        m_view.CloseColorAdjust();
+        m_bColorAdjustOpen = false;
+        return;
+    }
+    // At the window's bottom-right corner, moved back onto the screen where
+    // it would run past an edge.
+    LayoutRect at = LayoutRect::FromXYWH(m_view.WindowRight(), m_view.WindowBottom() - 160, 190, 160);
+    const LayoutRect screen = m_view.ScreenWorkArea();
+    if (!screen.IsEmpty()) {
+        const int x = std::max(screen.left, std::min(at.left, screen.right - at.Width()));
+        const int y = std::max(screen.top, std::min(at.top, screen.bottom - at.Height()));
+        at = LayoutRect::FromXYWH(x, y, at.Width(), at.Height());
+    }
+    m_view.OpenColorAdjust(at.left, at.top, at.Width(), at.Height());
+    m_bColorAdjustOpen = true;
+}
+
+void MainController::OnSpeedUnit(int id)
+{
+    if (id == MainCtl::SpeedKmh && m_bSpeedMph == 0) {
+        m_bSpeedMph = 1;
+        m_view.ShowControl(MainCtl::SpeedKmh, false);
+        m_view.ShowControl(MainCtl::SpeedMph, true);
+    } else if (id == MainCtl::SpeedMph && m_bSpeedMph == 1) {
+        m_bSpeedMph = 0;
+        m_view.ShowControl(MainCtl::SpeedKmh, true);
+        m_view.ShowControl(MainCtl::SpeedMph, false);
+    }
+}
+
+void MainController::OnMinimize() { m_view.Minimize(); }
+
+void MainController::OnExit() { m_view.EndDialog(MainView::kOk); }
+
+void MainController::SetControlState(int state, int value)
+{
+    (void)value;
+    m_nControlState = state;
+    using namespace MainCtl;
+    const std::initializer_list<int> transport = {PausePlay, Stop, Snapshot, Save, Slow, Fast};
+    const std::initializer_list<int> groups = {Delete, Unlock, Repair, Kml, Rotate, Repeat};
+    switch (state) {
+    case 0:
+        m_view.EnableControl(Open, true);
+        EnableIds(transport, false);
+        EnableIds(groups, false);
+        break;
+    case 2:
+        EnableIds(transport, false);
+        EnableIds(groups, false);
+        break;
+    case 3:
+        EnableIds(transport, true);
+        EnableIds(groups, true);
+        break;
+    case 7:
+        m_view.EnableControl(Open, false);
+        EnableIds(transport, false);
+        m_view.EnableControl(Stop, true);
+        EnableIds(groups, false);
+        EnableIds({ToolBox, List, Grid}, false);
+        break;
+    case 10:
+        m_view.EnableControl(Open, true);
+        EnableIds({PausePlay, Stop, Snapshot, Slow, Fast}, true);
+        EnableIds({Kml, Rotate, Repeat, Unlock}, true);
+        break;
+    default:
+        break;
+    }
+}
+
+bool MainController::PreTranslateKey(Key key)
+{
+    if (key == Key::Escape && m_bFullScreen) {
+        m_view.LeaveFullScreen();
+        return true;
+    }
+    return key == Key::Enter;
+}
+
+// ------------------------------------------------- handlers of the parts
+
+int MainController::FillGroupList(const std::string&) { return Recordings().FillGroupList(); }
+void MainController::SetGridDate() { Recordings().SetGridDate(); }
+void MainController::UpdateFileFocus() { Recordings().UpdateFileFocus(); }
+void MainController::OnSave() { GroupOps().OnSave(); }
+void MainController::OnGoogleMap() { m_pPanels->OnGoogleMap(); }
+void MainController::OnGSensor() { m_pPanels->OnGSensor(); }
+void MainController::OnDockChildWindow(int which) { m_pPanels->OnDockChildWindow(which); }
+void MainController::OnDockGSensor() { m_pPanels->OnDockGSensor(); }
+void MainController::OnDeleteGroups() { GroupOps().OnDelete(); }
+void MainController::OnUnlockGroups() { GroupOps().OnUnlock(); }
+void MainController::OnRepairVideo() { GroupOps().OnRepairVideo(); }
+void MainController::OnKmlExport() { GroupOps().OnExportKml(); }
+void MainController::OnPlayNext(int index) { Recordings().OnPlayNext(index); }
+void MainController::OnJobFinished(uintptr_t, intptr_t) { GroupOps().OnOperationFinished(); }
+void MainController::OnJobProgress(uintptr_t, intptr_t) { GroupOps().OnOperationProgress(); }
+void MainController::OnRepairComplete(uintptr_t, intptr_t) { GroupOps().OnRepairComplete(); }
+void MainController::OnJobNotice(int textId) { GroupOps().OnJobNotice(textId); }
+void MainController::OnGpsSample(void* sample) { m_pPanels->OnGpsSample(static_cast<const _GpsValEntry*>(sample)); }
+void MainController::OnGpsClear() { m_pPanels->OnGpsClear(); }
+void MainController::OnGSensorHeader(void* header)
+{
+    m_pPanels->OnGSensorHeader(static_cast<const GSensorHeader*>(header));
+}
+void MainController::OnGSensorData(void* samples)
+{
+    m_pPanels->OnGSensorData(static_cast<const GSensorSampleArray*>(samples));
+}
+void MainController::OnGSensorClosed() { m_pPanels->OnGSensorClosed(); }
+void MainController::OnMapClosed() { m_pPanels->OnMapClosed(); }
+void MainController::OnSaveStarted() { m_pPanels->OnSaveStarted(); }
+void MainController::OnListClick(int row) { Recordings().OnListClick(row); }
+void MainController::OnListDblClk(int row) { Recordings().OnListDblClk(row); }
+void MainController::OnListItemChanged(int) {}
+void MainController::OnLButtonDownGrid(int, int) { Recordings().OnLButtonDownGrid(); }
+void MainController::OnLDButtonDownGrid(int, int) { Recordings().OnLDButtonDownGrid(); }
+void MainController::OnGridSelChanging(int row, int) { Recordings().OnGridSelChanging(row); }
+void MainController::OnGridSelChanged(int, int) {}
+
+// ------------------------------------------- recordings list and file grid
+
+RecordingsPart& MainController::Recordings()
+{
+    if (!m_pRecordings) m_pRecordings = std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services);
+    return *m_pRecordings;
+}
+void MainController::UpdateGridScroll(int index, bool setFocus) { Recordings().UpdateGridScroll(index, setFocus); }
+void MainController::CheckGridFileIndx(int index) { Recordings().CheckGridFileIndx(index); }
+
+// ------------------------------------------------------ group operations
+
+GroupOperations& MainController::GroupOps()
+{
+    if (!m_pGroupOps) m_pGroupOps = std::make_unique<GroupOperations>(*this, m_view, m_engine, m_services, m_settings);
+    return *m_pGroupOps;
+}

@@ -1,0 +1,254 @@
+// The main window's logic without any toolkit: its members with their start
+// values, the set-up and shut-down, the settings keys of
+// "Default_Folder.ini", the automatic opening of the first card, the opening
+// of sources, the engine reports and the transport commands. It talks to the
+// window through MainView, to the engine through MainEngine and to the
+// platform through MainServices and the settings store; it owns none of
+// them. The engine controls in the source state belong to it until
+// OnDestroy destroys them. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/logic/MainEngine.h"
+#include "app/logic/MainPanels.h"
+#include "app/logic/MainServices.h"
+#include "app/logic/MainView.h"
+#include "app/logic/StructRecFile.h"
+#include "engine/GSensorTrack.h"
+#include "engine/GroupJob.h"
+#include "media/GSensorHeader.h"
+#include "ui/logic/SourceOwner.h"
+
+class GroupOperations;
+class NotifyTarget;
+class ProfileFile;
+class RecordingsPart;
+
+namespace velkor {
+class VideoPresenter;
+}
+
+class MainController : public SourceOwner {
+public:
+    MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings);
+    ~MainController() override;
+
+    MainController(const MainController&) = delete;
+    MainController& operator=(const MainController&) = delete;
+
+    // The windows the engine reports to and shows its channels in; set before
+    // OnInitDialog.
+    void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1, velkor::VideoPresenter* display2);
+
+    SourceState& Source() override { return m_source; }
+    MainEngine& Engine() { return m_engine; }
+
+    // Set-up and shut-down. OnInitDialog answers false when a settings write
+    // failed and the dialog was ended. WriteBackSettings is the destructor's
+    // part: the window calls it once after the dialog has ended, while the
+    // application still lives (it may show boxes).
+    bool OnInitDialog();
+    void OnDestroy();
+    void WriteBackSettings();
+
+    // Settings.
+    static std::string GetSettingsFilePath();
+    void LoadLanguageId();
+    bool LoadSettings();
+    bool SaveMapEnable(int value);
+    bool SaveGSensorEnable(int value);
+    void OnSysCommand(int id);
+
+    // Sources.
+    void OnOpen();
+    void OnDropFiles(const std::vector<std::string>& localFiles);
+    void OpenSource(bool fromDrop);
+    void LoadSource();
+    void OnSourceLost();
+    void UpdateLanguageTexts();
+    // Engine reports (message, wParam, lParam); payloads stay the caller's.
+    void OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void OnPlayEnded();
+    void OnPlayerError(intptr_t code);
+    void OnPlayPosition(int position);
+    void OnPositionRange(int count);
+    void OnPositionRedraw();
+
+    // Transport.
+    void OnCommand(int id);
+    void OnPause();
+    void OnStop();
+    void OnFastPlay();
+    void OnSlowPlay();
+    void OnSnapshot();
+    void OnRatio();
+    void OnRotate180();
+    void OnRepeat();
+    void OnLargeView() { OnViewSize(0); }
+    void OnMediumView() { OnViewSize(1); }
+    void OnSmallView() { OnViewSize(2); }
+    void OnViewSizeChange(int mode);
+    // position: the slider's value as it reports it.
+    void OnSliderDragStart(int id, int position);
+    void OnSliderRelease(int id, int position);
+    void OnToolBox();
+    void OnColorAdjust();
+    void OnSpeedUnit(int id);
+    void OnMinimize();
+    void OnExit();
+    void OnSkinButton(int id);
+    void SetControlState(int state, int value = 0);
+    void UpdatePlayButton();
+    // Key filter: true when the key is consumed.
+    enum class Key { Enter, Escape, Other };
+    bool PreTranslateKey(Key key);
+
+    // The handlers of the list and grid, the group operations and the
+    // panels: each goes to its part (Recordings(), GroupOps(), Panels()).
+    virtual int FillGroupList(const std::string& status);
+    virtual void SetGridDate();
+    virtual void UpdateFileFocus();
+    virtual void OnSave();
+    virtual void OnGoogleMap();
+    virtual void OnGSensor();
+    virtual void OnDockChildWindow(int which);
+    virtual void OnDeleteGroups();
+    virtual void OnUnlockGroups();
+    virtual void OnRepairVideo();
+    virtual void OnKmlExport();
+    virtual void OnPlayNext(int index);
+    virtual void OnJobFinished(uintptr_t wParam, intptr_t lParam);
+    virtual void OnJobProgress(uintptr_t wParam, intptr_t lParam);
+    virtual void OnRepairComplete(uintptr_t wParam, intptr_t lParam);
+    virtual void OnJobNotice(int textId);
+    virtual void OnGpsSample(void* sample);
+    virtual void OnGpsClear();
+    virtual void OnGSensorHeader(void* header);
+    virtual void OnGSensorData(void* samples);
+    virtual void OnGSensorClosed();
+    virtual void OnMapClosed();
+    virtual void OnSaveStarted();
+    // Mouse handlers of the recordings list (1034) and the file grid (1033);
+    // row and cell as the controls report them.
+    virtual void OnListClick(int row);
+    virtual void OnListDblClk(int row);
+    virtual void OnListItemChanged(int row);
+    virtual void OnLButtonDownGrid(int row, int column);
+    virtual void OnLDButtonDownGrid(int row, int column);
+    virtual void OnGridSelChanging(int row, int column);
+    virtual void OnGridSelChanged(int row, int column);
+
+    // Members, with the window's names (read by tests and later parts).
+    SourceState m_source;
+    MediaPlayCtrl* m_pPlayer = nullptr;
+    std::string m_strDriveRoot;
+    int m_bPasswordOk = 0;
+    int m_bPaused = 0;
+    int m_nSpeedIndex = 4;
+    int m_nLastFileIndx = -1;
+    std::string m_strStatus;
+    int m_nTimeZone = 0;
+    int m_nLoadedFiles = 0;
+    int m_bSkipFirstPlayNext = 0;
+    int m_bPausedBefore = 0;
+    int m_bSliderDrag = 0;
+    int m_nChannelMode = 0;
+    int m_nLayoutMode = 2;
+    int m_nPrevLayoutMode = 0;
+    int m_nControlState = 0;
+    int m_bSpeedMph = 0;
+    uint8_t m_bPauseForLayout = 0;
+    bool m_bColorAdjustOpen = false;
+    int m_nColorAdjust[3]{};
+    uint8_t m_bRepeat = 0;
+    uint8_t m_bRotate180 = 0;
+    uint8_t m_bFullScreen = 0;
+    uint8_t m_bKeepRatio = 1;
+    int m_bMapAtStart = 0;
+    int m_bGSensorAtStart = 0;
+    int m_bMapOn = 0;
+    int m_nMapSelect = 0;
+    int m_bVista = 0;
+    std::string m_strBackupFolder;
+    int m_bMapEnable = 1;
+    int m_bMapDef = 0;
+    int m_bGsensorDef = 1;
+    int m_bSmallScreen = 0;
+    // Recordings list and file grid. Records past m_nLastFileIndx are stale.
+    std::vector<STRUCT_REC_FILE> m_pRecFile;
+    int m_nSelItem = 0;
+    int m_nMoveKind = 0;
+    int m_nMoveCount = 0;
+    int m_nCurFileIndx = 0;
+    int m_bGridDblClk = 0;
+    int m_bGridSelChanging = 0;
+    // Group operations. The job block stays untouched until the job has
+    // finished (the worker copies the entries when it starts).
+    std::vector<GroupJob> m_pGroupJobs;
+    int m_bJobRunning = 0;
+    int m_bDeleteMode = 0;
+    int m_bUnlockMode = 0;
+    int m_bRepairJob = 0;
+    int m_bKmlMode = 0;
+    // Panels: the last G-sensor header and sample copy the engine posted.
+    GSensorHeader m_GSensorHeader{};
+    std::unique_ptr<GSensorSampleArray> m_pGSensorCopy;
+    // Whether the map and G-sensor windows are open after set-up.
+    bool m_bMapWindowWanted = false;
+    bool m_bGSensorWindowWanted = false;
+
+    // Group operations and the backup dialog: their logic, made on first use.
+    GroupOperations& GroupOps();
+    std::unique_ptr<GroupOperations> m_pGroupOps;
+
+protected:
+    MainView& m_view;
+    MainEngine& m_engine;
+    MainServices& m_services;
+    ProfileFile& m_settings;
+
+private:
+    ZTCtrl* Ctrl() const { return m_source.m_pCtrl[0]; }
+    bool SourceIsOpen() const;
+    void ClearForOpen();
+    void AutoOpenCard();
+    void PasswordPreCheck();
+    void WriteTimeZone(const std::string& root);
+    void SuccessPath(bool automatic);
+    void ShowBox(int text, int caption, MainView::Icon icon);
+    void StopAndClosePlayer();
+    void ResetRepeat();
+    void OnViewSize(int mode);
+    void FreeGSensorCopy();
+    void EnableIds(std::initializer_list<int> ids, bool enable);
+    void ReleaseJobBlock();
+
+    NotifyTarget* m_pNotify = nullptr;
+    velkor::VideoPresenter* m_pDisplay1 = nullptr;
+    velkor::VideoPresenter* m_pDisplay2 = nullptr;
+    bool m_bInSourceLost = false;
+    bool m_bDestroyed = false;
+    bool m_bSettingsWritten = false;
+
+    // ------------------------------------------ map and G-sensor panels
+public:
+    MainPanels& Panels() { return *m_pPanels; }
+    // G-sensor docking button 1123.
+    void OnDockGSensor();
+
+private:
+    std::unique_ptr<MainPanels> m_pPanels = std::make_unique<MainPanels>(*this, m_view);
+    // Recordings list and file grid: the part that fills and drives them,
+    // made on first use.
+public:
+    RecordingsPart& Recordings();
+    void UpdateGridScroll(int index, bool setFocus);
+    void CheckGridFileIndx(int index);
+
+private:
+    std::unique_ptr<RecordingsPart> m_pRecordings;
+};

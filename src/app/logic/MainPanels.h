@@ -1,0 +1,123 @@
+// The map and G-sensor panels of the main window, without a toolkit: the
+// map toggle with its network checks (the reach check answers later; the
+// toggle ends when it does, and map presses meanwhile do nothing), the map
+// page refresh, the GPS information area (value texts, satellites,
+// compass, speed units) fed by the player's GPS samples, the G-sensor
+// window with the last header and sample copy it is given when it opens
+// (emptied when the source is lost), docking and floating, and the panel
+// windows' own messages.
+//
+// It works on the main window's members in MainController (m_bMapOn,
+// m_nMapSelect, m_bSpeedMph, m_nLayoutMode, m_GSensorHeader,
+// m_pGSensorCopy), asks the window for boxes through MainView and reaches
+// the panel windows through the MainPanelView that the view answers; with
+// no panel view there are no panels. It owns the three value texts of the
+// area and nothing else. The engine's payloads are borrowed: the report
+// that carried them frees them. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/logic/DlgTextLabel.h"
+#include "app/logic/MainPanelView.h"
+
+class MainController;
+class MainView;
+
+class MainPanels {
+public:
+    // Bitmaps and texts of the area.
+    static constexpr int kSatelliteOn = 200;
+    static constexpr int kSatelliteOff = 201;
+    static constexpr int kCompassNone = 247;
+    static constexpr int kCompassNorth = 248;  // then NE, E, SE, S, SW, W, NW
+    static constexpr int kCompassSouth = 252;
+    static constexpr uint32_t kGrey = 0x404040;
+    static constexpr uint32_t kOrange = 0x0080FF;
+    static constexpr int kMapDialog = 165;
+    static constexpr int kGSensorDialog = 183;
+    enum Label { Longitude = 0, Latitude = 1, Speed = 2 };
+
+    MainPanels(MainController& controller, MainView& view);
+
+    // Start: the GPS area and compass when the map feature exists, then the
+    // map and the G-sensor window when the settings want them.
+    void OpenPanelsAtStart();
+
+    // Map.
+    void ToggleMapWindow(int mode, int option);
+    // A mode-5 toggle waits for the map service's reach check.
+    bool MapCheckRunning() const { return m_mapCheck != nullptr; }
+    // The running check's answer is dropped (the window is going).
+    void AbandonMapCheck() { m_mapCheck.reset(); }
+    void OnGoogleMap();
+    void RefreshMapSelect(int page);
+    // The page was lost: the map command twice closes and reopens it.
+    void RebuildMap();
+    void SetScriptStatementLimit() {}
+    void OnGpsSample(const _GpsValEntry* entry);
+    void UpdateGpsInfo(const _GpsValEntry& entry);
+    void ShowGpsIcons(bool data);
+    void ShowMapInfoArea(bool show);
+    void SetCompassIcon(int k);
+    void CreateGpsInfoLabels();
+    void CreateCompassIcon();
+    void OnGpsClear();
+    void OnMapClosed();
+    void OnSaveStarted();
+    // After a source is lost: blank value texts, no signal.
+    void ClearGpsLabels();
+    // After a source is lost: an open graph without curves or readout.
+    void ClearGSensor();
+    void ShowNoSignal() { ShowGpsIcons(false); }
+    // After a language change: the speed caption again.
+    void UpdateLanguageTexts();
+
+    // G-sensor.
+    void OnGSensor();
+    void CreateGSensorWindow(int mode);
+    void OnGSensorHeader(const GSensorHeader* header);
+    void OnGSensorData(const GSensorSampleArray* samples);
+    void OnGSensorClosed() { OnGSensor(); }
+
+    // Docking: 165 the map, 183 the G-sensor window.
+    void OnDockChildWindow(int which);
+    void OnDockGSensor() { OnDockChildWindow(kGSensorDialog); }
+
+    // The compass bitmap for a heading in degrees.
+    static int CompassBitmap(double heading);
+
+    // State, for the window's paint and for tests.
+    const DlgTextLabel& GpsLabel(int i) const { return m_labels[i]; }
+    // The value texts are painted while this holds.
+    bool PaintsGpsInfo() const;
+    bool InfoShown() const { return m_bInfoShown != 0; }
+    bool GpsIconOn() const { return m_bGpsIconOn != 0; }
+    int CompassShown() const { return m_nCompassShown; }
+    int CompassSelected() const { return m_nCompassSelected; }
+
+private:
+    MainPanelView* Panel() const;
+    bool HasMap() const;
+    bool HasGSensor() const;
+    void Box(int text, int caption, int icon);
+    void SetAllLabelColors(uint32_t color);
+    // The rest of a mode-5 toggle, when the reach check has answered.
+    void FinishMapToggle(int option, bool reached);
+
+    MainController& m_ctl;
+    MainView& m_view;
+    DlgTextLabel m_labels[3];
+    int m_bInfoShown = 0;
+    int m_bGpsIconOn = 0;
+    bool m_bGpsItemsMade = false;
+    bool m_bCompassMade = false;
+    int m_nCompassShown = 0;
+    int m_nCompassSelected = 0;
+    // Held while a reach check runs; its answer counts only while it is.
+    std::shared_ptr<int> m_mapCheck;
+    // The probe answers inside its call (a scripted probe).
+    bool m_bInReachCall = false;
+};

@@ -1,0 +1,409 @@
+// The recordings list and the file grid: fill, grid build, current file
+// and the click and next-file handlers.
+#include "app/logic/RecordingsPart.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "app/logic/MainController.h"
+#include "app/logic/MainIds.h"
+#include "app/logic/RecordingGroups.h"
+#include "app/logic/StructUiSet.h"
+#include "common/UiText.h"
+#include "engine/ZTFileInfo.h"
+#include "platform/Trace.h"
+
+namespace {
+
+constexpr const char* kTimeFormat = "%Y/%m/%d %H:%M:%S";
+constexpr const char* kCreateLine = "Createline";
+
+bool PlaysFromList(char kind) { return kind == 'C' || kind == 'L'; }
+
+}  // namespace
+
+RecordingsPart::RecordingsPart(MainController& owner, MainView& view, MainEngine& engine, MainServices& services)
+    : m_owner(owner), m_view(view), m_engine(engine), m_services(services)
+{
+}
+
+RecordingsView& RecordingsPart::Ui()
+{
+    RecordingsView* ui = m_view.RecordingsUi();
+    return ui != nullptr ? *ui : m_noControls;
+}
+
+const RecordingsView& RecordingsPart::Ui() const
+{
+    const RecordingsView* ui = m_view.RecordingsUi();
+    return ui != nullptr ? *ui : m_noControls;
+}
+
+int RecordingsPart::GroupOf(int record) const
+{
+    if (record < 0 || record > m_owner.m_nLastFileIndx || record >= static_cast<int>(m_owner.m_pRecFile.size()))
+        return -1;
+    return m_owner.m_pRecFile[static_cast<size_t>(record)].m_nGroup;
+}
+
+void RecordingsPart::SelectGroupOf(int record, bool select)
+{
+    const int row = GroupOf(record);
+    if (row >= 0) Ui().SelectListRow(row, select);
+}
+
+// ------------------------------------------------------------------ list
+
+int RecordingsPart::FillGroupList()
+{
+    MainController& o = m_owner;
+    o.m_bJobRunning = 0;
+    const ZTFileInfo* entry = o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.m_pPlayer, nullptr) : nullptr;
+    if (entry == nullptr) {
+        // Nothing valid is listed: -1, so that no reader takes a stale
+        // record 0 for a file.
+        o.m_nLastFileIndx = -1;
+        o.m_strStatus.clear();
+        m_view.MessageBox(LoadUiString(MainText::NoVideoData), LoadUiString(MainText::Warning),
+                          MainView::Icon::Exclamation, MainView::Buttons::Ok);
+        return 0;
+    }
+
+    RecordingsView& ui = Ui();
+    RecordingGroups groups(o.m_pRecFile);
+    for (; entry != nullptr; entry = m_engine.GetNextFileInfo(o.m_pPlayer, entry)) {
+        if (!groups.Add(*entry)) continue;
+        const RecordingGroups::Row row =
+            RecordingGroups::HeadRow(o.m_pRecFile[static_cast<size_t>(groups.Count() - 1)]);
+        ui.AddListRow(row.text, row.image);
+    }
+    const int count = groups.Count();
+    o.m_nLastFileIndx = count - 1;
+
+    std::vector<double> durations(static_cast<size_t>(count)), sizes(static_cast<size_t>(count));
+    ComputeGroupTotals(durations.data(), sizes.data(), count);
+    for (int i = 0; i < groups.GroupCount(); ++i) {
+        std::string length, size;
+        RecordingGroups::TotalTexts(durations[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)], &length, &size);
+        ui.SetListText(i, 3, length);
+        ui.SetListText(i, 4, size);
+    }
+    for (int i = 0; i < count; ++i) {
+        const STRUCT_REC_FILE& r = o.m_pRecFile[static_cast<size_t>(i)];
+        VTRACE("%d SWet=%s FWet=%s\n", i + 1, RecordingGroups::FormatTime(r.m_tStart, kTimeFormat).c_str(),
+               RecordingGroups::FormatTime(r.m_tEnd, kTimeFormat).c_str());
+        VTRACE("%s\n", std::string(50, '-').c_str());
+    }
+    m_view.EnableControl(MainCtl::PositionSlider, true);
+    m_view.EnableControl(MainCtl::VolumeSlider, true);
+    if (m_view.HasMapWindow()) m_view.MapHideAndShow();
+    o.m_nMoveKind = o.m_nMoveCount = 0;
+    o.m_nCurFileIndx = 1;
+    return 1;
+}
+
+void RecordingsPart::ComputeGroupTotals(double* durations, double* sizes, int count)
+{
+    RecordingGroups::ComputeGroupTotals(m_owner.m_pRecFile, durations, sizes,
+                                        std::min(count, m_owner.m_nLastFileIndx + 1));
+}
+
+int RecordingsPart::RowToFileIndex(int row) const
+{
+    return RecordingGroups::RowToFileIndex(m_owner.m_pRecFile, m_owner.m_nLastFileIndx, row);
+}
+
+void RecordingsPart::RepeatOff()
+{
+    MainController& o = m_owner;
+    if (!o.m_bRepeat) return;
+    m_view.SetRepeatState(false);
+    o.m_bRepeat = 0;
+    m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OnRepeat));
+    m_engine.SetPlayRange(o.m_pPlayer, -1, -1);
+}
+
+void RecordingsPart::OpenCurrentFile()
+{
+    MainController& o = m_owner;
+    if (o.m_nMoveKind == 0) return;
+    m_view.EnableControl(MainCtl::Grid, false);
+    m_view.EnableControl(MainCtl::List, false);
+    o.m_nSpeedIndex = 4;
+    m_engine.SetSpeed(o.m_pPlayer, 4);
+    m_view.EnableControl(MainCtl::Snapshot, true);
+    const char kind = o.m_source.m_chSourceKind;
+    if (PlaysFromList(kind)) {
+        m_engine.Stop(o.m_pPlayer);
+        m_engine.PlayIndex(o.m_pPlayer, o.m_nCurFileIndx - 1);
+        o.m_bPaused = 1;
+        o.UpdatePlayButton();
+        m_view.RepaintControl(MainCtl::PausePlay);
+        m_view.EnableControl(MainCtl::Grid, true);
+        m_view.EnableControl(MainCtl::List, true);
+        // The player's reports for the file it left are handled now; its
+        // move to a next file is stale and dropped.
+        m_view.DrainEngineReports();
+    } else if (kind == 'F') {
+        o.OnStop();
+        o.OnPause();
+        m_view.EnableControl(MainCtl::Grid, true);
+        m_view.EnableControl(MainCtl::List, true);
+    }
+}
+
+void RecordingsPart::OnListClick(int row)
+{
+    MainController& o = m_owner;
+    RepeatOff();
+    RecordingsView& ui = Ui();
+    o.m_nSelItem = row;
+    if (row < 0 || row >= ui.ListRowCount()) return;
+    const int f = RowToFileIndex(row);
+    if (f < 0) return;
+    UpdateGridScroll(f, true);
+    CheckGridFileIndx(f + 1);
+    OpenCurrentFile();
+    m_view.EnableControl(MainCtl::List, true);
+    ui.SelectListRow(row, true);
+    m_view.FocusControl(MainCtl::List);
+    o.m_nSelItem = row;
+    if (m_view.HasMapWindow()) {
+        m_view.MapStatusReady();
+        m_view.MapCallScript(kCreateLine);
+    }
+}
+
+void RecordingsPart::OnListDblClk(int row)
+{
+    MainController& o = m_owner;
+    RecordingsView& ui = Ui();
+    m_view.EnableControl(MainCtl::List, false);
+    o.m_nSelItem = row;
+    if (row >= 0 && row < ui.ListRowCount()) {
+        const int f = RowToFileIndex(row);
+        if (f >= 0) {
+            UpdateGridScroll(f, true);
+            o.m_bPaused = 1;
+            o.OnPause();
+            ui.SelectListRow(row, true);
+            m_view.FocusControl(MainCtl::List);
+            o.m_nSelItem = row;
+            if (m_view.HasMapWindow()) m_view.MapStatusReady();
+            m_services.Sleep(500);
+        }
+    }
+    m_view.EnableControl(MainCtl::List, true);
+}
+
+// ------------------------------------------------------------------ grid
+
+int RecordingsPart::GetGridVisibleRows() const { return FileGridModel::VisibleRows(Ui().GridHeight()); }
+
+void RecordingsPart::SetGridDate()
+{
+    VTRACE("CZTPLAYDlg::SetGridDate()\n");
+    MainController& o = m_owner;
+    RecordingsView& ui = Ui();
+    const STRUCT_UI_SET* set = ui.UiSet();
+    const FileGridModel model(o.m_pRecFile, o.m_nLastFileIndx, ui.GridVertical(), ui.GridHeight(), ui.GridLayoutWidth(),
+                              (set != nullptr ? set : &kCompiledUiSet)->m_colors);
+    ui.GridReset();
+    m_view.EnableControl(MainCtl::Grid, false);
+    try {
+        ui.GridSetCounts(model.Rows(), model.Columns(), model.FixedRows(), model.FixedColumns());
+    } catch (const std::bad_alloc& e) {
+        (void)e;
+        m_view.MessageBox("Out of memory.", std::string(), MainView::Icon::Stop, MainView::Buttons::Ok);
+        return;
+    }
+    for (int row = 0; row < model.Rows(); ++row) ui.GridSetRowHeight(row, model.RowHeight(row));
+    for (int column = 0; column < model.Columns(); ++column) ui.GridSetColumnWidth(column, model.ColumnWidth(column));
+    if (!model.Vertical()) m_nGridColWidth = model.FileColumnWidth();
+    for (int row = 0; row < model.Rows(); ++row)
+        for (int column = 0; column < model.Columns(); ++column) ui.GridSetCell(row, column, model.Cell(row, column));
+    ui.GridRefresh();
+    if (o.m_nLastFileIndx < 0) return;
+    ui.GridSetFocusCell(1, 1);
+    ui.SelectListRow(0, true);
+    m_view.FocusControl(MainCtl::List);
+    o.m_nSelItem = ui.SelectedListRow();
+    m_view.EnableControl(MainCtl::Grid, true);
+}
+
+void RecordingsPart::UpdateGridScroll(int index, bool setFocus)
+{
+    VTRACE("CZTPLAYDlg::UpdateGridScroll\n");
+    RecordingsView& ui = Ui();
+    if (ui.GridVertical()) {
+        if (setFocus) ui.GridSetFocusCell(index + 1, 1);
+        if (index == 0) {
+            ui.GridSetScrollPos(RecordingsView::Vertical, 0);
+            ui.GridSendScroll(RecordingsView::Vertical, RecordingsView::LineDown);
+            ui.GridSendScroll(RecordingsView::Vertical, RecordingsView::LineUp);
+        } else {
+            const int top = ui.GridScrollPos(RecordingsView::Vertical) / FileGridModel::kRowHeight;
+            const int visible = GetGridVisibleRows();
+            if (index < top || index - visible >= top) {
+                // Kept within the bar, so that the move is never refused.
+                const int position = std::clamp((index - visible) * FileGridModel::kRowHeight, 0,
+                                                std::max(0, ui.GridScrollMax(RecordingsView::Vertical)));
+                ui.GridSetScrollPos(RecordingsView::Vertical, position);
+                ui.GridSendScroll(RecordingsView::Vertical, RecordingsView::LineDown);
+            }
+        }
+    } else {
+        if (setFocus) ui.GridSetFocusCell(1, index);
+        if (index == 0) {
+            ui.GridSetScrollPos(RecordingsView::Horizontal, 0);
+            ui.GridSendScroll(RecordingsView::Horizontal, RecordingsView::LineDown);
+            ui.GridSendScroll(RecordingsView::Horizontal, RecordingsView::LineUp);
+        } else {
+            ui.GridSetScrollPos(RecordingsView::Horizontal, (index - 1) * m_nGridColWidth);
+            ui.GridSendScroll(RecordingsView::Horizontal, RecordingsView::LineDown);
+        }
+    }
+    ui.GridRefresh();
+}
+
+int RecordingsPart::Wrap(int number)
+{
+    RecordingsView& ui = Ui();
+    const int count = ui.GridVertical() ? ui.GridRowCount() : ui.GridColumnCount();
+    // A grid of one cell has nothing to come round to.
+    if (number >= count && count > 1) number %= count - 1;
+    return number;
+}
+
+void RecordingsPart::CheckGridFileIndx(int index)
+{
+    VTRACE("CZTPLAYDlg::CheckGridFileIndx\n");
+    MainController& o = m_owner;
+    if (o.m_nCurFileIndx == 0 || index < 0) return;
+    SelectGroupOf(o.m_nCurFileIndx - 1, false);
+    if (index == o.m_nCurFileIndx) {
+        o.m_nMoveKind = 1;
+        o.m_nMoveCount = 0;
+    } else if (index > o.m_nCurFileIndx) {
+        o.m_nMoveKind = 3;
+        o.m_nMoveCount = index - o.m_nCurFileIndx;
+    } else {
+        o.m_nMoveKind = 2;
+        o.m_nMoveCount = o.m_nCurFileIndx - index;
+    }
+    o.m_nCurFileIndx = index;
+    SelectGroupOf(index - 1, true);
+    m_view.FocusControl(MainCtl::List);
+}
+
+void RecordingsPart::UpdateFileFocus()
+{
+    VTRACE("CZTPLAYDlg::UpdateFileFocus\n");
+    MainController& o = m_owner;
+    if (o.m_nCurFileIndx < 1) return;
+    RecordingsView& ui = Ui();
+    const int selected = ui.SelectedListRow();
+    if (selected >= 0) ui.SelectListRow(selected, false);
+    const int row = GroupOf(o.m_nCurFileIndx - 1);
+    if (row >= 0) {
+        ui.SelectListRow(row, true);
+        m_view.FocusControl(MainCtl::List);
+        o.m_nSelItem = row;
+        ui.EnsureListRowVisible(row);
+    }
+    // The last file has no next file.
+    const int next = GroupOf(o.m_nCurFileIndx);
+    if (next >= 0 && next != row && m_view.HasMapWindow()) m_view.MapStatusMark();
+    UpdateGridScroll(o.m_nCurFileIndx, false);
+    o.m_nCurFileIndx = Wrap(o.m_nCurFileIndx);
+    if (ui.GridVertical())
+        ui.GridSetFocusCell(o.m_nCurFileIndx, 1);
+    else
+        ui.GridSetFocusCell(1, o.m_nCurFileIndx);
+    ui.GridInvalidate();
+}
+
+void RecordingsPart::OnPlayNext(int index)
+{
+    MainController& o = m_owner;
+    VTRACE("CZTPLAYDlg::OnPlayNext %d\n", o.m_nCurFileIndx);
+    if (o.m_nCurFileIndx >= 1) {
+        if (o.m_bSkipFirstPlayNext && o.m_nCurFileIndx == 1) {
+            o.m_bSkipFirstPlayNext = 0;
+            return;
+        }
+        // A late report of a list that has been replaced names no file.
+        if (index < 0 || index > o.m_nLastFileIndx) return;
+        RecordingsView& ui = Ui();
+        const int before = GroupOf(o.m_nCurFileIndx - 1);
+        const int now = GroupOf(index);
+        if (before >= 0) ui.SelectListRow(before, false);
+        ui.SelectListRow(now, true);
+        m_view.FocusControl(MainCtl::List);
+        o.m_nSelItem = now;
+        ui.EnsureListRowVisible(now);
+        if (o.m_nLoadedFiles > 1 && now != before && m_view.HasMapWindow()) m_view.MapStatusMark();
+        UpdateGridScroll(index, false);
+        o.m_nCurFileIndx = Wrap(index + 1);
+        if (ui.GridVertical())
+            ui.GridSetFocusCell(o.m_nCurFileIndx, 1);
+        else
+            ui.GridSetFocusCell(1, o.m_nCurFileIndx);
+        ui.GridInvalidate();
+    }
+    const int cur = o.m_nCurFileIndx;
+    if (o.m_nLoadedFiles > 1 && cur > 1 && GroupOf(cur - 1) != GroupOf(cur - 2) && m_view.HasMapWindow())
+        m_view.MapCallScript(kCreateLine);
+}
+
+int RecordingsPart::ClickedFileCell()
+{
+    MainController& o = m_owner;
+    if (o.m_nLastFileIndx < 0 || o.m_bGridSelChanging) return -1;
+    RecordingsView& ui = Ui();
+    const CCellID focus = ui.GridFocusCell();
+    if (focus.row < 1) return -1;
+    const int index = ui.GridVertical() ? focus.row : focus.col;
+    return index >= 1 && index < o.m_nLastFileIndx + 2 ? index : -1;
+}
+
+void RecordingsPart::OnLButtonDownGrid()
+{
+    VTRACE("CZTPLAYDlg::OnLButtonDownGrid\n");
+    MainController& o = m_owner;
+    RepeatOff();
+    const int index = ClickedFileCell();
+    if (index < 0) return;
+    CheckGridFileIndx(index);
+    if (o.m_bGridDblClk) {
+        o.m_bGridDblClk = 0;
+        return;
+    }
+    o.m_bGridSelChanging = 0;
+    OpenCurrentFile();
+    RecordingsView& ui = Ui();
+    o.m_nSelItem = ui.SelectedListRow();
+    if (o.m_nSelItem >= 0) ui.EnsureListRowVisible(o.m_nSelItem);
+    if (m_view.HasMapWindow()) m_view.MapStatusReady();
+    m_view.UpdateWindow();
+    m_view.RepaintWindow(false);
+    m_view.FocusControl(MainCtl::Grid);
+    if (m_view.HasMapWindow()) m_view.MapCallScript(kCreateLine);
+}
+
+void RecordingsPart::OnLDButtonDownGrid()
+{
+    VTRACE("CZTPLAYDlg::OnLDButtonDownGrid\n");
+    MainController& o = m_owner;
+    if (ClickedFileCell() < 0) return;
+    o.m_bGridDblClk = 1;
+    o.m_bPaused = 1;
+    o.OnPause();
+    RecordingsView& ui = Ui();
+    o.m_nSelItem = ui.SelectedListRow();
+    if (o.m_nSelItem >= 0) ui.EnsureListRowVisible(o.m_nSelItem);
+    if (m_view.HasMapWindow()) m_view.MapStatusReady();
+}
+
+void RecordingsPart::OnGridSelChanging(int row) { m_owner.m_bGridSelChanging = row == 0 ? 1 : 0; }

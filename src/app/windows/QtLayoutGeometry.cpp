@@ -1,0 +1,126 @@
+// The layout's window calls on Qt widgets.
+#include "app/windows/QtLayoutGeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QVariant>
+#include <QWindow>
+
+#include "ui/widgets/SkinArt.h"
+
+namespace {
+
+// The frame rectangle last asked for a top-level window, kept so that a
+// window shown for the first time (only then does it know its frame) can
+// be put there again.
+constexpr char kFrameRectProperty[] = "velkorLayoutFrameRect";
+
+// The window system's frame around a top-level window; none is known
+// before its platform window exists.
+QMargins FrameMargins(QWidget* widget)
+{
+    const QWindow* window = widget->windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+QRect FrameRect(const QWidget* widget)
+{
+    return widget->geometry().marginsAdded(FrameMargins(const_cast<QWidget*>(widget)));
+}
+
+// Before a widget changes windows: the focus it or a child took in the window
+// it leaves (a click sets it all the way up, active or not) must not stay
+// behind, or that window's focus child outlives a child the widget drops.
+void ReleaseFocus(QWidget* widget)
+{
+    if (QWidget* focus = widget->focusWidget()) focus->clearFocus();
+    QWidget* window = widget->window();
+    if (QWidget* focus = window ? window->focusWidget() : nullptr; focus && widget->isAncestorOf(focus))
+        focus->clearFocus();
+}
+
+}  // namespace
+
+LayoutRect QtLayoutGeometry::ScreenRect(const QWidget* widget)
+{
+    if (!widget) return LayoutRect{};
+    if (widget->isWindow()) {
+        const QRect f = FrameRect(widget);
+        return LayoutRect::FromXYWH(f.x(), f.y(), f.width(), f.height());
+    }
+    const QPoint p = widget->mapToGlobal(QPoint(0, 0));
+    return LayoutRect::FromXYWH(p.x(), p.y(), widget->width(), widget->height());
+}
+
+void QtLayoutGeometry::Move(QWidget* widget, const LayoutRect& rect, bool repaint)
+{
+    if (!widget) return;
+    QRect target(rect.left, rect.top, rect.Width(), rect.Height());
+    if (widget->isWindow()) {
+        // The frame goes where the rectangle says; the client area inside.
+        widget->setProperty(kFrameRectProperty, target);
+        target = target.marginsRemoved(FrameMargins(widget));
+    }
+    if (target.width() < 0) target.setWidth(0);
+    if (target.height() < 0) target.setHeight(0);
+    widget->setGeometry(target);
+    if (repaint) widget->update();
+}
+
+void QtLayoutGeometry::Show(QWidget* widget, bool show)
+{
+    if (!widget) return;
+    const bool firstShow = show && widget->isWindow() && !widget->windowHandle();
+    widget->setVisible(show);
+    if (!firstShow) return;
+    const QVariant frame = widget->property(kFrameRectProperty);
+    if (!frame.isValid()) return;
+    const QRect f = frame.toRect();
+    widget->setGeometry(f.marginsRemoved(FrameMargins(widget)));
+}
+
+bool QtLayoutGeometry::HasThickFrame(const QWidget* widget)
+{
+    return widget && widget->isWindow() && !(widget->windowFlags() & Qt::FramelessWindowHint);
+}
+
+void QtLayoutGeometry::RemoveFrame(QWidget* widget)
+{
+    if (!widget || !widget->isWindow()) return;
+    const bool visible = widget->isVisible();
+    widget->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (visible) widget->show();
+}
+
+void QtLayoutGeometry::MakeChild(QWidget* widget, QWidget* parent)
+{
+    if (!widget) return;
+    widget->setProperty(kFrameRectProperty, QVariant());
+    ReleaseFocus(widget);
+    widget->setParent(parent, Qt::Widget);
+}
+
+void QtLayoutGeometry::MakePopup(QWidget* widget)
+{
+    if (!widget) return;
+    ReleaseFocus(widget);
+    widget->setParent(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Updates held on the window it leaves (the layout holds them during a
+    // pass) stay held on a window of its own, which would then never paint.
+    if (!widget->testAttribute(Qt::WA_ForceUpdatesDisabled)) widget->setUpdatesEnabled(true);
+}
+
+LayoutSize QtLayoutGeometry::PrimaryScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return LayoutSize{};
+    const QRect g = screen->geometry();
+    return LayoutSize{g.width(), g.height()};
+}
+
+LayoutSize QtLayoutGeometry::SkinBitmapSize(unsigned bitmapId)
+{
+    const QImage image = velkor::skin::LoadSkinButtonBitmap(bitmapId);
+    return LayoutSize{image.width(), image.height()};
+}

@@ -1,0 +1,38 @@
+// The layout's window calls on Qt widgets: frame rectangles on the screen,
+// placement, the sizing-frame test (a top-level window with a frame),
+// docking by reparenting into the main window and floating as a top-level
+// window with a title bar, update locks; plus the primary screen's size and
+// the skin bitmaps' sizes. Plain functions over a QWidget that they do not
+// own. UI thread only.
+#pragma once
+
+#include "app/logic/LayoutRect.h"
+
+class QWidget;
+
+class QtLayoutGeometry {
+public:
+    // The frame rectangle in screen coordinates (a child's own rectangle
+    // mapped to the screen).
+    static LayoutRect ScreenRect(const QWidget* widget);
+    // A child goes to rect in its parent's client coordinates; a top-level
+    // window gets rect as its frame rectangle on the screen.
+    static void Move(QWidget* widget, const LayoutRect& rect, bool repaint);
+    // Shows or hides; a top-level window shown for the first time goes to
+    // the frame rectangle last asked for, now that its frame is known.
+    static void Show(QWidget* widget, bool show);
+    // A top-level window with a window-system frame.
+    static bool HasThickFrame(const QWidget* widget);
+    // A top-level window loses its frame (it keeps its visibility).
+    static void RemoveFrame(QWidget* widget);
+    // A plain child of parent (hidden, as reparenting leaves it).
+    static void MakeChild(QWidget* widget, QWidget* parent);
+    // A top-level window with a title bar and no parent (hidden). Whoever
+    // made the widget still deletes it.
+    static void MakePopup(QWidget* widget);
+    // The primary screen's full geometry.
+    static LayoutSize PrimaryScreenSize();
+    // The size of a built-in skin bitmap (or its skin file); 0 x 0 when the
+    // id has none.
+    static LayoutSize SkinBitmapSize(unsigned bitmapId);
+};

@@ -1,7 +1,0 @@
-// The program's dialog templates by id. Constant data.
-#pragma once
-
-#include "ui/DlgTemplate.h"
-
-// The template of that id, or nullptr.
-const DlgTemplate* FindDlgTemplate(int id);

@@ -1,0 +1,97 @@
+// The video display: the window the engine presents the video into. It is
+// the engine's velkor::VideoPresenter: Present (on the play thread, or on
+// the UI thread through ZT_RedrawVideo) scales the picture into a back
+// buffer of the widget's size under a mutex and queues a repaint; paint
+// fills the rectangle and copies the buffer, and never calls the engine.
+// The geometry that the presenter answers (client rectangle on screen,
+// screen size, full-screen flag) is kept under the same mutex and set by
+// the UI thread whenever the display or its top-level window moves or
+// changes size and at the full-screen switch, which then ask the owner for
+// a video redraw.
+//
+// A double click (with an owner) makes the same widget a frameless
+// top-most window over the whole screen, and back into the owner at its
+// old place (the engine keeps its window for good); Esc in full screen
+// does the same. A right click shows the display menu or, full screen, the
+// full-screen menu; the owner carries out the chosen command. Without an
+// owner the display asks no redraw and ignores both clicks.
+//
+// UI thread for everything but the presenter calls.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/VideoPresenter.h"
+#include "ui/logic/DisplayMenuModel.h"
+
+class DisplayOwner;
+class QMenu;
+
+class CColorCStatic : public QWidget, public velkor::VideoPresenter {
+    Q_OBJECT
+public:
+    explicit CColorCStatic(QWidget* parent = nullptr);
+    ~CColorCStatic() override;
+
+    void SetOwnerDialog(DisplayOwner* owner) { m_owner = owner; }
+    void SetFillColor(uint32_t colour);
+
+    // The double-click handling: into full screen and back.
+    void ToggleFullScreen();
+    bool IsFullScreenShown() const { return m_fullScreen; }
+    QRect SavedRect() const { return m_savedRect; }
+
+    // The menu a right click shows now (the enabling rules applied), its
+    // actions carrying their command ids; null without an owner.
+    std::unique_ptr<QMenu> CreateMenu();
+    const DisplayMenuModel& MenuModel() const { return m_menuModel; }
+
+    // --- velkor::VideoPresenter (any thread) ---
+    velkor::VRect ClientRectOnScreen() const override;
+    velkor::VSize ScreenSize() const override;
+    bool IsFullScreen() const override;
+    void Clear() override;
+    void Present(const velkor::Surface& surface, const velkor::VRect& src, const velkor::VRect& dst,
+                 bool rotate180) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Takes the geometry to the presenter and asks the owner for a redraw.
+    void GeometryChanged();
+    void StoreGeometry();
+    void WatchWindow();
+    void QueueUpdate();
+
+    DisplayOwner* m_owner = nullptr;
+    uint32_t m_fillColor = 0;
+    bool m_fullScreen = false;  // UI thread's view
+    QRect m_savedRect;
+    QPointer<QWidget> m_savedParent;
+    QPointer<QWidget> m_watched;
+    DisplayMenuModel m_menuModel;
+
+    mutable std::mutex m_mutex;
+    QImage m_back;
+    velkor::VRect m_client;
+    velkor::VSize m_screen;
+    bool m_fullScreenShared = false;
+    std::atomic<bool> m_updateQueued{false};
+};

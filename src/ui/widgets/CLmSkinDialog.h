@@ -1,0 +1,76 @@
+// The base of the skinned windows (the main window, the backup dialog): it
+// paints a skin picture stretched to any client size by eight slices (the
+// corners at their size, the edges stretched from a tenth of the picture),
+// clips the window to a rounded rectangle, moves the window when its
+// client area is dragged, and on a double click switches the main window's
+// view between large and small on screens wider than 1024 and at least 768
+// pixels high.
+//
+// The composed skin is kept in an image of the client size (rebuilt on
+// resize and on a new skin); paintEvent copies it, and children that look
+// transparent get their part of it through SkinBackgroundSource. The
+// centre, the last column and the last row, which no slice reaches, show
+// the dialog's window colour. UI thread only.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+
+#include "ui/widgets/SkinBackgroundSource.h"
+#include "ui/logic/SkinViewSwitcher.h"
+
+class CLmSkinDialog : public QDialog, public velkor::SkinBackgroundSource {
+    Q_OBJECT
+public:
+    explicit CLmSkinDialog(QWidget* parent = nullptr, int templateId = 0);
+
+    // Loads "UI/bg.bmp" from the working folder, else built-in bitmap `id`;
+    // repaints. Always true.
+    bool SetSkinBitmap(unsigned id);
+    // The corner ellipse used from the next resize on.
+    void SetRoundCorners(int width, int height);
+
+    const QImage& SkinBitmap() const { return m_skin; }
+    int TemplateId() const { return m_templateId; }
+
+    // The eight-slice composition of `skin` on a client of `client` size
+    // over `background`; slices of no positive size are skipped.
+    static QImage ComposeSkin(const QImage& skin, QSize client, QRgb background);
+    // A rounded rectangle of `size` with a `ellipse` corner ellipse.
+    static QRegion RoundRectRegion(QSize size, QSize ellipse);
+    // Whether a double click switches views on a screen of this size.
+    static bool ViewSwitchAllowed(QSize screen);
+
+    // The main window's view switcher (null: double clicks do nothing).
+    static void SetViewSwitcher(SkinViewSwitcher* switcher);
+    static SkinViewSwitcher* ViewSwitcher();
+
+    void PaintSkinBackground(QPainter& painter, const QRect& area) const override;
+
+protected:
+    // The screen size the view-switch rule reads (the primary screen).
+    virtual QSize ScreenSize() const;
+
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    const QImage& Composed() const;
+
+    int m_templateId;
+    QImage m_skin;
+    bool m_drag = true;
+    int m_ellipseWidth = 0;
+    int m_ellipseHeight = 0;
+    mutable QImage m_composed;
+    // Move by following the pointer where the window system offers no move.
+    bool m_following = false;
+    QPoint m_pressGlobal;
+    QPoint m_windowAtPress;
+};

@@ -1,0 +1,555 @@
+// The main window's layout without widgets: screen fit, the rectangles of
+// every element after set-up's passes in each mode, with and without the
+// list and the panels, docking, buttons, tooltips and colours.
+#include <gtest/gtest.h>
+
+#include "LayoutFakes.h"
+#include "app/logic/DlgTextLabel.h"
+#include "common/UiText.h"
+#include "platform/Trace.h"
+
+using layout_test::FakeMainWindow;
+
+namespace {
+
+LayoutRect R(int32_t l, int32_t t, int32_t r, int32_t b) { return LayoutRect{l, t, r, b}; }
+LayoutRect XYWH(int32_t x, int32_t y, int32_t w, int32_t h) { return LayoutRect::FromXYWH(x, y, w, h); }
+
+struct Placed {
+    int32_t x;
+    int32_t y;
+};
+
+Placed At(const layout_test::FakeState& s) { return Placed{s.rect.left, s.rect.top}; }
+
+}  // namespace
+
+TEST(CObjLayoutTest, ScreenFitTable)
+{
+    struct Case {
+        LayoutSize screen;
+        uint8_t small;
+        int32_t height;
+        bool viewButtonsShown;
+    } cases[] = {
+        {{1024, 768}, 1, 736, false}, {{800, 600}, 0, 568, false},   {{1280, 720}, 0, 568, false},
+        {{1280, 600}, 0, 568, false}, {{1280, 599}, 0, 752, false},  {{1280, 767}, 0, 568, false},
+        {{1280, 768}, 0, 736, true},  {{1024, 1024}, 0, 752, false}, {{1025, 768}, 0, 736, true},
+        {{1280, 1024}, 0, 752, true}, {{1920, 1080}, 0, 752, true},  {{2560, 1440}, 0, 752, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen);
+        FakeMainWindow w(c.screen);
+        w.SetUp();
+        EXPECT_EQ(w.m_nScreenWidth, c.screen.width);
+        EXPECT_EQ(w.m_nScreenHeight, c.screen.height);
+        EXPECT_EQ(w.m_bSmallScreen, c.small);
+        EXPECT_EQ(w.m_p_ui_set->m_rcWindow.height, c.height);
+        for (int id : {LayoutId::kViewLarge, LayoutId::kViewMedium, LayoutId::kViewSmall})
+            EXPECT_EQ(w.Button(id).s.shown, c.viewButtonsShown) << id;
+    }
+}
+
+TEST(CObjLayoutTest, EachLayoutStartsFromTheCompiledRecord)
+{
+    FakeMainWindow a({1024, 768});
+    a.SetUp();
+    ASSERT_EQ(a.m_p_ui_set->m_rcWindow.height, 736);
+    FakeMainWindow b({1920, 1080});
+    EXPECT_EQ(b.m_p_ui_set->m_rcWindow.height, 752);
+    EXPECT_EQ(kCompiledUiSet.m_rcWindow.height, 752);
+    EXPECT_EQ(b.m_p_ui_set, b.layout.UiSet());
+    EXPECT_EQ(b.layout.ColumnWidths().m_nCurrent[0], 0);
+    EXPECT_EQ(b.layout.ColumnWidths().m_nInsert[2], 172);
+}
+
+TEST(CObjLayoutTest, BodyKeptOnScreen)
+{
+    struct Case {
+        LayoutSize screen;
+        int mode;
+        LayoutRect start;
+        int32_t x;
+        int32_t y;
+    } cases[] = {
+        // Pushed back by the overhang.
+        {{1280, 1024}, 2, XYWH(500, 600, 936, 625), 344, 367},
+        // Fits: stays.
+        {{1280, 1024}, 2, XYWH(300, 200, 936, 625), 300, 200},
+        // The overhang is larger than the distance from the edge: to x 1, y 0.
+        {{1024, 768}, 0, XYWH(100, 50, 1280, 815), 1, 0},
+        // No clamp on wide screens.
+        {{2560, 1440}, 2, XYWH(2200, 1300, 936, 625), 2200, 1300},
+        // None on narrow ones either.
+        {{640, 480}, 2, XYWH(300, 300, 936, 625), 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << " mode " << c.mode);
+        FakeMainWindow w(c.screen);
+        w.SetUp();
+        w.m_nLayoutMode = c.mode;
+        w.self.s.rect = c.start;
+        w.layout.Relayout(true);
+        EXPECT_EQ(w.layout.Body().Rect().left, c.x);
+        EXPECT_EQ(w.layout.Body().Rect().top, c.y);
+        EXPECT_EQ(w.self.s.rect, w.layout.Body().Rect());
+    }
+}
+
+TEST(CObjLayoutTest, DefaultLayoutAfterSetUpPasses)
+{
+    FakeMainWindow w({1280, 1024});
+    w.SetUp();
+    CObjLayout& l = w.layout;
+    EXPECT_EQ(l.View().Rect(), R(8, 38, 648, 398));
+    EXPECT_EQ(w.display.s.rect, R(8, 38, 648, 398));
+    EXPECT_EQ(l.Progress().Rect(), R(8, 378, 648, 398));
+    EXPECT_EQ(w.progress.s.rect, R(8, 378, 648, 398));
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 640, 11));
+    EXPECT_EQ(w.position.s.rect, XYWH(8, 398, 640, 11));
+    EXPECT_EQ(w.position.channel, 341u);
+    EXPECT_EQ(w.position.activeChannel, 344u);
+    EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
+    EXPECT_EQ(w.list.s.rect, R(8, 409, 648, 569));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(648, 38, 280, 531));
+    EXPECT_EQ(w.grid.s.rect, XYWH(648, 38, 280, 531));
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
+    EXPECT_EQ(w.self.s.rect, XYWH(0, 0, 936, 625));
+    EXPECT_TRUE(w.list.s.shown);
+    EXPECT_TRUE(w.grid.s.shown);
+    EXPECT_EQ(w.m_bGridVertical, 1);
+
+    const int group2[] = {LayoutId::kSlow, LayoutId::kStop, LayoutId::kPause, LayoutId::kFast};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(At(w.Button(group2[k]).s).x, 298 + 45 * k);
+        EXPECT_EQ(At(w.Button(group2[k]).s).y, 593);
+    }
+    const int group3[] = {LayoutId::kOpen, LayoutId::kSnapshot, LayoutId::kSave, LayoutId::kDelete, LayoutId::kToolBox};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(At(w.Button(group3[k]).s).x, 16 + 45 * k);
+        EXPECT_EQ(At(w.Button(group3[k]).s).y, 593);
+    }
+    const int group4[] = {LayoutId::kRepeat,  LayoutId::kRotate, LayoutId::kKml,    LayoutId::kMap,
+                          LayoutId::kGSensor, LayoutId::kRepair, LayoutId::kUnLock, LayoutId::kColorAdjust};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(At(w.Button(group4[k]).s).x, 728 + 24 * k);
+        EXPECT_EQ(At(w.Button(group4[k]).s).y, 593);
+    }
+    const int group1[] = {LayoutId::kViewLarge, LayoutId::kViewMedium, LayoutId::kViewSmall};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(At(w.Button(group1[k]).s).x, 615 - 25 * k);
+        EXPECT_EQ(At(w.Button(group1[k]).s).y, 22);
+    }
+    EXPECT_EQ(w.Button(LayoutId::kExit).s.rect, XYWH(886, 1, 45, 24));
+    EXPECT_EQ(w.Button(LayoutId::kMinimize).s.rect, XYWH(861, 1, 45, 24));
+    EXPECT_EQ(w.volumeIcon.s.rect, XYWH(540, 599, 16, 16));
+    EXPECT_EQ(w.volume.s.rect, XYWH(560, 600, 100, 13));
+    EXPECT_FALSE(w.link.s.shown);
+    // Columns of a 640-wide list.
+    EXPECT_EQ(w.list.columns, (std::array<int, 5>{101, 101, 181, 121, 131}));
+    // The bottom row's buttons move with the body: T = 625 - 752.
+    EXPECT_EQ(l.Buttons().Rect().top, -127);
+}
+
+TEST(CObjLayoutTest, OnePassLeavesTheListHigher)
+{
+    FakeMainWindow w({1280, 1024});
+    w.layout.Build(&w);
+    EXPECT_EQ(w.layout.List().Rect(), R(8, 398, 648, 558));
+    EXPECT_EQ(w.layout.Body().Rect().Height(), 614);
+    w.layout.Relayout(true);
+    EXPECT_EQ(w.layout.List().Rect(), R(8, 409, 648, 569));
+    EXPECT_EQ(w.layout.Body().Rect().Height(), 625);
+    // The third pass changes nothing.
+    w.layout.Relayout(true);
+    EXPECT_EQ(w.layout.List().Rect(), R(8, 409, 648, 569));
+    EXPECT_EQ(w.layout.Body().Rect().Height(), 625);
+}
+
+TEST(CObjLayoutTest, GSensorPanelDockedAndFloating)
+{
+    FakeMainWindow w({1280, 1024});
+    w.layout.Build(&w);
+    w.layout.Relayout(true);
+    w.CreateGSensor();
+    w.layout.Relayout(true);
+    CObjLayout& l = w.layout;
+    EXPECT_FALSE(w.gsensorWindow.s.topLevel);
+    EXPECT_EQ(w.gsensorWindow.s.parent, &w.self);
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(9, 398, 637, 54));
+    EXPECT_TRUE(w.gsensorWindow.s.shown);
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 452, 640, 11));
+    EXPECT_EQ(l.List().Rect(), R(8, 463, 648, 569));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(648, 38, 280, 531));
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
+    EXPECT_EQ(l.GSensorLastAction(), 1);
+
+    // The user floats it: 54 plus the caption.
+    ASSERT_EQ(l.GSensor().SetDocking(w.LayoutGSensorWindow(), true), 1);
+    l.Relayout(false);
+    EXPECT_TRUE(w.gsensorWindow.s.topLevel);
+    EXPECT_TRUE(w.gsensorWindow.s.thick);
+    EXPECT_EQ(l.GSensor().Rect().Height(), 79);
+    EXPECT_EQ(w.gsensorWindow.s.rect.Height(), 79);
+    EXPECT_EQ(l.GSensor().Rect().Width(), 637);
+    // The list and slider take the room back.
+    EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
+    l.Relayout(true);
+    EXPECT_TRUE(w.gsensorWindow.s.topLevel);
+    bool floating = false;
+    EXPECT_EQ(l.GSensor().QueryFloating(w.LayoutGSensorWindow(), floating), 1);
+    EXPECT_TRUE(floating);
+}
+
+TEST(CObjLayoutTest, MediumAndLargeModes)
+{
+    FakeMainWindow w({1280, 1024});
+    w.SetUp();
+    CObjLayout& l = w.layout;
+
+    w.m_nLayoutMode = 1;
+    l.Relayout(true);
+    EXPECT_EQ(l.View().Rect(), R(8, 38, 856, 518));
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 1148, 745));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(856, 38, 280, 651));
+    EXPECT_EQ(l.List().Rect(), XYWH(8, 529, 848, 160));
+    EXPECT_EQ(w.list.columns, (std::array<int, 5>{143, 143, 223, 163, 173}));
+    EXPECT_EQ(w.position.channel, 342u);
+    EXPECT_EQ(w.Button(LayoutId::kExit).s.rect.left, 1148 - 50);
+
+    w.m_nLayoutMode = 0;
+    l.Relayout(true);
+    EXPECT_EQ(l.View().Rect(), R(0, 36, 1280, 756));
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 1280, 815));
+    EXPECT_FALSE(w.list.s.shown);
+    EXPECT_FALSE(w.grid.s.shown);
+    EXPECT_FALSE(l.Grid().IsVisible());
+    EXPECT_EQ(l.Progress().Rect(), XYWH(0, 736, 1278, 20));
+    EXPECT_EQ(l.Slider().Rect(), XYWH(0, 756, 1280, 11));
+    EXPECT_EQ(w.position.channel, 343u);
+    EXPECT_EQ(At(w.Button(LayoutId::kViewLarge).s).x, 1027);
+    EXPECT_EQ(At(w.Button(LayoutId::kViewMedium).s).x, 1002);
+    EXPECT_EQ(At(w.Button(LayoutId::kViewLarge).s).y, 20);
+    EXPECT_EQ(At(w.Button(LayoutId::kSlow).s).y, 815 - 752 + 720);
+
+    // Back to the small view.
+    w.m_nLayoutMode = 2;
+    l.Relayout(true);
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(648, 38, 280, 531));
+    EXPECT_TRUE(w.list.s.shown);
+    EXPECT_TRUE(w.grid.s.shown);
+}
+
+TEST(CObjLayoutTest, ListHidden)
+{
+    FakeMainWindow w({1280, 1024});
+    w.SetUp();
+    CObjLayout& l = w.layout;
+    l.List().SetShown(false);
+    l.Relayout(true);
+    l.Relayout(true);
+    EXPECT_FALSE(w.list.s.shown);
+    EXPECT_EQ(l.View().Rect(), XYWH(1, 36, 640, 360));
+    // Mode 2: body 936 wide, under the slider row.
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 396 + 11 + 48));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(641, 36, 292, 455 - 84));
+
+    w.m_nLayoutMode = 1;
+    l.Relayout(true);
+    l.Relayout(true);
+    EXPECT_EQ(l.View().Rect(), XYWH(1, 36, 848, 480));
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 848 + 4 + 292, 516 + 11 + 48));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(849, 36, 292, 575 - 84));
+}
+
+TEST(CObjLayoutTest, SmallScreenGSensorBesideTheView)
+{
+    FakeMainWindow w({1024, 768});
+    w.layout.Build(&w);
+    w.layout.Relayout(true);
+    w.CreateGSensor();
+    w.layout.Relayout(true);
+    CObjLayout& l = w.layout;
+    // As wide as the grid's column, not past the window's edge.
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 38, 280, 54));
+    EXPECT_EQ(w.gsensorWindow.s.rect.right, l.Grid().Rect().right);
+    EXPECT_EQ(l.Slider().Rect(), XYWH(8, 398, 640, 11));
+    EXPECT_EQ(l.List().Rect(), R(8, 409, 648, 569));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(648, 92, 280, 477));
+    EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
+
+    // With the map docked the panel goes under the map.
+    w.CreateMap();
+    l.Relayout(true);
+    EXPECT_EQ(w.mapWindow.s.rect, XYWH(648, 38, 280, 280));
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(648, 318, 280, 54));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(648, 372, 280, 531 - 280 - 54));
+}
+
+// The slider belongs to the view: beside a shown G-sensor panel it is the
+// panel's width (848) only as far as the view reaches, never over the grid.
+TEST(CObjLayoutTest, SliderStaysUnderItsView)
+{
+    enum class Panel { NotShown, Wanted, Docked, Floating };
+    struct Case {
+        LayoutSize screen;
+        int mode;
+        Panel panel;
+        LayoutRect slider;
+    } cases[] = {
+        {{1280, 1024}, 2, Panel::NotShown, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 2, Panel::Wanted, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 2, Panel::Docked, XYWH(8, 452, 640, 11)},
+        {{1280, 1024}, 2, Panel::Floating, XYWH(8, 398, 640, 11)},
+        {{1280, 1024}, 1, Panel::Docked, XYWH(8, 572, 848, 11)},
+        {{1280, 1024}, 1, Panel::Floating, XYWH(8, 518, 848, 11)},
+        {{1280, 1024}, 0, Panel::Docked, XYWH(0, 756, 1280, 11)},
+        {{1024, 768}, 2, Panel::Docked, XYWH(8, 398, 640, 11)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.width << "x" << c.screen.height << " mode " << c.mode << " panel "
+                                        << static_cast<int>(c.panel));
+        FakeMainWindow w(c.screen);
+        w.layout.Build(&w);
+        w.layout.Relayout(true);
+        if (c.panel == Panel::NotShown) w.layout.GSensor().SetShown(false);
+        if (c.panel == Panel::Docked || c.panel == Panel::Floating) w.CreateGSensor();
+        if (c.panel == Panel::Floating) w.layout.GSensor().SetDocking(w.LayoutGSensorWindow(), true);
+        w.m_nLayoutMode = c.mode;
+        w.layout.Relayout(c.panel != Panel::Floating);
+        w.layout.Relayout(c.panel != Panel::Floating);
+        CObjLayout& l = w.layout;
+        EXPECT_EQ(l.Slider().Rect(), c.slider);
+        EXPECT_EQ(w.position.s.rect, c.slider);
+        EXPECT_LE(l.Slider().Rect().right, l.View().Rect().right);
+        if (l.Grid().IsVisible()) {
+            EXPECT_LE(l.Slider().Rect().right, l.Grid().Rect().left);
+        }
+    }
+}
+
+TEST(CObjLayoutTest, MapDockedThenFloatingInTheLargeView)
+{
+    FakeMainWindow w({1280, 1024});
+    w.SetUp();
+    w.CreateMap();
+    CObjLayout& l = w.layout;
+    l.Relayout(true);
+    EXPECT_FALSE(w.mapWindow.s.topLevel);
+    EXPECT_EQ(w.mapWindow.s.parent, &w.self);
+    EXPECT_EQ(w.mapWindow.s.rect, XYWH(648, 38, 280, 280));
+    EXPECT_EQ(l.Grid().Rect(), XYWH(648, 318, 280, 251));
+    EXPECT_EQ(l.MapLastAction(), 1);
+
+    w.m_nLayoutMode = 0;
+    l.Relayout(true);
+    EXPECT_TRUE(w.mapWindow.s.topLevel);
+    EXPECT_TRUE(w.mapWindow.s.thick);
+    EXPECT_EQ(w.mapWindow.s.rect, XYWH(1280 - 300, 100, 290, 310));
+    EXPECT_EQ(l.MapLastAction(), 2);
+    EXPECT_FALSE(l.Map().IsFloating());
+}
+
+TEST(CObjLayoutTest, DockingPassFloatsOnceAndDocksBack)
+{
+    FakeMainWindow w({1280, 1024});
+    w.layout.Build(&w);
+    w.layout.Relayout(true);
+    w.CreateGSensor();
+    w.layout.Relayout(true);
+    CObjLayout& l = w.layout;
+    ASSERT_FALSE(w.gsensorWindow.s.topLevel);
+    const int popups = w.gsensorWindow.s.popupChanges;
+
+    w.m_nLayoutMode = 0;
+    l.Relayout(true);
+    EXPECT_TRUE(w.gsensorWindow.s.topLevel);
+    EXPECT_EQ(w.gsensorWindow.s.popupChanges, popups + 1);
+    EXPECT_EQ(l.GSensorLastAction(), 2);
+    EXPECT_FALSE(l.GSensor().IsFloating());
+    // Across the bottom of the window, with its caption.
+    EXPECT_EQ(w.gsensorWindow.s.rect.Width(), 1280);
+    EXPECT_EQ(w.gsensorWindow.s.rect.Height(), 79);
+    l.Relayout(true);
+    EXPECT_EQ(w.gsensorWindow.s.popupChanges, popups + 1);
+
+    // Back to a docking mode: docked again.
+    w.m_nLayoutMode = 2;
+    l.Relayout(true);
+    EXPECT_FALSE(w.gsensorWindow.s.topLevel);
+    EXPECT_EQ(l.GSensorLastAction(), 1);
+    l.Relayout(true);
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(9, 398, 637, 54));
+
+    // Floated by the user: it stays floating through the modes.
+    l.GSensor().SetDocking(w.LayoutGSensorWindow(), true);
+    l.Relayout(false);
+    w.m_nLayoutMode = 0;
+    l.Relayout(true);
+    w.m_nLayoutMode = 1;
+    l.Relayout(true);
+    EXPECT_TRUE(w.gsensorWindow.s.topLevel);
+    EXPECT_TRUE(l.GSensor().IsFloating());
+
+    // Hidden: the pass forgets its last action.
+    l.GSensor().SetShown(false);
+    l.Relayout(true);
+    EXPECT_EQ(l.GSensorLastAction(), 0);
+}
+
+TEST(CObjLayoutTest, PanelsNotYetMadeAreLeftAlone)
+{
+    FakeMainWindow w({1280, 1024});
+    w.layout.Map().SetShown(true);
+    w.SetUp();
+    w.m_nLayoutMode = 0;
+    w.layout.Relayout(true);
+    for (const layout_test::FakeState* s : {&w.mapWindow.s, &w.gsensorWindow.s}) {
+        EXPECT_EQ(s->moves, 0);
+        EXPECT_FALSE(s->shown);
+        EXPECT_EQ(s->childChanges + s->popupChanges, 0);
+    }
+    EXPECT_EQ(w.layout.Map().Rect(), XYWH(800, 8, 300, 300));
+}
+
+// The list width's shares by base width; the ID column then takes what its
+// widest mark needs from StartTime, Length, Estimate Size and Resolution in
+// turn, none below its base width. The fake list needs 10 pixels a byte:
+// "000 -Damaged" 120, "000 -Locked" 110.
+TEST(CObjLayoutTest, ColumnWidthsByListWidth)
+{
+    struct Case {
+        int32_t width;
+        int pixelsPerByte;
+        std::array<int32_t, 5> columns;
+    } cases[] = {
+        {848, 0, {143, 143, 223, 163, 173}}, {640, 0, {101, 101, 181, 121, 131}},  {560, 0, {85, 85, 165, 105, 115}},
+        {386, 0, {50, 50, 130, 70, 80}},     {848, 10, {143, 143, 223, 163, 173}}, {640, 10, {120, 101, 162, 121, 131}},
+        {640, 17, {204, 101, 130, 70, 130}}, {640, 40, {305, 50, 130, 70, 80}},    {386, 10, {50, 50, 130, 70, 80}},
+    };
+    for (const Case& c : cases) {
+        FakeMainWindow w({1280, 1024});
+        w.list.cellPixelsPerByte = c.pixelsPerByte;
+        w.SetUp();
+        w.layout.View().SetRect(XYWH(8, 38, c.width, 300));
+        w.layout.List().CalcRect();
+        std::array<int32_t, 5> got{};
+        std::copy(std::begin(w.layout.ColumnWidths().m_nCurrent), std::end(w.layout.ColumnWidths().m_nCurrent),
+                  got.begin());
+        EXPECT_EQ(got, c.columns) << c.width << " " << c.pixelsPerByte;
+    }
+}
+
+TEST(CObjLayoutTest, ButtonsBitmapsDockButtonsAndRepeat)
+{
+    FakeMainWindow w({1280, 1024});
+    velkor::TraceCapture trace;
+    w.SetUp();
+    for (const LayoutButtonSkin& skin : kLayoutButtonSkins) EXPECT_EQ(w.Button(skin.id).skin, skin.bitmap) << skin.id;
+    EXPECT_EQ(w.layout.GSensorDockButton().Rect(), R(0, 0, 25, 20));
+    EXPECT_EQ(w.layout.MapDockButton().Rect(), R(0, 0, 25, 20));
+    for (int id : {LayoutId::kSpeedKmh, LayoutId::kSpeedMph, LayoutId::kDockMap, LayoutId::kDockGSensor})
+        EXPECT_FALSE(w.Button(id).s.shown) << id;
+    for (int id : {LayoutId::kOpen, LayoutId::kDelete, LayoutId::kMap, LayoutId::kKml, LayoutId::kGSensor,
+                   LayoutId::kColorAdjust})
+        EXPECT_TRUE(w.Button(id).s.shown) << id;
+    EXPECT_EQ(w.Button(LayoutId::kSpeedKmh).s.rect.left, 710);
+    EXPECT_EQ(w.layout.LastButtonSum(), 729);
+    EXPECT_GT(w.playButtonUpdates, 0);
+    EXPECT_TRUE(trace.Contains("ZTPLAYDlgUI Width=45 Height=24 right=45 left=0 top=0 bottom=24\n"));
+
+    w.layout.SetRepeatState(1);
+    EXPECT_EQ(w.Button(LayoutId::kRepeat).skin, 258u);
+    w.layout.Relayout(true);
+    EXPECT_EQ(w.Button(LayoutId::kRepeat).skin, 258u);
+    w.layout.SetRepeatState(0);
+    EXPECT_EQ(w.Button(LayoutId::kRepeat).skin, 257u);
+
+    // Features switched off hide their buttons.
+    w.m_p_ui_set->m_bMapEnable = 0;
+    w.m_p_ui_set->m_bGsensorEnable = 0;
+    w.layout.Relayout(true);
+    for (int id : {LayoutId::kMap, LayoutId::kKml, LayoutId::kGSensor}) EXPECT_FALSE(w.Button(id).s.shown) << id;
+}
+
+TEST(CObjLayoutTest, BuildColoursTitleAndProgress)
+{
+    FakeMainWindow w({1280, 1024});
+    w.SetUp();
+    EXPECT_EQ(w.self.s.title, "VelkorPlayer");
+    EXPECT_EQ(w.progress.lower, 0);
+    EXPECT_EQ(w.progress.upper, 100);
+    EXPECT_EQ(w.progress.pos, 0);
+    EXPECT_FALSE(w.progress.s.shown);
+    EXPECT_EQ(w.progress.bar, 0x3F1B16u);
+    EXPECT_EQ(w.progress.text, 0x000000u);
+    EXPECT_EQ(w.progress.textBk, 0xFFFFFFu);
+    EXPECT_EQ(w.progress.bk, 0xFFFFFFu);
+    EXPECT_EQ(w.grid.bk, 0xFFFFFFu);
+    EXPECT_EQ(w.grid.line, 0xC0C0C0u);
+    EXPECT_EQ(w.textColor, 0x000000u);
+    EXPECT_EQ(w.list.text, 0x000000u);
+    EXPECT_EQ(w.list.bk, 0xFFFFFFu);
+    EXPECT_EQ(w.list.colors, (std::array<uint32_t, 7>{1, 0xFFFFFF, 0x808080, 0x000000, 0xCCFFFF, 0x000000, 0xCCCCFF}));
+    EXPECT_EQ(w.self.s.locks, 0);
+}
+
+TEST(CObjLayoutTest, ToolTipsFollowTheLanguage)
+{
+    const uint16_t before = GetUiLangId();
+    SetUiLangId(1033);
+    FakeMainWindow w({1280, 1024});
+    w.SetUp();
+    EXPECT_EQ(w.Button(LayoutId::kPause).s.toolTip, "Pause");
+    EXPECT_EQ(w.Button(LayoutId::kRotate).s.toolTip, "Rotate 180\u00B0");
+    EXPECT_EQ(w.Button(LayoutId::kKml).s.toolTip, "KML");
+    EXPECT_EQ(w.Button(LayoutId::kExit).s.toolTip, "");
+
+    SetUiLangId(1041);
+    w.layout.UpdateToolTips();
+    const std::pair<int, int> relabelled[] = {{1002, 107},   {1001, 109},   {32786, 106},  {1004, 110}, {1003, 111},
+                                              {1096, 112},   {1095, 113},   {1014, 114},   {1112, 349}, {1113, 32791},
+                                              {1127, 159},   {1115, 32793}, {1114, 32792}, {1126, 150}, {1121, 450},
+                                              {1116, 32796}, {1117, 32795}, {1118, 32794}};
+    for (const auto& [id, text] : relabelled) {
+        EXPECT_EQ(w.Button(id).s.toolTip, LoadUiString(text)) << id;
+        EXPECT_FALSE(w.Button(id).s.toolTip.empty()) << id;
+    }
+    EXPECT_EQ(w.Button(LayoutId::kRotate).s.toolTip, LoadUiString(148) + " 180\u00B0");
+    EXPECT_NE(w.Button(LayoutId::kRotate).s.toolTip, "Rotate 180\u00B0");
+    EXPECT_EQ(w.Button(LayoutId::kKml).s.toolTip, "KML");
+    SetUiLangId(before);
+}
+
+TEST(CObjLayoutTest, GridRefilledWhenListedOrResized)
+{
+    FakeMainWindow w({1280, 1024});
+    w.m_nLastFileIndx = 4;
+    w.layout.Build(&w);
+    // The first placement's refill, then one for the new height.
+    EXPECT_EQ(w.refills, 2);
+    w.layout.Relayout(true);
+    EXPECT_EQ(w.refills, 3);  // 520 to 531 rows high
+    w.layout.Relayout(true);
+    EXPECT_EQ(w.refills, 3);
+}
+
+TEST(CObjLayoutTest, TextLabel)
+{
+    layout_test::FakeWindow owner;
+    DlgTextLabel label;
+    EXPECT_FALSE(label.IsVisible());
+    EXPECT_TRUE(label.Rect().IsEmpty());
+    label.SetOwner(&owner);
+    label.SetTextColor(0x404040);
+    label.SetRect(206, 20, 70, 16);
+    EXPECT_EQ(label.GetLeft(), 206);
+    EXPECT_EQ(label.GetTop(), 20);
+    EXPECT_EQ(label.Rect(), R(206, 20, 276, 36));
+    label.SetText("E 121.5");
+    label.Show(true);
+    EXPECT_TRUE(label.IsVisible());
+    EXPECT_EQ(label.Text(), "E 121.5");
+    EXPECT_EQ(label.TextColor(), 0x404040u);
+}

@@ -1,0 +1,727 @@
+// The group operations and the backup dialog's logic with a recorded view,
+// an engine that records every card job, scripted list rows and records,
+// a scripted backup dialog and a settings file in a temporary folder: the
+// job entries each road builds, the options, the recoveries when nothing
+// starts, the reload after a job, the questions and the dialog's texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "GroupFakes.h"
+#include "fixtures/TestFolder.h"
+#include "app/logic/BackUpDlgIds.h"
+#include "app/logic/BackUpDlgLogic.h"
+#include "app/logic/GroupOperations.h"
+#include "app/logic/MainController.h"
+#include "app/logic/MainIds.h"
+#include "common/UiText.h"
+#include "engine/EngineMessages.h"
+#include "ui/logic/ProfileFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Mode = BackUpDlgLogic::Mode;
+
+// A settings store whose writes can be made to fail.
+class FailingProfile : public ProfileFile {
+public:
+    using ProfileFile::ProfileFile;
+    bool failWrites = false;
+
+protected:
+    bool WriteFileBytes(const std::string& path, const std::string& bytes, unsigned mode) override
+    {
+        return !failWrites && ProfileFile::WriteFileBytes(path, bytes, mode);
+    }
+};
+
+// The main window's logic with the recordings list's fill scripted: a
+// reload lists `reload` (records and rows).
+class TestController : public MainController {
+public:
+    TestController(GroupFakeView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
+        : MainController(view, engine, services, settings), m_fakeView(view)
+    {
+    }
+    int FillGroupList(const std::string&) override
+    {
+        ++fills;
+        m_pRecFile = MakeRecords(reload);
+        m_nLastFileIndx = static_cast<int>(m_pRecFile.size()) - 1;
+        m_fakeView.rows = MakeRows(reload);
+        m_nCurFileIndx = 1;
+        return 1;
+    }
+    std::vector<GroupSpec> reload;
+    int fills = 0;
+
+private:
+    GroupFakeView& m_fakeView;
+};
+
+class GroupOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SetUiLangId(1033);
+        fs::create_directories(m_dir / "backup");
+        folder = (m_dir / "backup").string() + "/";
+        iniPath = (m_dir / "Default_Folder.ini").string();
+        std::ofstream(iniPath) << "[FolderPath]\nPath=" << folder << "\n";
+        settings = std::make_unique<FailingProfile>(iniPath);
+        services.files.insert(iniPath);
+        services.callLog = &engine.calls;
+        services.userLang = 1033;
+        view.onSelectFolder = [this] {
+            ctl->m_source.m_bFolderChosen = folderChosen;
+            if (folderChosen) settings->WriteString("FolderPath", "Path", folderPicked.empty() ? folder : folderPicked);
+        };
+        view.onBackupDialog = [this] { RunDialog(); };
+    }
+    void TearDown() override { ctl.reset(); }
+
+    // A card listed with these groups, paused, the first file current and
+    // row 0 selected.
+    TestController& Listed(const std::vector<GroupSpec>& groups)
+    {
+        ctl = std::make_unique<TestController>(view, engine, services, *settings);
+        EXPECT_TRUE(ctl->OnInitDialog());
+        ctl->m_source.m_chSourceKind = 'C';
+        ctl->m_pRecFile = MakeRecords(groups);
+        ctl->m_nLastFileIndx = static_cast<int>(ctl->m_pRecFile.size()) - 1;
+        ctl->m_nLoadedFiles = ctl->m_nLastFileIndx + 1;
+        ctl->m_nCurFileIndx = 1;
+        ctl->m_nSelItem = 0;
+        ctl->m_bPaused = 1;
+        ctl->SetControlState(3);
+        view.rows = MakeRows(groups);
+        engine.calls.clear();
+        view.boxes.clear();
+        view.log.clear();
+        return *ctl;
+    }
+    GroupOperations& Ops() { return ctl->GroupOps(); }
+
+    // The modal backup dialog: opens, checks dialogChecks, and saves (or
+    // closes when nothing is to be checked).
+    void RunDialog()
+    {
+        FakeBackUpView dv;
+        {
+            BackUpDlgLogic logic(Ops(), dv);
+            dialogModes.push_back(logic.CurrentMode());
+            if (logic.OnInitDialog()) {
+                for (int r : dialogChecks) dv.rows.at(static_cast<size_t>(r)).checked = true;
+                logic.OnItemChanged();
+                if (dialogChecks.empty())
+                    logic.OnClose();
+                else
+                    logic.OnSaveFile();
+            }
+        }
+        dialog = dv;
+    }
+
+    int Count(const std::string& call) const
+    {
+        return static_cast<int>(std::count(engine.calls.begin(), engine.calls.end(), call));
+    }
+    bool BoxShown(int textId) const
+    {
+        for (const auto& b : view.boxes)
+            if (b.text == LoadUiString(textId)) return true;
+        return false;
+    }
+    // The window is usable again after a job that did not run.
+    void ExpectRecovered()
+    {
+        EXPECT_EQ(ctl->m_nControlState, 3);
+        EXPECT_EQ(ctl->m_bJobRunning, 0);
+        EXPECT_EQ(view.progressShown, 0);
+        for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid, MainCtl::Save})
+            EXPECT_TRUE(view.IsControlEnabled(id)) << id;
+        EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bRepairJob + ctl->m_bKmlMode, 0);
+    }
+
+    TestFolder m_dir{"group-ops"};
+    std::string folder;
+    std::string folderPicked;
+    std::string iniPath;
+    bool folderChosen = true;
+    GroupFakeView view;
+    JobFakeEngine engine;
+    FakeMainServices services;
+    std::unique_ptr<FailingProfile> settings;
+    std::unique_ptr<TestController> ctl;
+    std::vector<int> dialogChecks;
+    std::vector<Mode> dialogModes;
+    FakeBackUpView dialog;
+};
+
+// 1700000000 is 2023-11-14 22:13:20 UTC; file i starts 60 i seconds later.
+
+TEST_F(GroupOperationsTest, SaveBuildsOneEntryPerCheckedGroupFromItsFirstChainedStart)
+{
+    Listed({{2}, {3}, {2}});
+    view.Check({1, 2});
+    ctl->OnCommand(MainCtl::Save);
+
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    const auto& job = engine.jobs[0];
+    EXPECT_EQ(job.kind, "Record");
+    EXPECT_EQ(job.option, 3);
+    ASSERT_EQ(job.entries.size(), 2u);
+    EXPECT_EQ(job.entries[0].m_nSkip, 2);
+    EXPECT_EQ(job.entries[0].m_nTake, 3);
+    EXPECT_EQ(job.entries[0].m_dwSeq, 102u);
+    EXPECT_EQ(job.entries[0].Path(), folder + "G2023-11-14-22-15-20");
+    // The last group of the list: its real count.
+    EXPECT_EQ(job.entries[1].m_nSkip, 5);
+    EXPECT_EQ(job.entries[1].m_nTake, 2);
+    EXPECT_EQ(job.entries[1].m_dwSeq, 105u);
+    EXPECT_EQ(job.entries[1].Path(), folder + "G2023-11-14-22-18-20");
+    for (const GroupJob& e : job.entries) EXPECT_EQ(e.m_dwLastIndex, 0u);
+
+    // Stopped and waited for before the start; running, controls in state 7.
+    const auto from = std::find(engine.calls.begin(), engine.calls.end(), "Sleep 500");
+    ASSERT_NE(from, engine.calls.end());
+    EXPECT_EQ(*(from - 1), "StopSource");
+    EXPECT_EQ(*(from + 1), "RecordByGroup");
+    EXPECT_EQ(ctl->m_nControlState, 7);
+    EXPECT_EQ(ctl->m_bJobRunning, 1);
+    EXPECT_EQ(view.progressShown, 1);
+    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 1.0 / 250);
+    for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
+    EXPECT_FALSE(view.IsControlEnabled(MainCtl::Open));
+}
+
+TEST_F(GroupOperationsTest, SaveAndKmlLeaveDamagedGroupsOut)
+{
+    struct Case {
+        int command;
+        const char* kind;
+    };
+    for (const Case& c : {Case{MainCtl::Save, "Record"}, Case{MainCtl::Kml, "KML"}}) {
+        engine.jobs.clear();
+        Listed({{2}, {1, false, true}, {1}});
+        view.Check({0, 1});
+        ctl->OnCommand(c.command);
+        ASSERT_EQ(engine.jobs.size(), 1u) << c.kind;
+        EXPECT_EQ(engine.jobs[0].kind, c.kind);
+        EXPECT_EQ(engine.jobs[0].option, 3);
+        ASSERT_EQ(engine.jobs[0].entries.size(), 1u);
+        EXPECT_EQ(engine.jobs[0].entries[0].m_nSkip, 0);
+        EXPECT_EQ(engine.jobs[0].entries[0].m_nTake, 2);
+    }
+}
+
+TEST_F(GroupOperationsTest, OnlyDamagedChecked_SaveOpensTheDialogAndKmlStartsNothing)
+{
+    Listed({{2}, {1, false, true}});
+    view.Check({1});
+    ctl->OnCommand(MainCtl::Save);
+    ASSERT_EQ(dialogModes.size(), 1u);
+    EXPECT_EQ(dialogModes[0], Mode::Backup);
+    EXPECT_TRUE(engine.jobs.empty());
+
+    Listed({{2}, {1, false, true}});
+    view.Check({1});
+    ctl->OnCommand(MainCtl::Kml);
+    EXPECT_EQ(dialogModes.size(), 1u);
+    EXPECT_TRUE(engine.jobs.empty());
+    EXPECT_FALSE(BoxShown(MainText::JobFailed));
+    ExpectRecovered();
+}
+
+TEST_F(GroupOperationsTest, StarterAnsweringFalseRecoversWith328)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"save",
+         [this] {
+             view.Check({0});
+             ctl->OnCommand(MainCtl::Save);
+         }},
+        {"delete",
+         [this] {
+             view.Check({0});
+             ctl->OnSkinButton(MainCtl::Delete);
+         }},
+        {"unlock",
+         [this] {
+             view.Check({0});
+             ctl->OnSkinButton(MainCtl::Unlock);
+         }},
+        {"dialog save",
+         [this] {
+             dialogChecks = {0};
+             ctl->OnCommand(MainCtl::Save);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listed({{2, true}, {1}});
+        dialogChecks.clear();
+        engine.answer = false;
+        engine.jobs.clear();
+        c.run();
+        ASSERT_EQ(engine.jobs.size(), 1u);
+        EXPECT_TRUE(BoxShown(MainText::JobFailed));
+        ExpectRecovered();
+    }
+}
+
+TEST_F(GroupOperationsTest, DialogMergesAdjacentFilesWithTheModesOption)
+{
+    struct Case {
+        const char* name;
+        bool locked;
+        std::function<void()> run;
+        const char* kind;
+        int option;
+    };
+    const std::vector<Case> cases = {
+        {"backup", false, [this] { ctl->OnCommand(MainCtl::Save); }, "Record", 3},
+        {"delete", false, [this] { ctl->OnSkinButton(MainCtl::Delete); }, "Delete", 0},
+        {"unlock", true, [this] { ctl->OnSkinButton(MainCtl::Unlock); }, "Unlock", 0},
+        {"kml", false, [this] { ctl->OnSkinButton(MainCtl::Kml); }, "KML", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listed({{9, c.locked}, {2}});
+        engine.jobs.clear();
+        dialogChecks = {4, 5, 7};
+        c.run();
+        ASSERT_EQ(engine.jobs.size(), 1u);
+        const auto& job = engine.jobs[0];
+        EXPECT_EQ(job.kind, c.kind);
+        EXPECT_EQ(job.option, c.option);
+        ASSERT_EQ(job.entries.size(), 2u);
+        EXPECT_EQ(job.entries[0].m_nSkip, 4);
+        EXPECT_EQ(job.entries[0].m_nTake, 2);
+        EXPECT_EQ(job.entries[0].m_dwSeq, 104u);
+        EXPECT_EQ(job.entries[0].Path(), folder + "F2023-11-14-22-17-20");
+        EXPECT_EQ(job.entries[1].m_nSkip, 7);
+        EXPECT_EQ(job.entries[1].m_nTake, 1);
+        EXPECT_EQ(job.entries[1].Path(), folder + "F2023-11-14-22-20-20");
+        EXPECT_EQ(ctl->m_nControlState, 7);
+        // Unlocked files lose their marks before the job ends (a reload
+        // follows).
+        if (c.locked) {
+            EXPECT_EQ(ctl->m_pRecFile[4].m_byLock, 0);
+        }
+    }
+}
+
+TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocused)
+{
+    // Checked rows: the focused file (record 5, group 2) moves down by the
+    // two files of group 0.
+    Listed({{2}, {3}, {2}});
+    ctl->m_nCurFileIndx = 6;
+    view.Check({0});
+    ctl->OnSkinButton(MainCtl::Delete);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, LoadUiString(351));
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    EXPECT_EQ(engine.jobs[0].kind, "Delete");
+    EXPECT_EQ(engine.jobs[0].entries[0].m_nTake, 2);
+    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.5);
+    EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+
+    ctl->reload = {{3}, {2}};
+    engine.loadCount = 5;
+    engine.calls.clear();
+    ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
+    const std::vector<std::string> reload = {"StopSource", "LoadFileEntry", "Close", "LoadFileList", "PlayIndex 3"};
+    std::vector<std::string> seen;
+    for (const auto& call : engine.calls)
+        if (std::find(reload.begin(), reload.end(), call) != reload.end()) seen.push_back(call);
+    EXPECT_EQ(seen, reload);
+    EXPECT_EQ(ctl->fills, 1);
+    EXPECT_EQ(ctl->m_nCurFileIndx, 4);
+    EXPECT_EQ(ctl->m_nSelItem, 1);
+    EXPECT_EQ(Ops().m_nReturnFileIndx, 0);
+    EXPECT_EQ(ctl->m_bDeleteMode, 0);
+    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_TRUE(view.IsControlEnabled(MainCtl::List));
+
+    // The dialog: the checked files at or before the focused one count.
+    Listed({{2}, {3}, {2}});
+    ctl->m_nCurFileIndx = 6;
+    ctl->m_nSelItem = 1;
+    dialogChecks = {0, 2};
+    ctl->OnSkinButton(MainCtl::Delete);
+    EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+}
+
+TEST_F(GroupOperationsTest, CancelledQuestionsLeaveNoModeBehind)
+{
+    for (int command : {MainCtl::Unlock, MainCtl::Delete}) {
+        Listed({{2, true}, {1}});
+        view.Check({0, 1});
+        view.boxAnswers = {MainView::kCancel};
+        dialogModes.clear();
+        ctl->OnSkinButton(command);
+        EXPECT_TRUE(engine.jobs.empty());
+        EXPECT_EQ(ctl->m_bUnlockMode + ctl->m_bDeleteMode, 0);
+        for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
+        ctl->OnCommand(MainCtl::Save);
+        ASSERT_EQ(dialogModes.size(), 1u);
+        EXPECT_EQ(dialogModes[0], Mode::Backup);
+    }
+}
+
+TEST_F(GroupOperationsTest, ADeleteFailingWithMinus9AloneIsNeverRepeatedByASave)
+{
+    Listed({{2}, {1}});
+    view.Check({0});
+    ctl->OnSkinButton(MainCtl::Delete);
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -9);
+
+    view.Check({1});
+    ctl->OnCommand(MainCtl::Save);
+    ASSERT_EQ(engine.jobs.size(), 2u);
+    EXPECT_EQ(engine.jobs[1].kind, "Record");
+
+    // And by the dialog road.
+    dialogChecks = {0};
+    ctl->OnSkinButton(MainCtl::Delete);
+    ASSERT_EQ(engine.jobs.size(), 3u);
+    EXPECT_EQ(engine.jobs[2].kind, "Delete");
+    ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -9);
+    ctl->OnCommand(MainCtl::Save);
+    ASSERT_EQ(engine.jobs.size(), 4u);
+    EXPECT_EQ(engine.jobs[3].kind, "Record");
+}
+
+TEST_F(GroupOperationsTest, AProtectedGroupAsks354Once)
+{
+    Listed({{3, true}, {1}});
+    dialogChecks = {1};
+    ctl->OnSkinButton(MainCtl::Delete);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "The protection of this group want to delete it ?");
+    ASSERT_EQ(dialogModes.size(), 1u);
+    EXPECT_EQ(dialogModes[0], Mode::Delete);
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    EXPECT_EQ(engine.jobs[0].kind, "Delete");
+
+    // Cancel: no dialog.
+    Listed({{3, true}, {1}});
+    view.boxAnswers = {MainView::kCancel};
+    ctl->OnSkinButton(MainCtl::Delete);
+    EXPECT_EQ(dialogModes.size(), 1u);
+    EXPECT_EQ(ctl->m_bDeleteMode, 0);
+}
+
+TEST_F(GroupOperationsTest, ProgressStaysWithin100AndZeroLengthDividesNothing)
+{
+    Listed({{1}, {1}});
+    view.Check({0});
+    ctl->OnCommand(MainCtl::Save);  // 50 s: 2 % per report
+    for (int i = 0; i < 60; ++i) ctl->OnEngineMessage(WM_JOB_PROGRESS, 0, 0);
+    ASSERT_FALSE(view.progress.empty());
+    for (int p : view.progress) EXPECT_LE(p, 100);
+    EXPECT_GE(view.progress.back(), 98);
+
+    // No length (no frames) and a dialog job with no length.
+    for (bool dialogRoad : {false, true}) {
+        Listed({{1}, {1}});
+        for (auto& r : ctl->m_pRecFile) r.m_tChainEnd = 0;
+        view.progress.clear();
+        if (dialogRoad)
+            dialogChecks = {0};
+        else
+            view.Check({0});
+        ctl->OnCommand(MainCtl::Save);
+        ASSERT_FALSE(engine.jobs.empty());
+        ctl->OnEngineMessage(WM_JOB_PROGRESS, 0, 0);
+        EXPECT_TRUE(std::isfinite(Ops().m_dJobProgress));
+        EXPECT_EQ(view.progress, std::vector<int>{0});
+    }
+}
+
+TEST_F(GroupOperationsTest, GetFolderPathRoads)
+{
+    struct Case {
+        const char* name;
+        const char* stored;  // the key's value; "*" the existing folder
+        bool chosen;
+        bool iniExists;
+        bool writeFails;
+        int result;
+        std::vector<int> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"set", "*", true, true, false, 1, {}},
+        {"empty, cancelled", "", false, true, false, 0, {326, 327}},
+        {"missing folder, chosen", "/nonexistent/dir/", true, true, false, 1, {326}},
+        {"no settings file", "*", true, false, false, 0, {328}},
+        {"write fails", "*", true, true, true, 0, {310}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listed({{1}});
+        settings->WriteString("FolderPath", "Path", std::string(c.stored) == "*" ? folder : c.stored);
+        folderChosen = c.chosen;
+        if (!c.iniExists) services.files.erase(iniPath);
+        settings->failWrites = c.writeFails;
+        EXPECT_EQ(Ops().Get_FolderPath(), c.result);
+        std::vector<std::string> texts;
+        for (const auto& b : view.boxes) texts.push_back(b.text);
+        std::vector<std::string> expected;
+        for (int id : c.boxes) expected.push_back(LoadUiString(id));
+        EXPECT_EQ(texts, expected);
+        settings->failWrites = false;
+        services.files.insert(iniPath);
+    }
+}
+
+TEST_F(GroupOperationsTest, SaveStopsWhenNoFolderIsChosenOrNoneExists)
+{
+    Listed({{1}});
+    view.Check({0});
+    folderChosen = false;
+    ctl->OnCommand(MainCtl::Save);
+    EXPECT_TRUE(engine.jobs.empty());
+    EXPECT_TRUE(view.boxes.empty());
+
+    // Chosen, but the stored folder is gone: 326, the browser again, 327.
+    folderChosen = true;
+    folderPicked = "/nonexistent/dir/";
+    ctl->OnCommand(MainCtl::Save);
+    EXPECT_TRUE(engine.jobs.empty());
+    EXPECT_TRUE(BoxShown(326));
+    EXPECT_TRUE(BoxShown(327));
+    EXPECT_EQ(view.log.back(), "window on");
+}
+
+TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
+{
+    // Damaged files at records 3 and 6 (groups 2 and 4); group 0 selected.
+    Listed({{2}, {1}, {1, false, true}, {2}, {1, false, true}});
+    dialogChecks = {0, 1};
+    ctl->OnSkinButton(MainCtl::Repair);
+    ASSERT_EQ(dialogModes.size(), 1u);
+    EXPECT_EQ(dialogModes[0], Mode::Repair);
+    ASSERT_EQ(dialog.rows.size(), 2u);
+    EXPECT_EQ(dialog.rows[0].id, "3");
+    EXPECT_EQ(dialog.rows[1].id, "5");
+    EXPECT_EQ(dialog.rows[0].end, "??: ??: ??");
+    EXPECT_EQ(dialog.texts[BackUpCtl::SizeText], "?   MB");
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    const auto& job = engine.jobs[0];
+    EXPECT_EQ(job.kind, "Repair");
+    EXPECT_EQ(job.option, 0);
+    ASSERT_EQ(job.entries.size(), 2u);
+    EXPECT_EQ(job.entries[0].m_nSkip, 3);
+    EXPECT_EQ(job.entries[0].m_dwSeq, 103u);
+    EXPECT_EQ(job.entries[0].m_dwLastIndex, 3u);
+    EXPECT_EQ(job.entries[1].m_nSkip, 6);
+    EXPECT_EQ(job.entries[1].m_dwSeq, 106u);
+    EXPECT_EQ(job.entries[1].m_dwLastIndex, 6u);
+    EXPECT_EQ(ctl->m_bRepairJob, 1);
+    EXPECT_EQ(Ops().m_bRepairMode, 0);
+    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.25);
+
+    // Checked damaged rows of the list: the repair job with option 0, and
+    // its end reloads; the message when the engine reports it.
+    Listed({{2}, {1, false, true}});
+    view.Check({0, 1});
+    ctl->OnSkinButton(MainCtl::Repair);
+    ASSERT_EQ(engine.jobs.size(), 2u);
+    EXPECT_EQ(engine.jobs[1].kind, "Repair");
+    ASSERT_EQ(engine.jobs[1].entries.size(), 1u);
+    EXPECT_EQ(engine.jobs[1].entries[0].m_nSkip, 2);
+    ctl->reload = {{2}, {1}};
+    ctl->OnEngineMessage(WM_REPAIR_COMPLETE, 0, 0);
+    ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
+    EXPECT_EQ(view.boxes.back().text, "Repair complete!!");
+    EXPECT_EQ(view.boxes.back().icon, MainView::Icon::Information);
+    EXPECT_EQ(ctl->fills, 1);
+    EXPECT_EQ(ctl->m_bRepairJob, 0);
+}
+
+TEST_F(GroupOperationsTest, JobNoticeShowsItsTextWithTheInformationIcon)
+{
+    Listed({{1}});
+    ctl->OnEngineMessage(WM_JOB_NOTICE, 0, JOB_NOTICE_DISK_FULL);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, "Make sure the disk capacity is adequate !!");
+    EXPECT_EQ(view.boxes[0].caption, "");
+    EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Information);
+}
+
+TEST_F(GroupOperationsTest, CommandsWhilePlayingPauseOnceAndTheMapComesBackAfterTheDialog)
+{
+    for (int command : {MainCtl::Save, MainCtl::Unlock, MainCtl::Delete, MainCtl::Kml}) {
+        Listed({{2}, {1}});
+        view.mapWindow = true;
+        view.mapHideShows = 0;
+        ctl->m_bPaused = 0;
+        engine.playing = true;
+        command == MainCtl::Save ? ctl->OnCommand(command) : ctl->OnSkinButton(command);
+        EXPECT_EQ(Count("Pause"), 1) << command;
+        EXPECT_EQ(Count("Play"), 0) << command;
+        EXPECT_GE(view.mapPauses, 1) << command;
+        EXPECT_EQ(view.mapHideShows, 1) << command;
+    }
+}
+
+TEST_F(GroupOperationsTest, JobEndOnDiskFilesTurnsTheirButtonsOffAgain)
+{
+    Listed({{1}, {1}});
+    ctl->m_source.m_chSourceKind = 'F';
+    dialogChecks = {0};
+    ctl->OnSkinButton(MainCtl::Kml);
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
+    for (int id : {MainCtl::Save, MainCtl::Delete, MainCtl::Unlock, MainCtl::Repair})
+        EXPECT_FALSE(view.IsControlEnabled(id)) << id;
+    EXPECT_TRUE(view.IsControlEnabled(MainCtl::Kml));
+    EXPECT_EQ(ctl->m_bKmlMode, 0);
+    EXPECT_EQ(ctl->fills, 0);
+}
+
+TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
+{
+    Listed({{1}, {1}});
+    view.Check({0});
+    ctl->OnSkinButton(MainCtl::Unlock);
+    engine.loadCount = 0;
+    ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
+    EXPECT_EQ(ctl->fills, 0);
+    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_EQ(ctl->m_nControlState, 2);
+}
+
+// ------------------------------------------------------------- the dialog
+
+TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setMode;
+        const char* caption;
+        const char* all;
+        const char* size;  // null: hidden
+        std::vector<std::string> ids;
+        const char* firstStart;
+    };
+    const std::vector<Case> cases = {
+        {"repair", [this] { Ops().m_bRepairMode = 1; }, "Repair", "Repair all", "?   MB", {"3"}, "2023/11/14 22:17:20"},
+        {"delete",
+         [this] { ctl->m_bDeleteMode = 1; },
+         "Delete",
+         "Delete all",
+         "0   MB",
+         {"G2-1", "G2-2", "G2-3"},
+         "2023/11/14 22:14:20"},
+        {"unlock",
+         [this] { ctl->m_bUnlockMode = 1; },
+         "UnLock",
+         "UnLock All",
+         "0   MB",
+         {"G2-1", "G2-3"},
+         "2023/11/14 22:14:20"},
+        {"kml",
+         [this] { ctl->m_bKmlMode = 1; },
+         "Output KML",
+         "All output",
+         nullptr,
+         {"G2-1", "G2-2", "G2-3"},
+         "2023/11/14 22:14:20"},
+        {"backup", [] {}, "BackUp", "SaveAll", "0   MB", {"G2-1", "G2-2", "G2-3"}, "2023/11/14 22:14:20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listed({{1}, {3}, {1, false, true}});
+        ctl->m_pRecFile[1].m_byLock = 0x08;
+        ctl->m_pRecFile[3].m_byLock = 0x02;
+        ctl->m_nSelItem = 1;
+        c.setMode();
+        FakeBackUpView dv;
+        {
+            BackUpDlgLogic logic(Ops(), dv);
+            EXPECT_TRUE(logic.OnInitDialog());
+            EXPECT_EQ(dv.caption, c.caption);
+            EXPECT_EQ(dv.texts[BackUpCtl::SaveFile], std::string(c.caption) == "BackUp" ? "SaveFile" : c.caption);
+            EXPECT_EQ(dv.texts[BackUpCtl::SaveAll], c.all);
+            if (c.size)
+                EXPECT_EQ(dv.texts[BackUpCtl::SizeText], c.size);
+            else
+                EXPECT_TRUE(dv.hidden[BackUpCtl::SizeText]);
+            const std::vector<std::pair<std::string, int>> columns = {{"ID", 80}, {"StartTime", 120}, {"EndTime", 130}};
+            EXPECT_EQ(dv.columns, columns);
+            std::vector<std::string> ids;
+            for (const auto& r : dv.rows) ids.push_back(r.id);
+            EXPECT_EQ(ids, c.ids);
+            EXPECT_EQ(dv.rows[0].start, c.firstStart);
+            EXPECT_TRUE(dv.hidden[BackUpCtl::BothChannels]);
+            EXPECT_TRUE(dv.IsChecked(BackUpCtl::BothChannels));
+            EXPECT_EQ(logic.m_bHasLocked, std::string(c.name) == "unlock" ? 1 : 0);
+        }
+        Ops().m_bRepairMode = 0;
+        // Closed without a job: no mode stays.
+        EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bKmlMode, 0);
+    }
+}
+
+TEST_F(GroupOperationsTest, DialogWithoutASelectedGroupSays303AndCloses)
+{
+    Listed({{1}});
+    ctl->m_nSelItem = 5;
+    FakeBackUpView dv;
+    BackUpDlgLogic logic(Ops(), dv);
+    EXPECT_FALSE(logic.OnInitDialog());
+    EXPECT_EQ(dv.boxes, std::vector<std::string>{"Please select the file!!"});
+    EXPECT_EQ(dv.endResult, MainView::kOk);
+    EXPECT_TRUE(dv.rows.empty());
+}
+
+TEST_F(GroupOperationsTest, DialogSizeTexts)
+{
+    struct Case {
+        double mb;
+        bool any;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{0, false, "?   MB"}, Case{0, true, "1  MB"}, Case{37.9, true, "37  MB"}, Case{-1, true, "?   MB"}})
+        EXPECT_EQ(BackUpDlgLogic::SizeLabel(c.mb, c.any), c.text) << c.mb;
+
+    // The sum of the checked rows; SaveAll checks every row, and unchecking
+    // one clears it again.
+    Listed({{3}});
+    FakeBackUpView dv;
+    BackUpDlgLogic logic(Ops(), dv);
+    ASSERT_TRUE(logic.OnInitDialog());
+    dv.rows[0].checked = dv.rows[2].checked = true;
+    logic.OnItemChanged();
+    EXPECT_EQ(dv.texts[BackUpCtl::SizeText], "22  MB");
+    dv.checks[BackUpCtl::SaveAll] = true;
+    logic.OnSaveAll();
+    logic.OnItemChanged();
+    EXPECT_EQ(dv.texts[BackUpCtl::SizeText], "33  MB");
+    dv.rows[1].checked = false;
+    logic.OnItemChanged();
+    EXPECT_FALSE(dv.IsChecked(BackUpCtl::SaveAll));
+    EXPECT_EQ(logic.m_bAllChecked, 0);
+}
+
+}  // namespace
