@@ -10,6 +10,18 @@ void BenchPresenter::Present(const velkor::Surface& surface, const velkor::VRect
                              bool rotate180)
 {
     MemoryPresenter::Present(surface, src, dst, rotate180);
+    Note();
+}
+
+void BenchPresenter::PresentSurface(std::shared_ptr<const velkor::Surface> surface, const velkor::VRect& src,
+                                    const velkor::VRect& dst, bool rotate180)
+{
+    MemoryPresenter::PresentSurface(std::move(surface), src, dst, rotate180);
+    Note();
+}
+
+void BenchPresenter::Note()
+{
     const uint64_t now = velkor::TickCountNs();
     timespec cpu{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);

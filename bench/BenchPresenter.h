@@ -24,10 +24,14 @@ public:
 
     void Present(const velkor::Surface& surface, const velkor::VRect& src, const velkor::VRect& dst,
                  bool rotate180) override;
+    void PresentSurface(std::shared_ptr<const velkor::Surface> surface, const velkor::VRect& src,
+                        const velkor::VRect& dst, bool rotate180) override;
 
     std::vector<Shown> Records() const;
 
 private:
+    void Note();
+
     mutable std::mutex m_shownMutex;
     std::vector<Shown> m_shown;
 };

@@ -179,6 +179,11 @@ struct RunResult {
     uint64_t readerWaits = 0;  // the reader's sleeps and waits during the run
     int listFrames = 0;
     double startLatencyMs = -1;
+    // The process CPU per presented frame in the first 20 s after Play
+    // (while the reader fills the data windows ahead) and after them; 0
+    // when the run is shorter.
+    double firstCpuPerFrame = 0;
+    double laterCpuPerFrame = 0;
     TraceSnapshot traces{};
     // A/V offset per second (ms), normal speed only.
     std::vector<double> offsets;
@@ -224,6 +229,23 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
 
     const double cpu0 = CpuMs();
     const uint64_t t0 = velkor::TickCountNs();
+    // The process CPU 20 s after Play, taken by a sampler of its own.
+    constexpr uint64_t kFirstNs = 20000000000ull;
+    std::atomic<bool> sampling{true};
+    std::atomic<double> cpuAtFirst{-1.0};
+    std::thread sampler([&] {
+        while (sampling.load() && velkor::TickCountNs() < t0 + kFirstNs) velkor::SleepMs(10);
+        if (sampling.load()) cpuAtFirst.store(CpuMs());
+    });
+    struct Joiner {
+        std::atomic<bool>& on;
+        std::thread& t;
+        ~Joiner()
+        {
+            on.store(false);
+            t.join();
+        }
+    } joiner{sampling, sampler};
     if (player.Play() != 0) {
         std::fprintf(stderr, "Play failed\n");
         return r;
@@ -260,6 +282,16 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
         i = j + 1;
     }
     if (!run.empty()) r.startLatencyMs = Ms(run.front().atNs - t0);
+    if (cpuAtFirst.load() >= 0 && tEnd > t0 + kFirstNs) {
+        int first = 0;
+        for (const auto& s : run)
+            if (s.atNs < t0 + kFirstNs) ++first;
+        const int later = r.presented - first;
+        if (first > 0 && later > 0) {
+            r.firstCpuPerFrame = (cpuAtFirst.load() - cpu0) / first;
+            r.laterCpuPerFrame = (cpu1 - cpuAtFirst.load()) / later;
+        }
+    }
 
     const std::vector<std::pair<uint64_t, int>> frames = GlobalFrames(run, framesPerFile);
     {
@@ -413,6 +445,9 @@ void PrintRun(const char* name, const RunResult& r)
         std::printf("  reader sleeps and waits            %8llu  (%.2f per presented frame)\n",
                     static_cast<unsigned long long>(r.readerWaits), static_cast<double>(r.readerWaits) / r.presented);
     std::printf("  start latency                    %8.1f ms\n", r.startLatencyMs);
+    if (r.firstCpuPerFrame > 0 && r.laterCpuPerFrame > 0)
+        std::printf("  process CPU per presented frame, first 20 s / after %.2f / %.2f ms  (ratio %.2f)\n",
+                    r.firstCpuPerFrame, r.laterCpuPerFrame, r.firstCpuPerFrame / r.laterCpuPerFrame);
     if (!r.missing.empty() && r.missing.size() <= 12) {
         std::printf("  frames never presented:");
         for (int g : r.missing) std::printf(" %d", g);

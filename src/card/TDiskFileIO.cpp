@@ -1,8 +1,6 @@
 #include "card/TDiskFileIO.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "card/TDiskSystem.h"
 #include "platform/Trace.h"
@@ -35,11 +33,17 @@ uint32_t TDiskFileIO::Read(void* buffer, uint32_t count)
     if (m_cachedSector >= 0 && s >= m_cachedSector &&
         a + static_cast<int64_t>(count) <= m_cachedSector + static_cast<int64_t>(kSectorSize)) {
         std::memcpy(out, m_cache + (a - m_cachedSector), count);
+        m_bounceBytes += count;
         m_position += count;
         return count;
     }
 
+    const int64_t end = a + static_cast<int64_t>(count);
     const int64_t span = (r + static_cast<int64_t>(count) + kSectorSize - 1) / kSectorSize * kSectorSize;
+    // The whole sectors of the request: from the first sector start at or
+    // after a to the last sector start at or before its end.
+    const int64_t wholeFirst = r == 0 ? a : s + kSectorSize;
+    const int64_t wholeEnd = end - end % kSectorSize;
     if (r == 0 && span == static_cast<int64_t>(count)) {
         // Whole sectors at a sector start: straight into the caller's buffer.
         if (!SetDevicePointer64(s) || !ReadDevice(out, count)) return 0;
@@ -49,12 +53,39 @@ uint32_t TDiskFileIO::Read(void* buffer, uint32_t count)
         if (!SetDevicePointer64(s) || !ReadDevice(m_cache, kSectorSize)) return 0;
         m_cachedSector = s;
         std::memcpy(out, m_cache + r, count);
+        m_bounceBytes += count;
+    } else if (wholeEnd <= wholeFirst) {
+        // Two partial sectors and nothing whole between them: one read of both.
+        uint8_t pair[2 * kSectorSize];
+        if (!SetDevicePointer64(s) || !ReadDevice(pair, static_cast<uint32_t>(span))) return 0;
+        std::memcpy(out, pair + r, count);
+        m_bounceBytes += count;
     } else {
-        if (span > static_cast<int64_t>(UINT32_MAX)) return 0;
-        std::unique_ptr<uint8_t[]> temp(new (std::nothrow) uint8_t[static_cast<size_t>(span)]);
-        if (!temp) return 0;
-        if (!SetDevicePointer64(s) || !ReadDevice(temp.get(), static_cast<uint32_t>(span))) return 0;
-        std::memcpy(out, temp.get() + r, count);
+        // A run of whole sectors goes straight to its place in the caller's
+        // buffer; only a partial sector at either end passes through the
+        // cache (the last one read stays cached).
+        if (r != 0) {
+            // Often cached already: the chunk header before the data was
+            // read from the same sector.
+            if (m_cachedSector != s) {
+                m_cachedSector = -1;
+                if (!SetDevicePointer64(s) || !ReadDevice(m_cache, kSectorSize)) return 0;
+                m_cachedSector = s;
+            }
+            const uint32_t head = static_cast<uint32_t>(kSectorSize - r);
+            std::memcpy(out, m_cache + r, head);
+            m_bounceBytes += head;
+        }
+        const uint32_t run = static_cast<uint32_t>(wholeEnd - wholeFirst);
+        if (!SetDevicePointer64(wholeFirst) || !ReadDevice(out + (wholeFirst - a), run)) return 0;
+        if (wholeEnd < end) {
+            m_cachedSector = -1;
+            if (!SetDevicePointer64(wholeEnd) || !ReadDevice(m_cache, kSectorSize)) return 0;
+            m_cachedSector = wholeEnd;
+            const uint32_t tail = static_cast<uint32_t>(end - wholeEnd);
+            std::memcpy(out + (wholeEnd - a), m_cache, tail);
+            m_bounceBytes += tail;
+        }
     }
     m_position += count;
     return count;

@@ -27,7 +27,9 @@ public:
     // a failure there: nullptr. A window that is open is closed first.
     void* Open(const char* name, const char* mode) override;
     // count, or 0 when the device fails (the position is then kept). Reads go
-    // through whole sectors.
+    // through whole sectors: a run of whole sectors is read straight into
+    // the buffer; a partial sector at either end of a longer request passes
+    // through the one-sector cache (which then holds the last one read).
     uint32_t Read(void* buffer, uint32_t count) override;
     // count, or -1 (beyond the window, not whole sectors at a sector start,
     // or a device failure); the position advances only on success.
@@ -67,6 +69,9 @@ public:
     int64_t GetPosition() const { return m_position; }
     // The device address of the cached sector, or -1 when the cache is empty.
     int64_t CachedSector() const { return m_cachedSector; }
+    // Bytes that reads handed over from the cache or a staging buffer rather
+    // than reading them into the caller's buffer, since the window was made.
+    uint64_t BounceBytes() const { return m_bounceBytes; }
 
 protected:
     velkor::RawDevice m_hDevice;
@@ -81,6 +86,7 @@ private:
     uint32_t m_size = 0;
     uint8_t m_cache[kSectorSize];
     int64_t m_cachedSector = -1;
+    uint64_t m_bounceBytes = 0;
     bool m_lastOpenDenied = false;
     // The card volume whose open-file list holds this window.
     TDiskSystem* m_pVolume = nullptr;

@@ -18,10 +18,10 @@ bool CDDraw7Ctx::Create(velkor::VideoPresenter* window)
 void CDDraw7Ctx::ReleaseAll()
 {
     m_pWindow = nullptr;
-    m_pLastSurface = nullptr;
+    m_made.clear();
 }
 
-std::unique_ptr<velkor::Surface> CDDraw7Ctx::NewSurface(int width, int height, int bitsPerPixel)
+std::shared_ptr<velkor::Surface> CDDraw7Ctx::NewSurface(int width, int height, int bitsPerPixel)
 {
     if (!m_pWindow) {
         VTRACE("DirectDraw: invalid object\n");
@@ -35,13 +35,15 @@ std::unique_ptr<velkor::Surface> CDDraw7Ctx::NewSurface(int width, int height, i
         VTRACE("DirectDraw: unsupported mode\n");
         return nullptr;
     }
-    std::unique_ptr<velkor::Surface> surface(new (std::nothrow) velkor::Surface(width, height, bitsPerPixel));
+    std::shared_ptr<velkor::Surface> surface(new (std::nothrow) velkor::Surface(width, height, bitsPerPixel));
     if (!surface) {
         VTRACE("DirectDraw: not enough system memory\n");
         return nullptr;
     }
     VTRACE("DirectDraw: create surface ok\n");
-    m_pLastSurface = surface.get();
+    // Surfaces gone since are forgotten.
+    std::erase_if(m_made, [](const std::weak_ptr<velkor::Surface>& w) { return w.expired(); });
+    m_made.push_back(surface);
     return surface;
 }
 
@@ -53,7 +55,10 @@ void CDDraw7Ctx::ColorFillPrimary()
 bool CDDraw7Ctx::RestoreAll()
 {
     if (!m_pWindow) return false;
-    return m_pLastSurface ? m_pLastSurface->Restore() : true;
+    bool restored = true;
+    for (const std::weak_ptr<velkor::Surface>& w : m_made)
+        if (std::shared_ptr<velkor::Surface> surface = w.lock()) restored = surface->Restore() && restored;
+    return restored;
 }
 
 void CDDraw7Ctx::Blt(CDDS7Ctx* surface, bool displayFlag, velkor::VRect* picture, uint8_t resolutionClass,
@@ -74,5 +79,6 @@ void CDDraw7Ctx::Blt(CDDS7Ctx* surface, bool displayFlag, velkor::VRect* picture
     for (int i = 0; i < plan.clears; ++i) ColorFillPrimary();
     *picture = plan.source;
     m_rcDest = plan.destination;
-    m_pWindow->Present(*surface->Get(), plan.source, plan.destination, m_bRotate180);
+    m_pWindow->PresentSurface(surface->Shared(), plan.source, plan.destination, m_bRotate180);
+    surface->MarkPresented();
 }

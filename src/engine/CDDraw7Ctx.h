@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/BltPlacement.h"
 #include "platform/Surface.h"
@@ -21,12 +22,12 @@ public:
     bool Create(velkor::VideoPresenter* window);
     void ReleaseAll();
     // A surface of the given size and depth, or null (traced).
-    std::unique_ptr<velkor::Surface> NewSurface(int width, int height, int bitsPerPixel);
+    std::shared_ptr<velkor::Surface> NewSurface(int width, int height, int bitsPerPixel);
     // The window turns black.
     void ColorFillPrimary();
     bool RestoreAll();
-    // Presents the surface; the picture rectangle receives the source
-    // rectangle used.
+    // Presents the surface (the window may keep it: PresentSurface); the
+    // picture rectangle receives the source rectangle used.
     void Blt(CDDS7Ctx* surface, bool displayFlag, velkor::VRect* picture, uint8_t resolutionClass,
              uint32_t channelMode);
 
@@ -42,5 +43,5 @@ protected:
     velkor::VideoPresenter* m_pWindow = nullptr;
     velkor::VRect m_rcDest;
     // Surfaces made by this device, for RestoreAll.
-    velkor::Surface* m_pLastSurface = nullptr;
+    std::vector<std::weak_ptr<velkor::Surface>> m_made;
 };

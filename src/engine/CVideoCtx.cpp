@@ -435,6 +435,8 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height)
 
     if (!picture || m_pFrame->width <= 0 || m_pFrame->height <= 0) return false;
     const int vw = m_pFrame->width, vh = m_pFrame->height;
+    // Not into the surface that the window may still paint from.
+    m_dds.BeginPicture();
     // A picture of another size: the primary's old picture goes.
     if (vw != m_nSurfaceWidth && vh != m_nSurfaceHeight) ColorFillPrimary();
     if (!SetUpScaler(vw, vh, displayChanged)) return false;

@@ -2,7 +2,9 @@
 // frame, stamps the date into frames recorded as two fields, scales the
 // picture with the user's colour adjustment straight into the drawing
 // surface, lets the engine control draw its overlays and presents the
-// surface through the window's display device.
+// surface through the window's display device. The window may keep the
+// surface and paint from it, so pictures go into the two surfaces of
+// CDDS7Ctx in turn: the scaler's output is the picture the window shows.
 #pragma once
 
 #include <cstdint>

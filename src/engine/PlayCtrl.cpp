@@ -1065,6 +1065,15 @@ struct PlayCtrl::ReaderLoop {
     bool moved = false;     // something was read or handed over
 };
 
+bool PlayCtrl::InDataWindows(const void* address, size_t size) const
+{
+    const auto inside = [&](const uint8_t* start, size_t length) {
+        const auto a = reinterpret_cast<uintptr_t>(address), s = reinterpret_cast<uintptr_t>(start);
+        return start && a >= s && size <= length && a - s <= length - size;
+    };
+    return inside(m_videoWindow.get(), m_videoWindowSize) || inside(m_audioWindow.get(), kAudioWindowSize);
+}
+
 void PlayCtrl::Run(char*) { ReaderThread(); }
 
 void PlayCtrl::ReaderThread()

@@ -133,6 +133,9 @@ public:
     int GetVideoCount() const { return m_videoCount.load(); }
     int GetAudioCount() const { return m_audioCount.load(); }
     bool IsLow() const { return m_low.load(); }
+    // Whether [address, address + size) lies inside the video or the audio
+    // data window (the reads of the reader land there).
+    bool InDataWindows(const void* address, size_t size) const;
 
 protected:
     // For tests: a smaller video window (at least three frame rooms).

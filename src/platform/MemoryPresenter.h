@@ -1,11 +1,12 @@
 // A presenter that paints into an image in memory: the window of headless
-// runs and tests.
+// runs and tests. Like the display widget, it keeps a surface presented at
+// its own size and answers its pixels from it (WindowPicture).
 #pragma once
 
 #include <mutex>
-#include <vector>
 
 #include "platform/VideoPresenter.h"
+#include "platform/WindowPicture.h"
 
 namespace velkor {
 
@@ -19,6 +20,8 @@ public:
     bool IsFullScreen() const override;
     void Clear() override;
     void Present(const Surface& surface, const VRect& src, const VRect& dst, bool rotate180) override;
+    void PresentSurface(std::shared_ptr<const Surface> surface, const VRect& src, const VRect& dst,
+                        bool rotate180) override;
 
     void SetClientRect(const VRect& rect);
     void SetScreenSize(int width, int height);
@@ -27,6 +30,8 @@ public:
     // The window's pixel at client coordinates, 0x00RRGGBB.
     uint32_t Pixel(int x, int y) const;
     int PresentCount() const;
+    // Whether the window paints from a kept surface now.
+    bool KeepsSurface() const;
     int ClearCount() const;
     VRect LastSource() const;
     VRect LastDestination() const;
@@ -37,7 +42,7 @@ private:
     VRect m_client;
     VSize m_screen;
     bool m_fullScreen = false;
-    std::vector<uint8_t> m_image;
+    WindowPicture m_picture;
     int m_presents = 0;
     int m_clears = 0;
     VRect m_lastSrc;

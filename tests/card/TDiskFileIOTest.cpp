@@ -99,6 +99,55 @@ TEST_F(TDiskFileIOTest, ReadPaths)
     }
 }
 
+TEST_F(TDiskFileIOTest, LongReadsGoStraightIntoTheBufferButForTheirPartialEndSectors)
+{
+    struct Case {
+        const char* what;
+        int64_t headerPos;  // a small read before (the chunk header), -1 none
+        int64_t pos;
+        uint32_t n;
+        int partialEnds;  // ends of the request inside a sector
+    } cases[] = {
+        {"whole sectors", -1, 1024, 8192, 0},
+        {"unaligned start", -1, 100, 8092, 1},
+        {"unaligned end", -1, 512, 3000, 1},
+        {"both ends, as a frame after its chunk header", 4096, 4104, 60001, 2},
+        {"both ends, nothing cached", -1, 4104, 60001, 2},
+        {"three sectors with one whole", -1, 300, 1000, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDiskFileIO w;
+        OpenWindow(w);
+        if (c.headerPos >= 0) ExpectRead(w, c.headerPos, 8);
+        m_fake.ClearCalls();
+        const uint64_t bounceBefore = w.BounceBytes();
+        std::vector<uint8_t> buffer(c.n);
+        w.Seek(c.pos, 0);
+        ASSERT_EQ(w.Read(buffer.data(), c.n), c.n);
+        for (uint32_t i = 0; i < c.n; ++i)
+            ASSERT_EQ(buffer[i], Pattern(static_cast<uint64_t>(kBase + c.pos) + i)) << "byte " << i;
+
+        const uintptr_t from = reinterpret_cast<uintptr_t>(buffer.data()), to = from + c.n;
+        uint64_t straight = 0;
+        size_t elsewhere = 0;
+        for (const auto& r : m_fake.Reads()) {
+            if (r.memory >= from && r.memory + r.size <= to) {
+                straight += r.size;
+            } else {
+                ++elsewhere;
+                EXPECT_EQ(r.size, 512u);  // one partial sector through the cache
+            }
+        }
+        const int64_t a = kBase + c.pos, end = a + c.n;
+        const int64_t wholeFirst = (a + 511) / 512 * 512, wholeEnd = end / 512 * 512;
+        EXPECT_EQ(straight, static_cast<uint64_t>(wholeEnd - wholeFirst));
+        EXPECT_LE(elsewhere, static_cast<size_t>(c.partialEnds));
+        EXPECT_LE(w.BounceBytes() - bounceBefore, 512u * c.partialEnds);
+        EXPECT_EQ(w.Tell(0), c.pos + c.n);
+    }
+}
+
 TEST_F(TDiskFileIOTest, FailedReadKeepsPositionAndLeavesNoCachedSector)
 {
     struct Case {

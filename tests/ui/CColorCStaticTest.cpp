@@ -1,11 +1,15 @@
 // The video display: its menus as a function of the owner's state, the
-// presenter's back buffer and geometry, and a recording played by the real
-// engine into it.
+// presenter's picture and geometry, and recordings played by the real
+// engine into it (the sample card's pictures as the display copied them
+// before it painted kept surfaces).
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +22,7 @@
 #include "app/samplecard/MjpegTestFrames.h"
 #include "fixtures/SavedRecordingBuilder.h"
 #include "fixtures/ZTEngineRig.h"
+#include "engine/MediaPlayCtrl.h"
 #include "platform/MemoryPresenter.h"
 #include "ui/widgets/CColorCStatic.h"
 #include "ui/logic/DisplayMenuModel.h"
@@ -292,4 +297,141 @@ TEST_F(CColorCStaticTest, RecordingPlayedByTheEngineShowsItsFirstFrame)
     ZT_StopSource(ctrl);
     ZT_DestroyCtrl(ctrl);
     std::remove(path.c_str());
+}
+
+namespace {
+
+// Stands between the engine and the display: the display gets every call,
+// and beside it the picture is made as the display made it before it kept
+// surfaces (every picture scaled into an image of the widget's size).
+class CopyingTee : public velkor::VideoPresenter {
+public:
+    explicit CopyingTee(CColorCStatic& display) : m_display(display) {}
+    velkor::VRect ClientRectOnScreen() const override { return m_display.ClientRectOnScreen(); }
+    velkor::VSize ScreenSize() const override { return m_display.ScreenSize(); }
+    bool IsFullScreen() const override { return m_display.IsFullScreen(); }
+    void Clear() override
+    {
+        m_display.Clear();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Fit();
+        m_image.fill(Qt::black);
+    }
+    void Present(const velkor::Surface& surface, const velkor::VRect& src, const velkor::VRect& dst,
+                 bool rotate180) override
+    {
+        m_display.Present(surface, src, dst, rotate180);
+        Copy(surface, src, dst, rotate180);
+    }
+    void PresentSurface(std::shared_ptr<const velkor::Surface> surface, const velkor::VRect& src,
+                        const velkor::VRect& dst, bool rotate180) override
+    {
+        m_display.PresentSurface(surface, src, dst, rotate180);
+        Copy(*surface, src, dst, rotate180);
+    }
+    QImage Image()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_image.copy();
+    }
+
+private:
+    void Fit()
+    {
+        const QSize size = m_display.size();
+        if (m_image.size() == size) return;
+        m_image = QImage(size, QImage::Format_RGB32);
+        m_image.fill(Qt::black);
+    }
+    void Copy(const velkor::Surface& surface, const velkor::VRect& src, const velkor::VRect& dst, bool rotate180)
+    {
+        const velkor::VRect client = ClientRectOnScreen();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Fit();
+        const velkor::VRect local{dst.left - client.left, dst.top - client.top, dst.right - client.left,
+                                  dst.bottom - client.top};
+        velkor::StretchToBgra(surface, src, local, rotate180, m_image.bits(), m_image.width(), m_image.height(),
+                              int(m_image.bytesPerLine()));
+    }
+
+    CColorCStatic& m_display;
+    std::mutex m_mutex;
+    QImage m_image;
+};
+
+// The pixels that differ between the display's grab and the copied picture.
+int Differences(const QImage& shown, const QImage& copied)
+{
+    if (shown.size() != copied.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFF) != (copied.pixel(x, y) & 0xFFFFFF)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(CColorCStaticTest, SampleCardPicturesShowAsTheyWereCopied)
+{
+    const std::string program = std::filesystem::absolute("../src/app/SampleCard").string();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is built with the tree";
+    const std::string image = ScratchPath("display_sample.img");
+    ASSERT_EQ(std::system((program + " '" + image + "'").c_str()), 0);
+    setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
+
+    ZTEngineRig::UseScratchDebugLog();
+    QWidget top;
+    top.setGeometry(0, 0, 700, 420);
+    CColorCStatic display(&top);
+    display.setGeometry(10, 10, 640, 360);
+    top.show();
+    QCoreApplication::processEvents();
+    CopyingTee tee(display);
+    {
+        ZTEngineRig rig(false);
+        ZT_SetChannelWindows(rig.ctrl, &tee, &rig.window2);
+        MediaPlayCtrl* p = rig.Player();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(rig.OpenCard(DrivePath('D')).drive, 0);
+        ASSERT_EQ(ZT_PlayIndex(p, 0), 0);
+        ASSERT_TRUE(rig.log.WaitFor(WM_PLAY_POSITION, 1, 5000));
+        // kept: the display paints the engine's surface itself (a turned
+        // picture is copied, as before).
+        auto compare = [&](const char* what, bool kept) {
+            SCOPED_TRACE(what);
+            QCoreApplication::processEvents();
+            const QImage shown = display.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(Differences(shown, tee.Image()), 0);
+            EXPECT_EQ(display.KeepsSurface(), kept);
+            EXPECT_GT(qGray(shown.pixel(320, 180)) + qGray(shown.pixel(100, 100)), 0);  // not all black
+            shown.save(qEnvironmentVariable("VELKOR_ARTIFACTS") + "/display-sample-card-" +
+                       QString(what).replace(' ', '-') + ".png");
+        };
+        compare("first frame", true);
+        for (int frame : {7, 31}) {
+            ASSERT_GE(ZT_Seek(p, frame), 0);
+            compare("sought while paused", true);
+        }
+        ZT_SetColorAdjust(rig.ctrl, 30, -20, 40);
+        ZT_RedrawVideo();
+        compare("colour adjustment", true);
+        ZT_SetColorAdjust(rig.ctrl, 0, 0, 0);
+        ZT_SetSpeed(p, 6);  // the speed label on the picture
+        ASSERT_TRUE(ZT_Play(p));
+        QTest::qWait(800);
+        ZT_Pause(p);
+        QTest::qWait(100);
+        ZT_RedrawVideo();
+        compare("speed label", true);
+        ZT_SetRotate180(rig.ctrl, 1);
+        ZT_RedrawVideo();
+        compare("turned", false);
+        ZT_SetRotate180(rig.ctrl, 0);
+        ZT_Close(p);
+        ZT_StopSource(rig.ctrl);
+        ZT_CloseDisk();
+    }
+    unsetenv("VELKOR_CARD_IMAGES");
+    std::remove(image.c_str());
 }

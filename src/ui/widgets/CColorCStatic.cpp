@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QImage>
 #include <QPainter>
 #include <QScreen>
 
@@ -15,8 +16,7 @@ CColorCStatic::CColorCStatic(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
-    m_back = QImage(QSize(1, 1), QImage::Format_RGB32);
-    m_back.fill(Qt::black);
+    m_picture.Resize(1, 1, 0xFF000000u);
     WatchWindow();
 }
 
@@ -55,7 +55,7 @@ void CColorCStatic::Clear()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_back.fill(Qt::black);
+        m_picture.Fill(0xFF000000u);
     }
     QueueUpdate();
 }
@@ -65,13 +65,31 @@ void CColorCStatic::Present(const velkor::Surface& surface, const velkor::VRect&
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        // Screen coordinates to the back buffer's.
-        const velkor::VRect local{dst.left - m_client.left, dst.top - m_client.top, dst.right - m_client.left,
-                                  dst.bottom - m_client.top};
-        velkor::StretchToBgra(surface, src, local, rotate180, m_back.bits(), m_back.width(), m_back.height(),
-                              int(m_back.bytesPerLine()));
+        m_picture.Present(surface, src, LocalRect(dst), rotate180);
     }
     QueueUpdate();
+}
+
+void CColorCStatic::PresentSurface(std::shared_ptr<const velkor::Surface> surface, const velkor::VRect& src,
+                                   const velkor::VRect& dst, bool rotate180)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_picture.PresentSurface(std::move(surface), src, LocalRect(dst), rotate180);
+    }
+    QueueUpdate();
+}
+
+velkor::VRect CColorCStatic::LocalRect(const velkor::VRect& r) const
+{
+    // Screen coordinates to the picture's (m_mutex held).
+    return {r.left - m_client.left, r.top - m_client.top, r.right - m_client.left, r.bottom - m_client.top};
+}
+
+bool CColorCStatic::KeepsSurface() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_picture.Kept() != nullptr;
 }
 
 void CColorCStatic::QueueUpdate()
@@ -99,10 +117,8 @@ void CColorCStatic::StoreGeometry()
     m_client = {origin.x(), origin.y(), origin.x() + size.width(), origin.y() + size.height()};
     m_screen = {screenSize.width(), screenSize.height()};
     m_fullScreenShared = m_fullScreen;
-    if (m_back.size() != size && !size.isEmpty()) {
-        m_back = QImage(size, QImage::Format_RGB32);
-        m_back.fill(velkor::gdi::ColorRefToRgb(m_fillColor));
-    }
+    if (QSize(m_picture.Width(), m_picture.Height()) != size && !size.isEmpty())
+        m_picture.Resize(size.width(), size.height(), 0xFF000000u | velkor::gdi::ColorRefToRgb(m_fillColor));
 }
 
 void CColorCStatic::GeometryChanged()
@@ -156,9 +172,38 @@ void CColorCStatic::showEvent(QShowEvent* event)
 void CColorCStatic::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.fillRect(event->rect(), QColor(velkor::gdi::ColorRefToRgb(m_fillColor)));
+    const QRect area = event->rect();
     std::lock_guard<std::mutex> lock(m_mutex);
-    p.drawImage(event->rect().topLeft(), m_back, event->rect());
+    // Each pixel is copied once: the kept surface where it lies, the
+    // picture's image around it, the fill colour beyond the image.
+    const QRect imageRect(0, 0, m_picture.Width(), m_picture.Height());
+    if (!imageRect.contains(area)) p.fillRect(area, QColor(velkor::gdi::ColorRefToRgb(m_fillColor)));
+    const QImage image(m_picture.Bits(), m_picture.Width(), m_picture.Height(), m_picture.Pitch(),
+                       QImage::Format_RGB32);
+    QRect kept;
+    if (const velkor::Surface* surface = m_picture.Kept()) {
+        const velkor::VRect& k = m_picture.KeptRect();
+        kept = QRect(k.left, k.top, k.Width(), k.Height()) & area;
+        if (!kept.isEmpty()) {
+            const QImage bits(surface->Bits(), surface->Width(), surface->Height(), surface->Pitch(),
+                              QImage::Format_RGB32);
+            const QPoint from(m_picture.KeptSourceX() + kept.left() - k.left,
+                              m_picture.KeptSourceY() + kept.top() - k.top);
+            p.drawImage(kept.topLeft(), bits, QRect(from, kept.size()));
+        }
+    }
+    const QRect rest = area & imageRect;
+    if (kept.isEmpty()) {
+        p.drawImage(rest.topLeft(), image, rest);
+        return;
+    }
+    // The bands of the image above, below, left and right of the kept part.
+    const QRect bands[] = {QRect(QPoint(rest.left(), rest.top()), QPoint(rest.right(), kept.top() - 1)),
+                           QRect(QPoint(rest.left(), kept.bottom() + 1), QPoint(rest.right(), rest.bottom())),
+                           QRect(QPoint(rest.left(), kept.top()), QPoint(kept.left() - 1, kept.bottom())),
+                           QRect(QPoint(kept.right() + 1, kept.top()), QPoint(rest.right(), kept.bottom()))};
+    for (const QRect& band : bands)
+        if (band.isValid() && !band.isEmpty()) p.drawImage(band.topLeft(), image, band);
 }
 
 // ---------------------------------------------------------------- full screen

@@ -1,8 +1,11 @@
 // The video display: the window the engine presents the video into. It is
-// the engine's velkor::VideoPresenter: Present (on the play thread, or on
-// the UI thread through ZT_RedrawVideo) scales the picture into a back
-// buffer of the widget's size under a mutex and queues a repaint; paint
-// fills the rectangle and copies the buffer, and never calls the engine.
+// the engine's velkor::VideoPresenter: Present and PresentSurface (on the
+// play thread, or on the UI thread through ZT_RedrawVideo) update the
+// picture of the widget's size (velkor::WindowPicture) under a mutex and
+// queue a repaint: a surface presented at its own size is kept and painted
+// from as it is, anything else is scaled into the picture's image. Paint
+// copies the picture to the window under the same mutex and never calls
+// the engine.
 // The geometry that the presenter answers (client rectangle on screen,
 // screen size, full-screen flag) is kept under the same mutex and set by
 // the UI thread whenever the display or its top-level window moves or
@@ -19,7 +22,6 @@
 // UI thread for everything but the presenter calls.
 #pragma once
 
-#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -30,6 +32,7 @@
 #include <mutex>
 
 #include "platform/VideoPresenter.h"
+#include "platform/WindowPicture.h"
 #include "ui/logic/DisplayMenuModel.h"
 
 class DisplayOwner;
@@ -53,6 +56,8 @@ public:
     // actions carrying their command ids; null without an owner.
     std::unique_ptr<QMenu> CreateMenu();
     const DisplayMenuModel& MenuModel() const { return m_menuModel; }
+    // Whether paint draws a kept surface of the engine now.
+    bool KeepsSurface() const;
 
     // --- velkor::VideoPresenter (any thread) ---
     velkor::VRect ClientRectOnScreen() const override;
@@ -61,6 +66,8 @@ public:
     void Clear() override;
     void Present(const velkor::Surface& surface, const velkor::VRect& src, const velkor::VRect& dst,
                  bool rotate180) override;
+    void PresentSurface(std::shared_ptr<const velkor::Surface> surface, const velkor::VRect& src,
+                        const velkor::VRect& dst, bool rotate180) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +86,7 @@ private:
     void StoreGeometry();
     void WatchWindow();
     void QueueUpdate();
+    velkor::VRect LocalRect(const velkor::VRect& onScreen) const;
 
     DisplayOwner* m_owner = nullptr;
     uint32_t m_fillColor = 0;
@@ -89,7 +97,7 @@ private:
     DisplayMenuModel m_menuModel;
 
     mutable std::mutex m_mutex;
-    QImage m_back;
+    velkor::WindowPicture m_picture;
     velkor::VRect m_client;
     velkor::VSize m_screen;
     bool m_fullScreenShared = false;
