@@ -221,6 +221,81 @@ TEST(SkinArtTest, SkinFilesReplaceTheArtOnlyWhenNamedExactlyAndComplete)
     EXPECT_TRUE(skin::LoadSkinBackground(5).isNull());
 }
 
+namespace {
+
+// A 58-byte bitmap: the 54-byte header with these fields, then one 4-byte
+// row (a red pixel of 24 bits and its padding).
+QByteArray SmallBmp(uint32_t width, uint32_t height, uint16_t bits)
+{
+    QByteArray b(58, '\0');
+    const auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 58);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    b[26] = 1;
+    b[28] = char(bits & 0xFF);
+    b[29] = char(bits >> 8);
+    put32(34, 4);
+    b[54 + 2] = char(0xFF);
+    return b;
+}
+
+}  // namespace
+
+TEST(SkinArtTest, SkinFilesWithHostileHeadersAreIgnored)
+{
+    struct Case {
+        const char* what;
+        uint32_t width;
+        uint32_t height;
+        uint16_t bits;
+    };
+    // Sizes whose rows would take far more than the file (and than any
+    // file read): their row arithmetic must neither overflow nor let the
+    // file pass as complete.
+    const Case hostile[] = {
+        {"largest sizes, largest bit count", 0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF},
+        {"largest sizes, 32 bits", 0x7FFFFFFF, 0x7FFFFFFF, 32},
+        {"largest width, top-down rows", 0x7FFFFFFF, 0x80000001, 32},
+        {"smallest height", 1, 0x80000000, 24},
+        {"one row wider than the read cap", 0x7FFFFFFF, 1, 1},
+        {"more rows than the read cap holds", 1, 0x7FFFFFFF, 1},
+        {"negative width", 0x80000000, 1, 24},
+        {"no bits", 1, 1, 0},
+    };
+    const QImage play = skin::LoadSkinBitmap(153), min = skin::LoadSkinBitmap(155);
+    {
+        // The same file with a true header is read.
+        WorkingFolder wd;
+        QDir().mkpath(QStringLiteral("UI"));
+        QFile f(wd.Path(QStringLiteral("UI/Play.bmp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SmallBmp(1, 1, 24));
+        f.close();
+        const QImage img = skin::LoadSkinButtonBitmap(153);
+        ASSERT_EQ(img.size(), QSize(1, 1));
+        EXPECT_EQ(img.pixel(0, 0), qRgb(0xFF, 0, 0));
+    }
+    for (const Case& c : hostile) {
+        SCOPED_TRACE(c.what);
+        WorkingFolder wd;
+        QDir().mkpath(QStringLiteral("UI"));
+        for (const char* name : {"UI/Play.bmp", "UI/Min.bmp"}) {
+            QFile f(wd.Path(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(SmallBmp(c.width, c.height, c.bits));
+        }
+        EXPECT_TRUE(skin::LoadSkinButtonBitmap(153) == play);
+        EXPECT_TRUE(skin::LoadSkinButtonBitmap(155) == min);
+    }
+}
+
 TEST(SkinArtTest, SkinFileNamesFollowTheTable)
 {
     const std::pair<unsigned, const char*> names[] = {{149, "UI/Stop.bmp"},

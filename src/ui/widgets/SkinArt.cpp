@@ -28,8 +28,15 @@ uint32_t Le32(const QByteArray& b, int at)
            (uint32_t(uint8_t(b[at + 3])) << 24);
 }
 
+// The most a skin file is read of.
+constexpr int64_t kSkinFileCap = 64 * 1024 * 1024;
+// The largest bit count a bitmap's pixels have.
+constexpr int kMaxBitCount = 32;
+
 // True when an uncompressed bitmap holds every row its header announces
-// (compressed ones are left to the reader).
+// (compressed ones are left to the reader). The header's width, height and
+// bit count are bounded first by what a file of the read cap can hold, so
+// the row arithmetic below stays small.
 bool BmpComplete(const QByteArray& b)
 {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
@@ -41,8 +48,12 @@ bool BmpComplete(const QByteArray& b)
     const int bits = uint8_t(b[28]) | (uint8_t(b[29]) << 8);
     const uint32_t compression = Le32(b, 30);
     if (compression != 0 && compression != 3) return true;
-    if (width <= 0 || height <= 0 || bits <= 0) return false;
+    if (width <= 0 || height <= 0 || bits <= 0 || bits > kMaxBitCount) return false;
+    // A row of one-bit pixels takes at least width / 8 bytes, and every row
+    // at least 4.
+    if (width > kSkinFileCap * 8 || height > kSkinFileCap / 4) return false;
     const int64_t stride = (width * bits + 31) / 32 * 4;
+    if (stride > kSkinFileCap) return false;
     return int64_t(offBits) + stride * height <= int64_t(b.size());
 }
 
@@ -135,7 +146,7 @@ QImage LoadBmpFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QImage();
-    const QByteArray bytes = file.read(64 * 1024 * 1024);
+    const QByteArray bytes = file.read(kSkinFileCap);
     if (!BmpComplete(bytes)) return QImage();
     QImage image = QImage::fromData(bytes, "BMP");
     if (image.isNull()) return QImage();

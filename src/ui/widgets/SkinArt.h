@@ -30,8 +30,9 @@ QImage LoadSkinButtonBitmap(unsigned id);
 // the built-in bitmap with this id.
 QImage LoadSkinBackground(unsigned id);
 
-// Reads a BMP file; null when it is missing, not a BMP, or shorter than
-// its header says.
+// Reads a BMP file (at most its first 64 MiB); null when it is missing,
+// not a BMP, shorter than its header says, or its header's sizes are more
+// than such a file can hold.
 QImage LoadBmpFile(const QString& path);
 
 }  // namespace velkor::skin

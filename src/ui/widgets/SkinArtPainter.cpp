@@ -142,13 +142,22 @@ void DrawStrokeTextCentred(QPainter& p, const char* text, const QRectF& area, do
 
 QPolygonF Triangle(QPointF a, QPointF b, QPointF c) { return QPolygonF() << a << b << c; }
 
-void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QColor& accent)
+// Where and in what colours a glyph is drawn: its area, the side s of the
+// square it fills and its centre m, the glyph colour c and the accent.
+struct GlyphArea {
+    QPainter& p;
+    QRectF a;
+    double s;
+    QPointF m;
+    QColor c;
+    QColor accent;
+};
+
+// Each glyph starts with no pen and the glyph colour as the brush.
+
+void DrawTransportGlyph(const GlyphArea& area, Glyph g)
 {
-    const double s = std::min(a.width(), a.height());
-    const QPointF m = a.center();
-    const QPen pen(c, std::max(1.4, s / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
+    const auto& [p, a, s, m, c, accent] = area;
     switch (g) {
     case Glyph::Stop:
         p.drawRoundedRect(QRectF(m.x() - s * 0.28, m.y() - s * 0.28, s * 0.56, s * 0.56), 1.5, 1.5);
@@ -166,22 +175,6 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QCo
         p.drawPolygon(Triangle(QPointF(m.x() - s * 0.22, m.y() - s * 0.32), QPointF(m.x() + s * 0.32, m.y()),
                                QPointF(m.x() - s * 0.22, m.y() + s * 0.32)));
         break;
-    case Glyph::Save: {
-        const QRectF body(m.x() - s * 0.32, m.y() - s * 0.32, s * 0.64, s * 0.64);
-        QPainterPath path;
-        path.moveTo(body.topLeft());
-        path.lineTo(body.right() - s * 0.14, body.top());
-        path.lineTo(body.right(), body.top() + s * 0.14);
-        path.lineTo(body.bottomRight());
-        path.lineTo(body.bottomLeft());
-        path.closeSubpath();
-        p.drawPath(path);
-        p.setBrush(accent);
-        p.drawRect(QRectF(body.left() + s * 0.12, body.top(), s * 0.32, s * 0.2));
-        p.setBrush(QColor(0x1a, 0x1d, 0x24));
-        p.drawRect(QRectF(body.left() + s * 0.1, body.top() + s * 0.36, s * 0.44, s * 0.24));
-        break;
-    }
     case Glyph::Minimise:
         p.drawRoundedRect(QRectF(m.x() - s * 0.25, m.y() + s * 0.12, s * 0.5, s * 0.13), 1, 1);
         break;
@@ -195,206 +188,319 @@ void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QCo
         }
         break;
     }
-    case Glyph::ToolBox: {
-        p.drawRoundedRect(QRectF(m.x() - s * 0.34, m.y() - s * 0.12, s * 0.68, s * 0.42), 1.5, 1.5);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(m.x() - s * 0.14, m.y() - s * 0.3, s * 0.28, s * 0.2), 1, 1);
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawRect(QRectF(m.x() - s * 0.06, m.y() + s * 0.02, s * 0.12, s * 0.1));
+    default:
         break;
     }
-    case Glyph::Open: {
-        QPainterPath path;
-        path.moveTo(m.x() - s * 0.36, m.y() + s * 0.28);
-        path.lineTo(m.x() - s * 0.36, m.y() - s * 0.26);
-        path.lineTo(m.x() - s * 0.1, m.y() - s * 0.26);
-        path.lineTo(m.x() - s * 0.02, m.y() - s * 0.16);
-        path.lineTo(m.x() + s * 0.3, m.y() - s * 0.16);
-        path.lineTo(m.x() + s * 0.3, m.y() - s * 0.02);
-        path.lineTo(m.x() - s * 0.2, m.y() - s * 0.02);
-        path.lineTo(m.x() - s * 0.36, m.y() + s * 0.28);
-        p.drawPath(path);
-        p.setBrush(accent);
-        p.drawPolygon(
-            QPolygonF() << QPointF(m.x() - s * 0.2, m.y() + 0.02 * s) << QPointF(m.x() + s * 0.4, m.y() + 0.02 * s)
-                        << QPointF(m.x() + s * 0.24, m.y() + s * 0.28) << QPointF(m.x() - s * 0.36, m.y() + s * 0.28));
-        break;
+}
+
+void DrawSaveGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    const QRectF body(m.x() - s * 0.32, m.y() - s * 0.32, s * 0.64, s * 0.64);
+    QPainterPath path;
+    path.moveTo(body.topLeft());
+    path.lineTo(body.right() - s * 0.14, body.top());
+    path.lineTo(body.right(), body.top() + s * 0.14);
+    path.lineTo(body.bottomRight());
+    path.lineTo(body.bottomLeft());
+    path.closeSubpath();
+    p.drawPath(path);
+    p.setBrush(accent);
+    p.drawRect(QRectF(body.left() + s * 0.12, body.top(), s * 0.32, s * 0.2));
+    p.setBrush(QColor(0x1a, 0x1d, 0x24));
+    p.drawRect(QRectF(body.left() + s * 0.1, body.top() + s * 0.36, s * 0.44, s * 0.24));
+}
+
+void DrawToolBoxGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    const QPen pen(c, std::max(1.4, s / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.drawRoundedRect(QRectF(m.x() - s * 0.34, m.y() - s * 0.12, s * 0.68, s * 0.42), 1.5, 1.5);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(m.x() - s * 0.14, m.y() - s * 0.3, s * 0.28, s * 0.2), 1, 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRect(QRectF(m.x() - s * 0.06, m.y() + s * 0.02, s * 0.12, s * 0.1));
+}
+
+void DrawOpenGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    QPainterPath path;
+    path.moveTo(m.x() - s * 0.36, m.y() + s * 0.28);
+    path.lineTo(m.x() - s * 0.36, m.y() - s * 0.26);
+    path.lineTo(m.x() - s * 0.1, m.y() - s * 0.26);
+    path.lineTo(m.x() - s * 0.02, m.y() - s * 0.16);
+    path.lineTo(m.x() + s * 0.3, m.y() - s * 0.16);
+    path.lineTo(m.x() + s * 0.3, m.y() - s * 0.02);
+    path.lineTo(m.x() - s * 0.2, m.y() - s * 0.02);
+    path.lineTo(m.x() - s * 0.36, m.y() + s * 0.28);
+    p.drawPath(path);
+    p.setBrush(accent);
+    p.drawPolygon(
+        QPolygonF() << QPointF(m.x() - s * 0.2, m.y() + 0.02 * s) << QPointF(m.x() + s * 0.4, m.y() + 0.02 * s)
+                    << QPointF(m.x() + s * 0.24, m.y() + s * 0.28) << QPointF(m.x() - s * 0.36, m.y() + s * 0.28));
+}
+
+void DrawViewGlyph(const GlyphArea& area, Glyph g)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    const double f = g == Glyph::ViewLarge ? 1.0 : g == Glyph::ViewMedium ? 0.72 : 0.48;
+    const double w = a.width() * 0.62 * f, h = a.height() * 0.62 * f;
+    p.setPen(QPen(c, 1.3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(m.x() - a.width() * 0.31, m.y() - a.height() * 0.31, a.width() * 0.62, a.height() * 0.62));
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRect(QRectF(m.x() - a.width() * 0.31, m.y() + a.height() * 0.31 - h, w, h));
+}
+
+void DrawDeleteGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    p.drawRoundedRect(QRectF(m.x() - s * 0.34, m.y() - s * 0.32, s * 0.68, s * 0.1), 1, 1);
+    p.drawRect(QRectF(m.x() - s * 0.1, m.y() - s * 0.38, s * 0.2, s * 0.08));
+    QPainterPath bin;
+    bin.moveTo(m.x() - s * 0.26, m.y() - s * 0.18);
+    bin.lineTo(m.x() + s * 0.26, m.y() - s * 0.18);
+    bin.lineTo(m.x() + s * 0.2, m.y() + s * 0.36);
+    bin.lineTo(m.x() - s * 0.2, m.y() + s * 0.36);
+    bin.closeSubpath();
+    p.drawPath(bin);
+    p.setPen(QPen(QColor(0x1a, 0x1d, 0x24), std::max(1.0, s / 14)));
+    for (int i = -1; i <= 1; ++i)
+        p.drawLine(QPointF(m.x() + i * s * 0.11, m.y() - s * 0.1), QPointF(m.x() + i * s * 0.09, m.y() + s * 0.28));
+}
+
+void DrawMapGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    QPainterPath pin;
+    pin.addEllipse(QPointF(m.x(), m.y() - s * 0.12), s * 0.24, s * 0.24);
+    pin.moveTo(m.x() - s * 0.2, m.y() - s * 0.02);
+    pin.lineTo(m.x(), m.y() + s * 0.4);
+    pin.lineTo(m.x() + s * 0.2, m.y() - s * 0.02);
+    pin.closeSubpath();
+    pin.setFillRule(Qt::WindingFill);
+    p.drawPath(pin);
+    p.setBrush(accent);
+    p.drawEllipse(QPointF(m.x(), m.y() - s * 0.12), s * 0.1, s * 0.1);
+}
+
+void DrawGSensorGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    p.setPen(QPen(c, 1));
+    p.drawLine(QPointF(a.left() + s * 0.12, m.y()), QPointF(a.right() - s * 0.12, m.y()));
+    p.setPen(QPen(accent, std::max(1.4, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPolygonF wave;
+    for (int i = 0; i <= 16; ++i) {
+        const double t = i / 16.0;
+        wave << QPointF(a.left() + s * 0.12 + t * (a.width() - s * 0.24),
+                        m.y() - std::sin(t * 6.2832 * 1.5) * s * 0.28 * (1 - 0.5 * t));
     }
+    p.drawPolyline(wave);
+}
+
+void DrawUnlockGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    p.drawRoundedRect(QRectF(m.x() - s * 0.26, m.y() - s * 0.04, s * 0.52, s * 0.4), 1.5, 1.5);
+    p.setPen(QPen(c, std::max(1.6, s / 8), Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath shackle;
+    shackle.moveTo(m.x() + s * 0.34, m.y() - s * 0.1);
+    shackle.arcTo(QRectF(m.x() - s * 0.02, m.y() - s * 0.44, s * 0.36, s * 0.4), 0, 180);
+    shackle.lineTo(m.x() - s * 0.02, m.y() - s * 0.04);
+    p.drawPath(shackle);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(QPointF(m.x(), m.y() + s * 0.14), s * 0.06, s * 0.06);
+}
+
+void DrawLetterGlyph(const GlyphArea& area, Glyph g)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    const char* text = g == Glyph::Kmh ? "KM/H" : g == Glyph::Mph ? "MPH" : "KML";
+    const double unit = std::min(a.width() / StrokeTextWidth(text), a.height() / 7.5);
+    DrawStrokeTextCentred(p, text, a, unit, c, 1.3);
+}
+
+// A wrench over a film frame.
+void DrawRepairGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(c, 1.2));
+    p.drawRect(QRectF(m.x() - s * 0.36, m.y() - s * 0.26, s * 0.72, s * 0.52));
+    for (int i = 0; i < 4; ++i) {
+        p.fillRect(QRectF(m.x() - s * 0.3 + i * s * 0.17, m.y() - s * 0.22, s * 0.07, s * 0.07), c);
+        p.fillRect(QRectF(m.x() - s * 0.3 + i * s * 0.17, m.y() + s * 0.15, s * 0.07, s * 0.07), c);
+    }
+    p.setPen(QPen(accent, std::max(2.0, s / 6), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(m.x() - s * 0.2, m.y() + s * 0.3), QPointF(m.x() + s * 0.16, m.y() - s * 0.12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(QPointF(m.x() + s * 0.2, m.y() - s * 0.18), s * 0.13, s * 0.13);
+}
+
+void DrawDockGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(c, 1));
+    p.drawRect(QRectF(m.x() - s * 0.42, m.y() - s * 0.34, s * 0.6, s * 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawRect(QRectF(m.x() - s * 0.12, m.y() - s * 0.1, s * 0.54, s * 0.44));
+}
+
+// An arrow head in `col` on the turn glyphs' ring, at angleDeg, pointing
+// along the ring.
+void DrawArrowHead(const GlyphArea& area, const QColor& col, double angleDeg, bool clockwise)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    const double arrow = s * 0.16;
+    const double r = s * 0.27, t = angleDeg * 3.14159265 / 180;
+    const QPointF tip(m.x() + r * std::cos(t), m.y() - r * std::sin(t));
+    const double dir = clockwise ? -1 : 1;  // tangent direction
+    const QPointF tan(-std::sin(t) * dir, -std::cos(t) * dir);
+    const QPointF nor(std::cos(t), -std::sin(t));
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(col);
+    p.drawPolygon(Triangle(tip + tan * arrow, tip + nor * arrow * 0.8 - tan * arrow * 0.2,
+                           tip - nor * arrow * 0.8 - tan * arrow * 0.2));
+    p.restore();
+}
+
+// Rotate, Repeat (off and on) and Reset: arcs of one ring with arrow heads.
+void DrawTurnGlyph(const GlyphArea& area, Glyph g)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    const QColor col = g == Glyph::RepeatOn ? accent : c;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(col, std::max(1.6, s / 8), Qt::SolidLine, Qt::FlatCap));
+    const QRectF ring(m.x() - s * 0.27, m.y() - s * 0.27, s * 0.54, s * 0.54);
+    if (g == Glyph::Rotate) {
+        // Half a turn over a mirror line.
+        p.drawArc(ring, 0, 180 * 16);
+        DrawArrowHead(area, col, 0, true);
+        p.setPen(QPen(accent, 1.2, Qt::DashLine));
+        p.drawLine(QPointF(ring.left() - 1, m.y() + s * 0.16), QPointF(ring.right() + 1, m.y() + s * 0.16));
+    } else if (g == Glyph::Reset) {
+        p.drawArc(ring, 120 * 16, -300 * 16);
+        DrawArrowHead(area, col, 180, true);
+    } else {
+        p.drawArc(ring, 20 * 16, 140 * 16);
+        p.drawArc(ring, 200 * 16, 140 * 16);
+        DrawArrowHead(area, col, 160, false);
+        DrawArrowHead(area, col, 340, false);
+        if (g == Glyph::RepeatOn) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(col);
+            p.drawEllipse(m, s * 0.08, s * 0.08);
+        }
+    }
+}
+
+void DrawColourGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    p.setPen(Qt::NoPen);
+    const double r = s * 0.2;
+    p.setCompositionMode(QPainter::CompositionMode_Plus);
+    p.setBrush(QColor(0xd0, 0x30, 0x30));
+    p.drawEllipse(QPointF(m.x(), m.y() - r * 0.6), r, r);
+    p.setBrush(QColor(0x30, 0xb0, 0x30));
+    p.drawEllipse(QPointF(m.x() - r * 0.6, m.y() + r * 0.45), r, r);
+    p.setBrush(QColor(0x30, 0x50, 0xe0));
+    p.drawEllipse(QPointF(m.x() + r * 0.6, m.y() + r * 0.45), r, r);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (c.lightness() < 120) {
+        // disabled: a grey veil
+        p.setBrush(QColor(0x2a, 0x2c, 0x30, 170));
+        p.drawRect(a);
+    }
+}
+
+void DrawSnapshotGlyph(const GlyphArea& area)
+{
+    const auto& [p, a, s, m, c, accent] = area;
+    const QRectF body(m.x() - s * 0.38, m.y() - s * 0.2, s * 0.76, s * 0.52);
+    p.drawRoundedRect(body, 2, 2);
+    p.drawRect(QRectF(m.x() - s * 0.14, m.y() - s * 0.3, s * 0.28, s * 0.12));
+    p.setBrush(QColor(0x1a, 0x1d, 0x24));
+    p.drawEllipse(QPointF(m.x(), m.y() + s * 0.06), s * 0.17, s * 0.17);
+    p.setBrush(accent);
+    p.drawEllipse(QPointF(m.x(), m.y() + s * 0.06), s * 0.1, s * 0.1);
+}
+
+void DrawGlyph(QPainter& p, Glyph g, const QRectF& a, const QColor& c, const QColor& accent)
+{
+    const GlyphArea area{p, a, std::min(a.width(), a.height()), a.center(), c, accent};
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    switch (g) {
+    case Glyph::Stop:
+    case Glyph::Exit:
+    case Glyph::Pause:
+    case Glyph::Play:
+    case Glyph::Minimise:
+    case Glyph::Fast:
+    case Glyph::Slow:
+        DrawTransportGlyph(area, g);
+        break;
+    case Glyph::Save:
+        DrawSaveGlyph(area);
+        break;
+    case Glyph::ToolBox:
+        DrawToolBoxGlyph(area);
+        break;
+    case Glyph::Open:
+        DrawOpenGlyph(area);
+        break;
     case Glyph::ViewLarge:
     case Glyph::ViewMedium:
-    case Glyph::ViewSmall: {
-        const double f = g == Glyph::ViewLarge ? 1.0 : g == Glyph::ViewMedium ? 0.72 : 0.48;
-        const double w = a.width() * 0.62 * f, h = a.height() * 0.62 * f;
-        p.setPen(QPen(c, 1.3));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(m.x() - a.width() * 0.31, m.y() - a.height() * 0.31, a.width() * 0.62, a.height() * 0.62));
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawRect(QRectF(m.x() - a.width() * 0.31, m.y() + a.height() * 0.31 - h, w, h));
+    case Glyph::ViewSmall:
+        DrawViewGlyph(area, g);
         break;
-    }
-    case Glyph::Delete: {
-        p.drawRoundedRect(QRectF(m.x() - s * 0.34, m.y() - s * 0.32, s * 0.68, s * 0.1), 1, 1);
-        p.drawRect(QRectF(m.x() - s * 0.1, m.y() - s * 0.38, s * 0.2, s * 0.08));
-        QPainterPath bin;
-        bin.moveTo(m.x() - s * 0.26, m.y() - s * 0.18);
-        bin.lineTo(m.x() + s * 0.26, m.y() - s * 0.18);
-        bin.lineTo(m.x() + s * 0.2, m.y() + s * 0.36);
-        bin.lineTo(m.x() - s * 0.2, m.y() + s * 0.36);
-        bin.closeSubpath();
-        p.drawPath(bin);
-        p.setPen(QPen(QColor(0x1a, 0x1d, 0x24), std::max(1.0, s / 14)));
-        for (int i = -1; i <= 1; ++i)
-            p.drawLine(QPointF(m.x() + i * s * 0.11, m.y() - s * 0.1), QPointF(m.x() + i * s * 0.09, m.y() + s * 0.28));
+    case Glyph::Delete:
+        DrawDeleteGlyph(area);
         break;
-    }
-    case Glyph::Map: {
-        QPainterPath pin;
-        pin.addEllipse(QPointF(m.x(), m.y() - s * 0.12), s * 0.24, s * 0.24);
-        pin.moveTo(m.x() - s * 0.2, m.y() - s * 0.02);
-        pin.lineTo(m.x(), m.y() + s * 0.4);
-        pin.lineTo(m.x() + s * 0.2, m.y() - s * 0.02);
-        pin.closeSubpath();
-        pin.setFillRule(Qt::WindingFill);
-        p.drawPath(pin);
-        p.setBrush(accent);
-        p.drawEllipse(QPointF(m.x(), m.y() - s * 0.12), s * 0.1, s * 0.1);
+    case Glyph::Map:
+        DrawMapGlyph(area);
         break;
-    }
-    case Glyph::GSensor: {
-        p.setPen(QPen(c, 1));
-        p.drawLine(QPointF(a.left() + s * 0.12, m.y()), QPointF(a.right() - s * 0.12, m.y()));
-        p.setPen(QPen(accent, std::max(1.4, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPolygonF wave;
-        for (int i = 0; i <= 16; ++i) {
-            const double t = i / 16.0;
-            wave << QPointF(a.left() + s * 0.12 + t * (a.width() - s * 0.24),
-                            m.y() - std::sin(t * 6.2832 * 1.5) * s * 0.28 * (1 - 0.5 * t));
-        }
-        p.drawPolyline(wave);
+    case Glyph::GSensor:
+        DrawGSensorGlyph(area);
         break;
-    }
-    case Glyph::Unlock: {
-        p.drawRoundedRect(QRectF(m.x() - s * 0.26, m.y() - s * 0.04, s * 0.52, s * 0.4), 1.5, 1.5);
-        p.setPen(QPen(c, std::max(1.6, s / 8), Qt::SolidLine, Qt::FlatCap));
-        p.setBrush(Qt::NoBrush);
-        QPainterPath shackle;
-        shackle.moveTo(m.x() + s * 0.34, m.y() - s * 0.1);
-        shackle.arcTo(QRectF(m.x() - s * 0.02, m.y() - s * 0.44, s * 0.36, s * 0.4), 0, 180);
-        shackle.lineTo(m.x() - s * 0.02, m.y() - s * 0.04);
-        p.drawPath(shackle);
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(QPointF(m.x(), m.y() + s * 0.14), s * 0.06, s * 0.06);
+    case Glyph::Unlock:
+        DrawUnlockGlyph(area);
         break;
-    }
     case Glyph::Kmh:
     case Glyph::Mph:
-    case Glyph::Kml: {
-        const char* text = g == Glyph::Kmh ? "KM/H" : g == Glyph::Mph ? "MPH" : "KML";
-        const double unit = std::min(a.width() / StrokeTextWidth(text), a.height() / 7.5);
-        DrawStrokeTextCentred(p, text, a, unit, c, 1.3);
+    case Glyph::Kml:
+        DrawLetterGlyph(area, g);
         break;
-    }
-    case Glyph::Repair: {
-        // A wrench over a film frame.
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(c, 1.2));
-        p.drawRect(QRectF(m.x() - s * 0.36, m.y() - s * 0.26, s * 0.72, s * 0.52));
-        for (int i = 0; i < 4; ++i) {
-            p.fillRect(QRectF(m.x() - s * 0.3 + i * s * 0.17, m.y() - s * 0.22, s * 0.07, s * 0.07), c);
-            p.fillRect(QRectF(m.x() - s * 0.3 + i * s * 0.17, m.y() + s * 0.15, s * 0.07, s * 0.07), c);
-        }
-        p.setPen(QPen(accent, std::max(2.0, s / 6), Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(m.x() - s * 0.2, m.y() + s * 0.3), QPointF(m.x() + s * 0.16, m.y() - s * 0.12));
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(QPointF(m.x() + s * 0.2, m.y() - s * 0.18), s * 0.13, s * 0.13);
+    case Glyph::Repair:
+        DrawRepairGlyph(area);
         break;
-    }
-    case Glyph::Dock: {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(c, 1));
-        p.drawRect(QRectF(m.x() - s * 0.42, m.y() - s * 0.34, s * 0.6, s * 0.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawRect(QRectF(m.x() - s * 0.12, m.y() - s * 0.1, s * 0.54, s * 0.44));
+    case Glyph::Dock:
+        DrawDockGlyph(area);
         break;
-    }
     case Glyph::Rotate:
     case Glyph::Repeat:
     case Glyph::RepeatOn:
-    case Glyph::Reset: {
-        const QColor col = g == Glyph::RepeatOn ? accent : c;
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(col, std::max(1.6, s / 8), Qt::SolidLine, Qt::FlatCap));
-        const QRectF ring(m.x() - s * 0.27, m.y() - s * 0.27, s * 0.54, s * 0.54);
-        const double arrow = s * 0.16;
-        auto head = [&](double angleDeg, bool clockwise) {
-            const double r = s * 0.27, t = angleDeg * 3.14159265 / 180;
-            const QPointF tip(m.x() + r * std::cos(t), m.y() - r * std::sin(t));
-            const double dir = clockwise ? -1 : 1;  // tangent direction
-            const QPointF tan(-std::sin(t) * dir, -std::cos(t) * dir);
-            const QPointF nor(std::cos(t), -std::sin(t));
-            p.save();
-            p.setPen(Qt::NoPen);
-            p.setBrush(col);
-            p.drawPolygon(Triangle(tip + tan * arrow, tip + nor * arrow * 0.8 - tan * arrow * 0.2,
-                                   tip - nor * arrow * 0.8 - tan * arrow * 0.2));
-            p.restore();
-        };
-        if (g == Glyph::Rotate) {
-            // Half a turn over a mirror line.
-            p.drawArc(ring, 0, 180 * 16);
-            head(0, true);
-            p.setPen(QPen(accent, 1.2, Qt::DashLine));
-            p.drawLine(QPointF(ring.left() - 1, m.y() + s * 0.16), QPointF(ring.right() + 1, m.y() + s * 0.16));
-        } else if (g == Glyph::Reset) {
-            p.drawArc(ring, 120 * 16, -300 * 16);
-            head(180, true);
-        } else {
-            p.drawArc(ring, 20 * 16, 140 * 16);
-            p.drawArc(ring, 200 * 16, 140 * 16);
-            head(160, false);
-            head(340, false);
-            if (g == Glyph::RepeatOn) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(col);
-                p.drawEllipse(m, s * 0.08, s * 0.08);
-            }
-        }
+    case Glyph::Reset:
+        DrawTurnGlyph(area, g);
         break;
-    }
-    case Glyph::Colour: {
-        p.setPen(Qt::NoPen);
-        const double r = s * 0.2;
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
-        p.setBrush(QColor(0xd0, 0x30, 0x30));
-        p.drawEllipse(QPointF(m.x(), m.y() - r * 0.6), r, r);
-        p.setBrush(QColor(0x30, 0xb0, 0x30));
-        p.drawEllipse(QPointF(m.x() - r * 0.6, m.y() + r * 0.45), r, r);
-        p.setBrush(QColor(0x30, 0x50, 0xe0));
-        p.drawEllipse(QPointF(m.x() + r * 0.6, m.y() + r * 0.45), r, r);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (c.lightness() < 120) {
-            // disabled: a grey veil
-            p.setBrush(QColor(0x2a, 0x2c, 0x30, 170));
-            p.drawRect(a);
-        }
+    case Glyph::Colour:
+        DrawColourGlyph(area);
         break;
-    }
-    case Glyph::Snapshot: {
-        const QRectF body(m.x() - s * 0.38, m.y() - s * 0.2, s * 0.76, s * 0.52);
-        p.drawRoundedRect(body, 2, 2);
-        p.drawRect(QRectF(m.x() - s * 0.14, m.y() - s * 0.3, s * 0.28, s * 0.12));
-        p.setBrush(QColor(0x1a, 0x1d, 0x24));
-        p.drawEllipse(QPointF(m.x(), m.y() + s * 0.06), s * 0.17, s * 0.17);
-        p.setBrush(accent);
-        p.drawEllipse(QPointF(m.x(), m.y() + s * 0.06), s * 0.1, s * 0.1);
+    case Glyph::Snapshot:
+        DrawSnapshotGlyph(area);
         break;
-    }
     }
 }
 
