@@ -61,6 +61,15 @@ inline bool MoveTo(QPoint at)
 inline bool Click(QPoint at) { return MoveTo(at) && Xdotool({QStringLiteral("click"), QStringLiteral("1")}); }
 inline bool Press(QPoint at) { return MoveTo(at) && Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}); }
 inline bool Release() { return Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
+// Two clicks of the left button within the double-click time.
+inline bool DoubleClick(QPoint at)
+{
+    return MoveTo(at) && Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                  QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+// A right click: the program's menus open on the press, and a menu run
+// modally keeps this call from returning until it closes.
+inline bool RightClick(QPoint at) { return MoveTo(at) && Xdotool({QStringLiteral("click"), QStringLiteral("3")}); }
 // A key name as xdotool knows it ("End", "Escape").
 inline bool Key(const QString& name) { return Xdotool({QStringLiteral("key"), name}); }
 
@@ -75,6 +84,13 @@ inline QRect XGeometry(unsigned long windowId)
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// The X server shows the window (it and its ancestors are mapped).
+inline bool IsViewable(unsigned long windowId)
+{
+    const Tool t = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(windowId)});
+    return t.exitCode == 0 && t.out.contains(QStringLiteral("Map State: IsViewable"));
 }
 
 }  // namespace xinput

@@ -316,6 +316,9 @@ void CZTPLAYDlg::showEvent(QShowEvent* event)
 
 void CZTPLAYDlg::done(int result)
 {
+    // A full-screen display is a window of its own and would stay on the
+    // screen: it goes back into the window, and is hidden with it.
+    LeaveFullScreen();
     if (!m_destroyed) {
         m_destroyed = true;
         if (m_initialised) m_controller->OnDestroy();
@@ -370,9 +373,11 @@ void CZTPLAYDlg::dropEvent(QDropEvent* event)
 }
 
 // X11 window managers take no items into their window menu: the About entry
-// is offered by a right click on the skin.
+// is offered by a right click on the skin. A right click on a control that
+// has no menu of its own comes up to the window too; it opens nothing.
 void CZTPLAYDlg::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (childAt(event->pos()) != nullptr) return;
     const std::string text = LoadUiString(MainText::About);
     if (text.empty()) return;
     QMenu menu(this);

@@ -216,7 +216,11 @@ void CColorCStatic::ToggleFullScreen()
         m_savedRect = geometry();
         QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         const QRect area = s ? s->geometry() : QRect(0, 0, 1280, 1024);
-        setParent(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // A window of the owner's window, not one of its own: the main
+        // window runs modally, and the modality would block a window
+        // outside it (no double click, no menu).
+        QWidget* top = m_savedParent ? m_savedParent->window() : nullptr;
+        setParent(top, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setGeometry(area);
         m_fullScreen = true;
         m_owner->SetFullScreenFlag(true);

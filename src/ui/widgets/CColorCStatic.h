@@ -13,11 +13,13 @@
 // a video redraw.
 //
 // A double click (with an owner) makes the same widget a frameless
-// top-most window over the whole screen, and back into the owner at its
-// old place (the engine keeps its window for good); Esc in full screen
-// does the same. A right click shows the display menu or, full screen, the
-// full-screen menu; the owner carries out the chosen command. Without an
-// owner the display asks no redraw and ignores both clicks.
+// top-most window over the whole screen, a window of its parent's
+// top-level window (so that the modal main window does not block it), and
+// back into the owner at its old place (the engine keeps its window for
+// good); Esc in full screen does the same. A right click shows the display
+// menu or, full screen, the full-screen menu; the owner carries out the
+// chosen command. Without an owner the display asks no redraw and ignores
+// both clicks.
 //
 // UI thread for everything but the presenter calls.
 #pragma once
