@@ -1,6 +1,7 @@
 #include "engine/GroupSaveJob.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -47,11 +48,26 @@ struct Output {
     IqDataHeader iqHeader;
     uint32_t frames = 0;  // j
     uint64_t lastVideo = ~0ull;
+    std::string name;  // the finished file's; written under TempName until then
     bool IsOpen() const { return codec != nullptr; }
 };
 
-// Ends an output: index, trailer chunks, header record, close. False when a
-// write failed.
+// An output is written under this name and takes its own once it is
+// complete, so that a file cut short (the program killed, the disk full)
+// never looks like a finished one.
+std::string TempName(const std::string& name) { return name + ".part"; }
+
+// Closes an output that cannot be completed and removes what it wrote.
+void DropOutput(Output& out)
+{
+    if (!out.codec) return;
+    out.codec->Encoder()->Close();
+    std::remove(TempName(out.name).c_str());
+    out = Output();
+}
+
+// Ends an output: index, trailer chunks, header record, close, and the
+// file takes its name. False when a write failed (the file is then removed).
 bool EndOutput(Output& out)
 {
     if (!out.codec) return true;
@@ -68,6 +84,12 @@ bool EndOutput(Output& out)
         ok = c.WriteHeader(ZTAviHeader::FromBytes(out.header)) == 0;
     }
     if (c.Encoder()->Close() != 0) ok = false;
+    const std::string temp = TempName(out.name);
+    if (ok && std::rename(temp.c_str(), out.name.c_str()) != 0) {
+        VTRACE("FATSaveByGroup - rename %s failed: %s\n", temp.c_str(), std::strerror(errno));
+        ok = false;
+    }
+    if (!ok) std::remove(temp.c_str());
     out = Output();
     return ok;
 }
@@ -155,7 +177,8 @@ bool OpenOutput(Output& out, const FileEntry& entry, const uint8_t* firstSector,
     MediaAudioFormat af;
     af.format = MEDIA_AUDIO_16BIT_MONO;
     af.sampleRate = GroupSaveJob::kSampleRate;
-    if (out.codec->Encoder()->Open(name.c_str(), 0, &vf, &ci, out.fps, &af, 0) != 0) {
+    out.name = name;
+    if (out.codec->Encoder()->Open(TempName(name).c_str(), 0, &vf, &ci, out.fps, &af, 0) != 0) {
         VTRACE("CSourceBoxCtx: AVIFileOpen %s Failed \n", name.c_str());
         out = Output();
         return false;
@@ -479,7 +502,7 @@ bool GroupSaveJob::Run(CardJobSession& s, int option)
             return false;
         }
         if (failure == Outcome::WriteFail || !EndOutput(out)) {
-            if (out.IsOpen()) out.codec->Encoder()->Close();
+            DropOutput(out);
             s.Post(WM_JOB_FINISHED, 0);
             s.Post(WM_JOB_NOTICE, JOB_NOTICE_DISK_FULL);
             VTRACE("FATSaveByGroup - AVI Write file Fail, Please check your disk !! \n");

@@ -5,7 +5,9 @@
 // of 1280 x 480 recordings (cut and encoded again); sound is decoded to
 // 16-bit PCM at 8080 Hz; the side data of the recordings is collected,
 // renumbered to the output's frames and appended as trailer chunks, ending
-// with the 36-byte header record "zth1".
+// with the 36-byte header record "zth1". An output is written as
+// "<name>.part" and renamed once it is complete (also when a stop ends it
+// early); one that cannot be completed for a write failure is removed.
 #pragma once
 
 #include <cstdint>

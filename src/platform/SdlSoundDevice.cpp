@@ -16,6 +16,9 @@ int g_sdlUsers = 0;
 bool AcquireSdlAudio()
 {
     std::lock_guard<std::mutex> lock(g_sdlMutex);
+    // SIGINT and SIGTERM are the program's: SDL would turn them into quit
+    // events that nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     ++g_sdlUsers;
     return true;

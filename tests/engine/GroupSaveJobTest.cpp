@@ -220,9 +220,18 @@ public:
     void PostNotify(uint32_t message, intptr_t lParam) override
     {
         TestJobOwner::PostNotify(message, lParam);
-        if (message == WM_JOB_PROGRESS && ++progress == stopAfter && session) session->running.store(false);
+        if (message != WM_JOB_PROGRESS || ++progress != stopAfter || !session) return;
+        session->running.store(false);
+        if (!watched.empty()) {
+            writingFinal = fs::exists(watched);
+            writingTemp = fs::exists(watched + ".part");
+        }
     }
     CardJobSession* session = nullptr;
+    // The output whose names are looked at when the stop comes.
+    std::string watched;
+    bool writingFinal = false;
+    bool writingTemp = false;
     int stopAfter = 1;
     int progress = 0;
 };
@@ -619,16 +628,25 @@ TEST(GroupSaveJobTest, MessagesOfTheJobAndItsFailures)
         EXPECT_EQ(m.back(), (std::pair<uint32_t, intptr_t>(WM_JOB_NOTICE, JOB_NOTICE_DISK_FULL)));
         EXPECT_TRUE(trace.Contains("FATSaveByGroup - AVI Write file Fail, Please check your disk !! \n"));
         EXPECT_FALSE(fs::exists(dir + "/after-0.avi"));  // the job ended
+        // The output cut short by the full disk is no file of the save.
+        EXPECT_FALSE(fs::exists(dir + "/full-0.avi"));
+        EXPECT_FALSE(fs::exists(dir + "/full-0.avi.part"));
     }
     {
         SCOPED_TRACE("a stop: the output is closed properly, later entries skipped, finished");
         CardJobRig rig(card);
         StoppingOwner owner;
         owner.stopAfter = 3;  // in the second file
+        owner.watched = dir + "/stop-0.avi";
         auto s = rig.Session({MakeJob(0, 0, 3, dir + "/stop"), MakeJob(0, 0, 1, dir + "/skipped")});
         owner.session = s.get();
         s->SetOwner(&owner);
         EXPECT_TRUE(GroupSaveJob::Run(*s, 3));
+        // While it was written the output had a name of its own; once
+        // closed it has the finished name only.
+        EXPECT_FALSE(owner.writingFinal);
+        EXPECT_TRUE(owner.writingTemp);
+        EXPECT_FALSE(fs::exists(dir + "/stop-0.avi.part"));
         EXPECT_EQ(owner.Messages(), (Msgs{started, progress, progress, progress, finished}));
         EXPECT_FALSE(fs::exists(dir + "/skipped-0.avi"));
         Saved out(dir + "/stop-0.avi");

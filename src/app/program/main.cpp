@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/windows/CZTPLAYDlg.h"
+#include "app/windows/ExitSignalWatcher.h"
 #include "common/UiText.h"
 #include "common/UserLanguage.h"
 #include "engine/ZTEngineApi.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     // Qt set the locale from the environment; numbers keep their point.
     std::setlocale(LC_NUMERIC, "C");
     auto window = std::make_unique<CZTPLAYDlg>();
+    // SIGTERM and SIGINT end the program as Exit does.
+    ExitSignalWatcher exitSignals(window.get(), [&window] { window->Controller().OnExit(); });
     window->exec();
     window.reset();
     return 0;
