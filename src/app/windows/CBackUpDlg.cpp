@@ -24,6 +24,7 @@
 #include "ui/widgets/CColorListCtrl.h"
 #include "ui/widgets/CDlgDpiLayout.h"
 #include "ui/widgets/CTextProgressCtrl.h"
+#include "ui/widgets/ControlTextFit.h"
 #include "ui/widgets/SkinArt.h"
 
 namespace {
@@ -144,6 +145,10 @@ bool CBackUpDlg::OnInitDialog()
     bold.setBold(true);
     bold.setPixelSize(bold.pixelSize() > 0 ? bold.pixelSize() + 2 : 14);
     m_title->setFont(bold);
+    m_titleFont = bold;
+    m_controlFont = layout.ControlFont();
+    m_laidOut = true;
+    for (const auto& [id, control] : m_controls) FitText(control);
     QWidget* close = m_controls[kCloseBox];
     close->setGeometry(width() - 30, 6, 22, 22);
     const bool open = m_logic->OnInitDialog();
@@ -171,6 +176,7 @@ void CBackUpDlg::SetCaption(const std::string& text)
 {
     setWindowTitle(Q(text));
     m_title->setText(Q(text));
+    FitText(m_title);
 }
 
 void CBackUpDlg::SetControlText(int id, const std::string& text)
@@ -180,6 +186,12 @@ void CBackUpDlg::SetControlText(int id, const std::string& text)
     if (auto* l = qobject_cast<QLabel*>(w)) l->setText(Q(text));
     if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(Q(text));
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(text));
+    FitText(w);
+}
+
+void CBackUpDlg::FitText(QWidget* control)
+{
+    if (m_laidOut) ControlTextFit::Fit(control, control == m_title ? m_titleFont : m_controlFont);
 }
 
 void CBackUpDlg::ShowControl(int id, bool show)

@@ -11,6 +11,8 @@
 // operations are the caller's and outlive it.
 #pragma once
 
+#include <QFont>
+
 #include <map>
 #include <memory>
 
@@ -63,10 +65,17 @@ protected:
 
 private:
     void CreateControls();
+    // Fits the control's text into its room (ControlTextFit) once the
+    // template layout has given the controls their sizes and fonts.
+    void FitText(QWidget* control);
 
     std::map<int, QWidget*> m_controls;
     CColorListCtrl* m_list = nullptr;
     QLabel* m_title = nullptr;
+    // The fonts the texts have when they fit: the title's, the others'.
+    bool m_laidOut = false;
+    QFont m_titleFont;
+    QFont m_controlFont;
     bool m_ended = false;
     int m_result = 0;
     bool m_adding = false;

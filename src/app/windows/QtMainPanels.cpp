@@ -17,6 +17,7 @@
 #include "ui/widgets/CGSensor.h"
 #include "ui/widgets/CGoogleMapDlg.h"
 #include "ui/widgets/CTransStatic.h"
+#include "ui/widgets/ControlTextFit.h"
 #include "ui/logic/ProfileFile.h"
 
 namespace {
@@ -317,7 +318,12 @@ void QtMainPanels::SetGpsItemBitmap(GpsItem item, int bitmap)
 
 void QtMainPanels::SetGpsCaption(const std::string& text)
 {
-    if (CTransStatic* s = GpsItemWidget(GpsItem::Caption)) s->SetWindowText(QString::fromStdString(text));
+    if (CTransStatic* s = GpsItemWidget(GpsItem::Caption)) {
+        s->SetWindowText(QString::fromStdString(text));
+        // The caption's room is fixed; a longer translation gets a narrower
+        // or smaller area font.
+        ControlTextFit::Fit(s, QtGpsInfoLabels::AreaFont());
+    }
 }
 
 void QtMainPanels::MoveUnitButtons(int x, int y)

@@ -6,8 +6,10 @@
 
 #include "common/UiText.h"
 #include "ui/widgets/CBitmapSlider.h"
+#include "ui/widgets/CDlgDpiLayout.h"
 #include "ui/widgets/CLmSkinButton.h"
 #include "ui/logic/ColorAdjustOwner.h"
+#include "ui/widgets/ControlTextFit.h"
 #include "ui/widgets/WindowMessageEvent.h"
 
 namespace {
@@ -27,6 +29,9 @@ constexpr SliderSpec kSliders[3] = {{IDC_SLIDER_BRIGHTNESS, -100, 100, 18},
 CColorAdjustDlg::CColorAdjustDlg(ColorAdjustOwner* owner, QWidget* parent) : QDialog(parent), m_owner(owner)
 {
     setFixedSize(kWidth, kHeight);
+    // The control font of the program's dialogs (8-point "Microsoft Sans
+    // Serif" at 96 dpi).
+    setFont(CDlgDpiLayout::MakeFont(DlgTemplateFont{}, -12));
     // White text on black, for the window and its controls.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -47,9 +52,11 @@ CColorAdjustDlg::CColorAdjustDlg(ColorAdjustOwner* owner, QWidget* parent) : QDi
         s->SetPageSize(25);
         s->move(kWidth - s->width() - 10, spec.y);
         *sliders[i] = s;
+        // Beside its slider; a long translation takes two lines.
         QLabel* label = new QLabel(this);
         label->setPalette(pal);
-        label->setGeometry(10, spec.y - 3, kWidth - s->width() - 22, 20);
+        label->setWordWrap(true);
+        label->setGeometry(10, spec.y - 8, kWidth - s->width() - 22, 30);
         m_labels[i] = label;
     }
     m_reset = new CLmSkinButton(this);
@@ -81,7 +88,12 @@ void CColorAdjustDlg::SetTexts()
 {
     setWindowTitle(QString::fromStdString(LoadUiString(159)));
     const int texts[4] = {180, 181, 182, 160};
-    for (int i = 0; i < 4; ++i) m_labels[i]->setText(QString::fromStdString(LoadUiString(texts[i])));
+    for (int i = 0; i < 4; ++i) {
+        m_labels[i]->setText(QString::fromStdString(LoadUiString(texts[i])));
+        // The labels' rooms are fixed: a longer translation gets a narrower
+        // or smaller window font.
+        ControlTextFit::Fit(m_labels[i], font());
+    }
 }
 
 CBitmapSlider* CColorAdjustDlg::Slider(int id) const

@@ -10,6 +10,7 @@
 
 #include "common/UiText.h"
 #include "ui/widgets/CDlgDpiLayout.h"
+#include "ui/widgets/ControlTextFit.h"
 #include "ui/widgets/QtSourcegetPrompts.h"
 
 namespace {
@@ -83,6 +84,9 @@ void CSourcegetDlg::OnInitDialog()
     layout.Reset();
     layout.Apply(this, kSourcegetDlgTemplateId, 96.0);
     setFixedSize(size());
+    m_controlFont = layout.ControlFont();
+    m_laidOut = true;
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) FitText(control);
     m_controller.OnInitDialog();
     layout.Restore();
 }
@@ -141,6 +145,12 @@ void CSourcegetDlg::SetControlText(SourcegetCtl id, const std::string& text)
         button->setText(Q(text));
     else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(Q(text));
+    FitText(control);
+}
+
+void CSourcegetDlg::FitText(QWidget* control)
+{
+    if (m_laidOut) ControlTextFit::Fit(control, m_controlFont);
 }
 
 std::string CSourcegetDlg::ControlText(SourcegetCtl id) const

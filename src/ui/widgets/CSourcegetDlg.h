@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 
 #include <memory>
 #include <vector>
@@ -71,11 +72,16 @@ protected:
 
 private:
     void OnInitDialog();
+    // Fits the control's text into its room (ControlTextFit) once the
+    // template layout has given the controls their sizes and font.
+    void FitText(QWidget* control);
 
     SourcegetController m_controller;
     SourcegetPrompts* m_prompts;
     std::unique_ptr<SourcegetPrompts> m_ownPrompts;
     bool m_initialised = false;
+    bool m_laidOut = false;
+    QFont m_controlFont;
 
     QLineEdit* m_password = nullptr;
     QRadioButton* m_disk = nullptr;

@@ -3,22 +3,32 @@
 #include "ui/widgets/ControlTextFit.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
 
+#include "ui/widgets/CTransStatic.h"
+
 namespace {
 
-// Left for the frame's corner after a group title.
-constexpr int kGroupTitleEnd = 4;
 // Kept free inside a button's contents and a list's field.
 constexpr int kButtonInset = 4;
 constexpr int kListInset = 2;
+
+// What a text's glyphs take; trailing blanks show nothing.
+int InkWidth(const QFont& font, const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace()) --end;
+    return QFontMetrics(font).horizontalAdvance(text.left(end));
+}
 
 int PixelSize(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
 
@@ -36,7 +46,10 @@ int ControlTextFit::Room(const QWidget* control)
         opt.lineWidth = 1;
         opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
         const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
-        return group->width() - kGroupTitleEnd - label.left();
+        // The label's padding around the title, then as much frame after
+        // the label as before it.
+        const int padding = label.width() - group->fontMetrics().horizontalAdvance(group->title());
+        return group->width() - 2 * label.left() - padding;
     }
     if (auto* button = qobject_cast<const QPushButton*>(control)) {
         QStyleOptionButton opt;
@@ -44,7 +57,20 @@ int ControlTextFit::Room(const QWidget* control)
         opt.text = button->text();
         return button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width() - kButtonInset;
     }
+    if (auto* box = qobject_cast<const QCheckBox*>(control)) {
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        opt.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box).width();
+    }
+    if (auto* radio = qobject_cast<const QRadioButton*>(control)) {
+        QStyleOptionButton opt;
+        opt.initFrom(radio);
+        opt.text = radio->text();
+        return radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, radio).width();
+    }
     if (auto* label = qobject_cast<const QLabel*>(control)) return label->contentsRect().width();
+    if (auto* text = qobject_cast<const CTransStatic*>(control)) return text->GetBitmap().isNull() ? text->width() : -1;
     if (auto* list = qobject_cast<const QComboBox*>(control)) {
         QStyleOptionComboBox opt;
         opt.initFrom(list);
@@ -59,8 +85,9 @@ int ControlTextFit::Room(const QWidget* control)
 QString ControlTextFit::ShownText(const QWidget* control)
 {
     if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
-    if (auto* button = qobject_cast<const QPushButton*>(control)) return button->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
     if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+    if (auto* text = qobject_cast<const CTransStatic*>(control)) return text->GetWindowText();
     if (auto* list = qobject_cast<const QComboBox*>(control)) return list->currentText();
     return QString();
 }
@@ -71,7 +98,15 @@ void ControlTextFit::Fit(QWidget* control, const QFont& base)
     const int room = Room(control);
     if (room < 0) return;
     const QString text = ShownText(control);
-    const auto fits = [&](const QFont& font) { return QFontMetrics(font).horizontalAdvance(text) <= room; };
+    // A label that wraps its words fits when its longest line does and all
+    // its lines fit its height.
+    const auto* wrapped = qobject_cast<const QLabel*>(control);
+    if (wrapped != nullptr && !wrapped->wordWrap()) wrapped = nullptr;
+    const auto fits = [&](const QFont& font) {
+        if (wrapped == nullptr) return InkWidth(font, text) <= room;
+        const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, room, 0x10000), Qt::TextWordWrap, text);
+        return lines.width() <= room && lines.height() <= wrapped->contentsRect().height();
+    };
     QFont font = base;
     if (!fits(font)) {
         // Narrower first, so the text keeps the height of its neighbours;
