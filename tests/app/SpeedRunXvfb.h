@@ -43,6 +43,9 @@ struct CardFile {
 // not play (no index, no frame count).
 inline const std::vector<CardFile> kFiles = {{0, 90}, {0, 90}, {1, 60}, {1, 60}, {1, 60}};
 constexpr int kDamagedIndex = 5;
+// What a hand-over to the next file may add: the file closed, the next
+// one's side data read and its first frame shown, from which its clock runs.
+constexpr double kHandOverMs = 100;
 
 // The engine's reports as the window receives them, with their times.
 class ReportLog : public QObject {
@@ -255,25 +258,31 @@ protected:
 
         // After the last file the damaged one is skipped: the next-file opener
         // waits its delay before it finds no file after it.
-        const double handOverMs = PlayCtrl::kNextFileDelayMs;
+        const double skipMs = PlayCtrl::kNextFileDelayMs;
         double media = 0;
         for (int f = run.firstFile; f < kDamagedIndex; ++f) {
             media += kFiles[f].frames * 1000.0 / kFps;
             const qint64 next = seen[f + 1].from;
-            const double expected = line.WallMsFor(media);
+            const double expected = line.WallMsFor(media) + (f - run.firstFile) * kHandOverMs;
             const qint64 took = next - line.t0;
             std::printf("  file %d: ends after %lld ms (expected %.0f), last frame shown %d of %d\n", f,
                         (long long)took, expected, seen[f].lastShown, kFiles[f].frames - 1);
             EXPECT_GE(next, 0) << "file " << f + 1 << " never became current";
-            // Frames the reader and the play thread may leave out when fast.
-            const int leaveOut = speed > 4 ? PlayClock::LateCap(speed) + PlayClock::ExtraSkip(speed) : 0;
+            // Frames the reader and the play thread may leave out: when fast,
+            // what the reader skips and a late take drops; when slow, a late
+            // take's drop, except at the end of the list, where the last
+            // frame on hand is always shown.
+            const bool lastOfList = f + 1 == kDamagedIndex;
+            const int leaveOut = speed > 4    ? PlayClock::LateCap(speed) + PlayClock::ExtraSkip(speed)
+                                 : lastOfList ? 0
+                                              : PlayClock::LateCap(speed);
             EXPECT_GE(seen[f].lastShown, kFiles[f].frames - 1 - leaveOut) << "file " << f << " ended early";
             const bool groupEnds = f + 1 == kDamagedIndex || kFiles[f + 1].group != kFiles[f].group;
             if (groupEnds) {
                 EXPECT_GE(double(took), expected * 0.85) << "group of file " << f << " ended early";
             }
         }
-        const double expectedEnd = line.WallMsFor(media) + handOverMs;
+        const double expectedEnd = line.WallMsFor(media) + (kDamagedIndex - 1 - run.firstFile) * kHandOverMs + skipMs;
         const qint64 tookEnd = endMs - line.t0;
         std::printf("  end of the list after %lld ms (expected %.0f)\n", (long long)tookEnd, expectedEnd);
         EXPECT_NEAR(double(tookEnd), expectedEnd, expectedEnd * 0.15) << "time to the end of the list";
