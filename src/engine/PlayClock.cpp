@@ -36,6 +36,12 @@ int64_t PlayClock::DueNs(uint64_t mediaTimeNs, double factor)
     return static_cast<int64_t>(static_cast<double>(mediaTimeNs) * factor);
 }
 
+uint64_t PlayClock::MediaReachedNs(int64_t elapsedNs, double factor)
+{
+    if (elapsedNs <= 0 || factor <= 0.0) return 0;
+    return static_cast<uint64_t>(static_cast<double>(elapsedNs) / factor);
+}
+
 int64_t PlayClock::WaitNs(uint64_t mediaTimeNs, double factor, int64_t elapsedNs)
 {
     return DueNs(mediaTimeNs, factor) - elapsedNs;

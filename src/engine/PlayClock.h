@@ -28,6 +28,9 @@ public:
 
     // Due time of a media time at a factor, in whole ns.
     static int64_t DueNs(uint64_t mediaTimeNs, double factor);
+    // The media time a clock has reached after elapsed ns at a factor (0
+    // before its start).
+    static uint64_t MediaReachedNs(int64_t elapsedNs, double factor);
     // Time left until due (negative when late).
     static int64_t WaitNs(uint64_t mediaTimeNs, double factor, int64_t elapsedNs);
     // Descriptors the next take drops for a frame that is wait ns late:

@@ -513,8 +513,11 @@ MediaVideoFrame* PlayCtrl::PopVideoFrame(MediaVideoFrame* out, int n)
         return nullptr;
     }
     int taken = 0;
+    int droppedOfReaderFile = 0;
+    const uintptr_t readerTag = reinterpret_cast<uintptr_t>(m_readerCodec.load());
     const int most = std::max(n, 0) + 1;
     while (taken < most && count > 0) {
+        if (taken > 0 && out->codecTag == readerTag) ++droppedOfReaderFile;
         *out = m_videoRing[m_videoRead];
         m_videoRead = (m_videoRead + 1) % kVideoRingSize;
         --count;
@@ -525,7 +528,9 @@ MediaVideoFrame* PlayCtrl::PopVideoFrame(MediaVideoFrame* out, int n)
         if (out->frameIndex == 0) break;  // a file's first frame is never skipped over
     }
     m_videoCount.store(count);
-    m_dropped += taken - 1;
+    // The reader reads fewer frames of its file for those dropped of it;
+    // drops of a file it has left would only cut the start of the next.
+    m_dropped += droppedOfReaderFile;
     m_videoLock.Unlock();
     if (taken > 1) m_droppedTotal.fetch_add(static_cast<uint64_t>(taken - 1));
     WakeReaderAfterVideoTake(count);  // room in the ring and the window
@@ -691,16 +696,20 @@ void PlayCtrl::ProcessBufferMode()
 
 PlayCtrl::PlayStep PlayCtrl::RunPlayPasses(PlayLoop& p)
 {
-    while (m_readerState.load() == 1) {
+    for (;;) {
+        // Once the reader has finished (the end of the list), the frame on
+        // hand, the list's last, is still shown when it is due.
+        const int reader = m_readerState.load();
+        const bool finished = reader == 2;
+        if (reader != 1 && !(finished && p.haveCur)) return PlayStep::End;
         if (HandleSeekRequest(p)) return PlayStep::Restart;
         if (HandleSpeedChange(p)) return PlayStep::Restart;
         TakeDueFrames(p);
         if (HandOverAtFirstFrame(p)) return PlayStep::FileInfo;
         if (p.haveAudio) FeedAudio(p);
-        PresentVideo(p);
+        if (PresentVideo(p) && finished) p.haveCur = false;  // offered once
         if (!KeepPlaying(p)) return PlayStep::End;
     }
-    return PlayStep::End;
 }
 
 bool PlayCtrl::TakeVideo(PlayLoop& p, int n)
@@ -770,12 +779,21 @@ bool PlayCtrl::HandleSeekRequest(PlayLoop& p)
 bool PlayCtrl::HandleSpeedChange(PlayLoop& p)
 {
     if (!m_speedChanged.exchange(false)) return false;
+    const double oldFactor = p.factor;
     p.speed = PlayClock::ClampSpeed(m_speed.load());
     p.factor = PlayClock::Factor(p.speed);
     if (!p.haveCur) p.haveCur = TakeVideo(p, p.skip);
-    // The clock goes on from the frame on hand (or the last one taken).
+    // The clock goes on from the media time it has reached: not from the
+    // frame on hand, which may lie after frames the reader skipped, nor from
+    // a late frame, which would hold the clock back by its lateness at every
+    // change. A clock not yet started starts from the frame on hand (or the
+    // last one taken).
     const MediaVideoFrame* ref = p.haveCur ? &p.cur : (p.haveLast ? &p.last : nullptr);
-    p.base = NowNs() - (ref ? PlayClock::DueNs(ref->time, p.factor) : 0);
+    const int64_t now = NowNs();
+    if (!p.clockPending)
+        p.base = now - PlayClock::DueNs(PlayClock::MediaReachedNs(now - p.base, oldFactor), p.factor);
+    else
+        p.base = now - (ref ? PlayClock::DueNs(ref->time, p.factor) : 0);
     int position = ref ? static_cast<int>(ref->frameIndex) : m_position.load();
     m_position.store(position);
     int event = p.speed;
@@ -921,14 +939,14 @@ void PlayCtrl::FeedNextFileAudio(PlayLoop& p)
     }
 }
 
-void PlayCtrl::PresentVideo(PlayLoop& p)
+bool PlayCtrl::PresentVideo(PlayLoop& p)
 {
     if (!p.haveCur) {
         VTRACE("PlayCtrl::ProcessBufferMode - @@@@@@@@@@@@@ No Video DATA @@@@@@@@@@@@@ \n");
         const int64_t ms = static_cast<int64_t>(static_cast<double>(p.durationMs) * p.factor);
         SleepUnless(static_cast<unsigned>(std::clamp<int64_t>(ms, 0, PlayClock::kMaxSleepMs)), p.stop, m_playWake);
         p.noVideo = true;
-        return;
+        return false;
     }
     const int64_t elapsed = NowNs() - p.base;
     const int64_t wait = PlayClock::WaitNs(p.cur.time, p.factor, elapsed);
@@ -950,6 +968,7 @@ void PlayCtrl::PresentVideo(PlayLoop& p)
         p.haveCur = false;  // nothing to show
     else if (present && OnVideoFrame(&p.cur) == 0)
         p.haveCur = false;
+    return present;
 }
 
 void PlayCtrl::CountLateFrames(PlayLoop& p, int64_t wait)
@@ -1340,7 +1359,10 @@ bool PlayCtrl::TakeStandbyCodec(ReaderLoop& r)
     r.failedOpens = 0;
     r.switched = true;
     r.codec = next;
+    m_videoLock.Lock();
     m_readerCodec.store(next);
+    m_dropped = 0;  // frames of the file left behind
+    m_videoLock.Unlock();
     r.tag = static_cast<uint32_t>(m_slotListIndex[standby].load());
     return true;
 }

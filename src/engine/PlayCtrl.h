@@ -220,7 +220,8 @@ private:
     // The clock follows the sound's latency at normal speed.
     void FollowAudioClock(PlayLoop& p, int64_t aDelay);
     void FeedNextFileAudio(PlayLoop& p);
-    void PresentVideo(PlayLoop& p);
+    // True when the frame on hand was due and offered.
+    bool PresentVideo(PlayLoop& p);
     void CountLateFrames(PlayLoop& p, int64_t wait);
     // False once the loop is to end (stop flag, or the state left playing).
     bool KeepPlaying(PlayLoop& p);

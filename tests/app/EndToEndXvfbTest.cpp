@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
@@ -248,8 +249,20 @@ private:
         if (auto* files = qobject_cast<QFileDialog*>(modal)) {
             if (files->fileMode() == QFileDialog::Directory && !folderAnswer.empty()) {
                 ++foldersAnswered;
-                files->setDirectory(QString::fromStdString(folderAnswer));
-                files->selectFile(QString::fromStdString(folderAnswer));
+                // The folder typed as a whole path into the name field, in
+                // the folder itself: the answer is that folder whether or not
+                // the field has the focus yet (selectFile leaves a focused
+                // field alone, and the answer would be the folder shown, the
+                // parent).
+                const QString folder = QString::fromStdString(folderAnswer);
+                files->setDirectory(folder);
+                if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(folder);
+                const QStringList chosen = files->selectedFiles();
+                if (chosen != QStringList{folder}) {
+                    unexpected.push_back("folder dialog answers " + chosen.join(QLatin1Char(';')).toStdString());
+                    files->reject();
+                    return;
+                }
                 static_cast<QDialog*>(files)->accept();
                 return;
             }

@@ -51,10 +51,11 @@ struct Rig {
     }
 };
 
-MediaVideoFrame Desc(uint32_t index)
+MediaVideoFrame Desc(uint32_t index, const FakeDecoder* codec = nullptr)
 {
     MediaVideoFrame f;
     f.frameIndex = index;
+    f.codecTag = reinterpret_cast<uintptr_t>(static_cast<const MediaDecoderInstance*>(codec));
     return f;
 }
 
@@ -91,7 +92,7 @@ TEST(PlayCtrlTest, PopStopsAtAFilesFirstFrameAndCountsWhatItDropped)
     PlayCtrl& p = *rig.player;
     p.ResetQueues();
     int dropped = 0;
-    for (uint32_t i : {7u, 8u, 0u, 1u, 2u, 3u, 4u, 5u, 6u}) ASSERT_EQ(p.PushVideoFrame(Desc(i), &dropped), 0);
+    for (uint32_t i : {7u, 8u, 0u, 1u, 2u, 3u, 4u, 5u, 6u}) ASSERT_EQ(p.PushVideoFrame(Desc(i, &rig.a), &dropped), 0);
     MediaVideoFrame out;
     ASSERT_NE(p.PopVideoFrame(&out, 5), nullptr);
     EXPECT_EQ(out.frameIndex, 0u) << "frame 0 is never skipped over";
@@ -105,6 +106,26 @@ TEST(PlayCtrlTest, PopStopsAtAFilesFirstFrameAndCountsWhatItDropped)
     EXPECT_EQ(dropped, 7);
     EXPECT_EQ(p.PushVideoFrame(Desc(10), &dropped), 0);
     EXPECT_EQ(dropped, 0);
+}
+
+// The reader reads fewer frames of its file for those the play thread
+// dropped of it; drops of a file it has left are not reported, or they would
+// cut the start of the next file. Not playing, the reader's codec is the
+// first one set.
+TEST(PlayCtrlTest, OnlyDropsOfTheReadersFileAreReported)
+{
+    Rig rig;
+    PlayCtrl& p = *rig.player;
+    p.ResetQueues();
+    int dropped = 0;
+    for (uint32_t i = 1; i <= 6; ++i)  // 1..3 of the file left behind
+        ASSERT_EQ(p.PushVideoFrame(Desc(i, i <= 3 ? &rig.b : &rig.a), &dropped), 0);
+    MediaVideoFrame out;
+    ASSERT_NE(p.PopVideoFrame(&out, 5), nullptr);
+    EXPECT_EQ(out.frameIndex, 6u);
+    EXPECT_EQ(p.GetDroppedTotal(), 5u) << "every drop is counted in the total";
+    EXPECT_EQ(p.PushVideoFrame(Desc(7), &dropped), 0);
+    EXPECT_EQ(dropped, 2) << "frames 4 and 5 only";
 }
 
 TEST(PlayCtrlTest, TransportWithoutPlaying)

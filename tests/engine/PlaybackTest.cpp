@@ -324,6 +324,37 @@ TEST(PlaybackTest, FramesLargerThanTheRoomAreSkipped)
     EXPECT_EQ(offered, (std::set<uint64_t>{1000000000ull})) << "only the second of sound that fits";
 }
 
+// The list's last frame is shown when it is due, before the end report,
+// at normal, low and high speed.
+TEST(PlaybackTest, TheListsLastFrameIsShownBeforeItEnds)
+{
+    for (const int speed : {4, 2, 8}) {
+        SCOPED_TRACE(speed);
+        Rig rig;
+        rig.SetFiles({Seconds(1, 10)});
+        RecordingPlayer& p = *rig.player;
+        p.SetSpeed(speed);
+        ASSERT_EQ(p.PlayIndex(0), 0);
+        p.ClearRecords();
+        ASSERT_EQ(p.Play(), 0);
+        ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 20000));
+        ASSERT_TRUE(p.WaitStopped(10000));
+        uint64_t endNs = 0;
+        for (const auto& e : p.Events())
+            if (e.code == E::kEventListEnd) endNs = e.atNs;
+        const auto frames = p.Frames();
+        ASSERT_FALSE(frames.empty());
+        const uint64_t firstNs = frames.front().atNs;
+        auto last = std::find_if(frames.begin(), frames.end(), [](const auto& f) { return f.frameIndex == 9; });
+        ASSERT_NE(last, frames.end()) << "the last frame was never shown";
+        EXPECT_TRUE(last->stored);
+        EXPECT_LT(last->atNs, endNs);
+        // Frame 9 is due 8 frame durations x factor after frame 1.
+        const double dueNs = 8 * 100e6 * PlayClock::Factor(speed);
+        EXPECT_GT(double(last->atNs - firstNs), dueNs * 0.8) << "shown before it was due";
+    }
+}
+
 TEST(PlaybackTest, OddFrameRatesPlayOrEndCleanly)
 {
     struct Case {
