@@ -184,6 +184,8 @@ struct RunResult {
     // when the run is shorter.
     double firstCpuPerFrame = 0;
     double laterCpuPerFrame = 0;
+    double firstPlayPerFrame = 0;  // the play thread's part of them
+    double laterPlayPerFrame = 0;
     TraceSnapshot traces{};
     // A/V offset per second (ms), normal speed only.
     std::vector<double> offsets;
@@ -290,6 +292,14 @@ RunResult PlayThrough(MediaPlayCtrl& player, BenchNotifyTarget& notify, BenchPre
         if (first > 0 && later > 0) {
             r.firstCpuPerFrame = (cpuAtFirst.load() - cpu0) / first;
             r.laterCpuPerFrame = (cpu1 - cpuAtFirst.load()) / later;
+            // One play thread for the run: its CPU at the last picture of
+            // the first 20 s and at the last one.
+            const auto& a = run[static_cast<size_t>(first - 1)];
+            const auto& b = run.back();
+            if (a.thread == b.thread && run.front().thread == b.thread) {
+                r.firstPlayPerFrame = Ms(a.threadCpuNs - run.front().threadCpuNs) / first;
+                r.laterPlayPerFrame = Ms(b.threadCpuNs - a.threadCpuNs) / later;
+            }
         }
     }
 
@@ -448,6 +458,9 @@ void PrintRun(const char* name, const RunResult& r)
     if (r.firstCpuPerFrame > 0 && r.laterCpuPerFrame > 0)
         std::printf("  process CPU per presented frame, first 20 s / after %.2f / %.2f ms  (ratio %.2f)\n",
                     r.firstCpuPerFrame, r.laterCpuPerFrame, r.firstCpuPerFrame / r.laterCpuPerFrame);
+    if (r.firstPlayPerFrame > 0 && r.laterPlayPerFrame > 0)
+        std::printf("    of which the play thread                       %.2f / %.2f ms\n", r.firstPlayPerFrame,
+                    r.laterPlayPerFrame);
     if (!r.missing.empty() && r.missing.size() <= 12) {
         std::printf("  frames never presented:");
         for (int g : r.missing) std::printf(" %d", g);

@@ -3,6 +3,8 @@
 // named steps each; their state is a struct on their own thread's stack.
 #include "engine/PlayCtrl.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
 #include <chrono>
@@ -12,6 +14,11 @@
 #include "engine/PlayClock.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
+
+void PlayCtrl::WindowRelease::operator()(uint8_t* window) const
+{
+    if (window) munmap(window, bytes);
+}
 
 PlayCtrl::PlayCtrl() { Construct(); }
 
@@ -23,7 +30,12 @@ PlayCtrl::PlayCtrl(uint32_t videoWindowSize) : m_videoWindowSize(std::max(videoW
 void PlayCtrl::Construct()
 {
     // Not zeroed: the windows are written before they are read.
-    m_videoWindow.reset(new (std::nothrow) uint8_t[m_videoWindowSize]);
+    void* video = mmap(nullptr, m_videoWindowSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (video != MAP_FAILED) {
+        madvise(video, m_videoWindowSize, MADV_HUGEPAGE);
+        m_videoWindow =
+            std::unique_ptr<uint8_t[], WindowRelease>(static_cast<uint8_t*>(video), WindowRelease{m_videoWindowSize});
+    }
     m_audioWindow.reset(new (std::nothrow) uint8_t[kAudioWindowSize]);
     if (!m_videoWindow || !m_audioWindow) VTRACE("PlayCtrl::PlayCtrl - data window allocation failed \n");
     m_videoRing.assign(kVideoRingSize, MediaVideoFrame{});

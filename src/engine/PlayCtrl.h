@@ -342,7 +342,14 @@ private:
     WrenMutex m_videoLock{""};
     WrenMutex m_codecLock{""};
     uint32_t m_videoWindowSize = kVideoWindowSize;
-    std::unique_ptr<uint8_t[]> m_videoWindow;
+    // The video window is mapped on its own, in large pages where the
+    // system has them: its pages are still touched only as the reader
+    // fills them, with far fewer faults on the first pass.
+    struct WindowRelease {
+        size_t bytes;
+        void operator()(uint8_t* window) const;
+    };
+    std::unique_ptr<uint8_t[], WindowRelease> m_videoWindow;
     std::unique_ptr<uint8_t[]> m_audioWindow;
     uint8_t* m_videoWp = nullptr;  // reader only
     uint8_t* m_audioWp = nullptr;  // reader only
