@@ -10,6 +10,7 @@
 
 #include "ui/DisplayOwner.h"
 #include "ui/GdiDraw.h"
+#include "ui/ShownPictureCounter.h"
 
 CColorCStatic::CColorCStatic(QWidget* parent) : QWidget(parent)
 {
@@ -71,6 +72,7 @@ void CColorCStatic::Present(const velkor::Surface& surface, const velkor::VRect&
         velkor::StretchToBgra(surface, src, local, rotate180, m_back.bits(), m_back.width(), m_back.height(),
                               int(m_back.bytesPerLine()));
     }
+    m_pictureWaiting = true;
     QueueUpdate();
 }
 
@@ -155,6 +157,7 @@ void CColorCStatic::showEvent(QShowEvent* event)
 
 void CColorCStatic::paintEvent(QPaintEvent* event)
 {
+    if (m_pictureWaiting.exchange(false)) ShownPictureCounter::PictureShown();
     QPainter p(this);
     p.fillRect(event->rect(), QColor(velkor::gdi::ColorRefToRgb(m_fillColor)));
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -32,12 +32,12 @@
 #include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/CBitmapSlider.h"
 #include "ui/CGSensor.h"
-#include "ui/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
 #include "ui/CGridCtrl.h"
 #include "ui/CLmSkinButton.h"
 #include "ui/MapPageScheme.h"
-#include "ui/MapSchemeHandler.h"
-#include "ui/MapWebPage.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
 #include "ui/MapWebTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -91,7 +91,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
 
     // The Map button: the map docked beside the view, the grid under it.
     QTest::mouseClick(window->Button(MainCtl::Map), Qt::LeftButton);
-    CGoogleMapDlg* map = window->Panels().MapWindow();
+    auto* map = qobject_cast<CGoogleMapDlg*>(window->Panels().MapWindow());
     ASSERT_NE(map, nullptr);
     ServeStubPage(map);
     int loads = 0;

@@ -23,11 +23,11 @@
 #include "app/QtMainPanels.h"
 #include "engine/EngineMessages.h"
 #include "ui/CGSensor.h"
-#include "ui/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
 #include "ui/CTransStatic.h"
 #include "ui/MapPageScheme.h"
-#include "ui/MapSchemeHandler.h"
-#include "ui/MapWebPage.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
 #include "ui/MapWebTestSupport.h"
 #include "ui/ProfileFile.h"
 
@@ -105,7 +105,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
 
     // The map: made docked beside the view, its page on the stub API.
     controller.OnSkinButton(MainCtl::Map);
-    CGoogleMapDlg* map = panels.MapWindow();
+    auto* map = qobject_cast<CGoogleMapDlg*>(panels.MapWindow());
     ASSERT_NE(map, nullptr);
     ServeStubPage(map);
     int loads = 0;

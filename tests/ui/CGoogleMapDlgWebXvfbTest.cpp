@@ -5,7 +5,7 @@
 // rebuild, and the window's own messages; saves screenshots. Every wait is
 // bounded; a Qt warning or a console error of a page fails the test. Runs
 // with the leak and new/delete size checks off (see tests/CMakeLists.txt).
-#include "ui/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
 
 #include <QCloseEvent>
 #include <QJsonArray>
@@ -33,8 +33,8 @@
 #include "ui/GoogleMapModel.h"
 #include "ui/MapOwner.h"
 #include "ui/MapPageScheme.h"
-#include "ui/MapSchemeHandler.h"
-#include "ui/MapWebPage.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
 
 namespace {
 

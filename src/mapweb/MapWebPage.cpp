@@ -1,5 +1,5 @@
 // The map window's web page.
-#include "ui/MapWebPage.h"
+#include "mapweb/MapWebPage.h"
 
 #include <QWebChannel>
 

@@ -1,5 +1,5 @@
 // The map page's side of the web channel.
-#include "ui/MapPageBridge.h"
+#include "mapweb/MapPageBridge.h"
 
 #include <QWebEnginePage>
 

@@ -1,5 +1,5 @@
 // The map window.
-#include "ui/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -17,10 +17,10 @@
 #include "ui/CDlgDpiLayout.h"
 #include "ui/DlgLayoutMath.h"
 #include "ui/MapOwner.h"
-#include "ui/MapPageBridge.h"
+#include "mapweb/MapPageBridge.h"
 #include "ui/MapPageScheme.h"
-#include "ui/MapSchemeHandler.h"
-#include "ui/MapWebPage.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
 
 namespace {
 

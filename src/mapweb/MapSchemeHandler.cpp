@@ -1,5 +1,5 @@
 // Our map scheme's file server.
-#include "ui/MapSchemeHandler.h"
+#include "mapweb/MapSchemeHandler.h"
 
 #include <QBuffer>
 #include <QDir>
