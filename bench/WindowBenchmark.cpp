@@ -143,6 +143,17 @@ void Kill(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
+// Ends the display server so that it removes its socket and lock file.
+void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int k = 0; k < 100; ++k) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Kill(pid);
+}
+
 bool Exited(pid_t pid)
 {
     int status = 0;
@@ -636,14 +647,14 @@ int main(int argc, char** argv)
                 Run r = isMpv ? (speed ? mpv.Fastest() : mpv.Normal()) : (speed ? player.Fastest() : player.Normal());
                 PrintRun(isMpv ? "mpv" : "player", speed ? "fastest" : "normal", pair, r);
                 if (!r.ok) {
-                    Kill(xvfb);
+                    Stop(xvfb);
                     return 1;
                 }
                 (isMpv ? (speed ? mf : mn) : (speed ? pf : pn)).push_back(r);
             }
         }
     }
-    Kill(xvfb);
+    Stop(xvfb);
 
     // Per pair ratios, then their medians.
     auto ratios = [&](const std::vector<Run>& a, const std::vector<Run>& b,
