@@ -32,12 +32,12 @@
 #include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/widgets/CBitmapSlider.h"
 #include "ui/widgets/CGSensor.h"
-#include "ui/widgets/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
 #include "ui/widgets/CGridCtrl.h"
 #include "ui/widgets/CLmSkinButton.h"
 #include "ui/widgets/MapPageScheme.h"
-#include "ui/widgets/MapSchemeHandler.h"
-#include "ui/widgets/MapWebPage.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
 #include "ui/MapWebTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -91,7 +91,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
 
     // The Map button: the map docked beside the view, the grid under it.
     QTest::mouseClick(window->Button(MainCtl::Map), Qt::LeftButton);
-    CGoogleMapDlg* map = window->Panels().MapWindow();
+    auto* map = qobject_cast<CGoogleMapDlg*>(window->Panels().MapWindow());
     ASSERT_NE(map, nullptr);
     ServeStubPage(map);
     int loads = 0;

@@ -23,11 +23,11 @@
 #include "app/windows/QtMainPanels.h"
 #include "engine/EngineMessages.h"
 #include "ui/widgets/CGSensor.h"
-#include "ui/widgets/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
 #include "ui/widgets/CTransStatic.h"
 #include "ui/widgets/MapPageScheme.h"
-#include "ui/widgets/MapSchemeHandler.h"
-#include "ui/widgets/MapWebPage.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
 #include "ui/MapWebTestSupport.h"
 #include "ui/logic/ProfileFile.h"
 
@@ -105,7 +105,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
 
     // The map: made docked beside the view, its page on the stub API.
     controller.OnSkinButton(MainCtl::Map);
-    CGoogleMapDlg* map = panels.MapWindow();
+    auto* map = qobject_cast<CGoogleMapDlg*>(panels.MapWindow());
     ASSERT_NE(map, nullptr);
     ServeStubPage(map);
     int loads = 0;

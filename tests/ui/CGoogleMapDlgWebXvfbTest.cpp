@@ -5,7 +5,7 @@
 // rebuild, and the window's own messages; saves screenshots. Every wait is
 // bounded; a Qt warning or a console error of a page fails the test. Runs
 // with the leak and new/delete size checks off (see tests/CMakeLists.txt).
-#include "ui/widgets/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
 
 #include <QCloseEvent>
 #include <QJsonArray>
@@ -33,8 +33,8 @@
 #include "ui/logic/GoogleMapModel.h"
 #include "ui/logic/MapOwner.h"
 #include "ui/widgets/MapPageScheme.h"
-#include "ui/widgets/MapSchemeHandler.h"
-#include "ui/widgets/MapWebPage.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
 
 namespace {
 

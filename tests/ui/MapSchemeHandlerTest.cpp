@@ -1,7 +1,7 @@
 // What our map scheme serves: the pages from the resources with their
 // script addresses filled in and escaped, files of a host's folder and
 // nothing outside it; and which script addresses the settings let through.
-#include "ui/widgets/MapSchemeHandler.h"
+#include "mapweb/MapSchemeHandler.h"
 
 #include <QDir>
 #include <QFile>

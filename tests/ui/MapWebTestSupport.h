@@ -18,17 +18,18 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/widgets/CGoogleMapDlg.h"
+#include "mapweb/CGoogleMapDlg.h"
+#include "mapweb/MapSchemeHandler.h"
+#include "mapweb/MapWebPage.h"
+#include "mapweb/MapWindowLibrary.h"
 #include "ui/widgets/MapPageScheme.h"
 #include "ui/widgets/MapPageSettings.h"
-#include "ui/widgets/MapSchemeHandler.h"
-#include "ui/widgets/MapWebPage.h"
 
 namespace mapwebtest {
 
-// The scheme must be known before the application object exists.
+// The scheme must be known before the first web profile.
 const bool g_schemeRegistered = [] {
-    MapPageScheme::Register();
+    MapWindowLibrary::RegisterScheme();
     return true;
 }();
 

@@ -79,6 +79,13 @@ void MainController::ShowBox(int text, int caption, MainView::Icon icon)
 
 bool MainController::OnInitDialog()
 {
+    if (!SetUpWindow()) return false;
+    OpenCardAtStart();
+    return true;
+}
+
+bool MainController::SetUpWindow()
+{
     // Skin, window menu and icons are the window's (steps 1 to 3).
     LoadLanguageId();
     // The operating-system checks: the Linux layer reports version 6.2, so
@@ -135,10 +142,13 @@ bool MainController::OnInitDialog()
     m_view.FocusControl(MainCtl::Open);
     m_bKeepRatio = 1;
     m_nColorAdjust[0] = m_nColorAdjust[1] = m_nColorAdjust[2] = 0;
+    return true;
+}
 
+void MainController::OpenCardAtStart()
+{
     AutoOpenCard();
     m_view.FocusControl(MainCtl::List);
-    return true;
 }
 
 void MainController::AutoOpenCard()

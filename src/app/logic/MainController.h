@@ -50,8 +50,14 @@ public:
     // Set-up and shut-down. OnInitDialog answers false when a settings write
     // failed and the dialog was ended. WriteBackSettings is the destructor's
     // part: the window calls it once after the dialog has ended, while the
-    // application still lives (it may show boxes).
+    // application still lives (it may show boxes). OnInitDialog is
+    // SetUpWindow and then, when that answers true, OpenCardAtStart (the
+    // automatic opening of the first card and the list's focus), which the
+    // window runs once it has been drawn, so that a slow listing does not
+    // keep it from appearing.
     bool OnInitDialog();
+    bool SetUpWindow();
+    void OpenCardAtStart();
     void OnDestroy();
     void WriteBackSettings();
 

@@ -1,7 +1,9 @@
 // The player's program: the card volume and the audio output built first
 // (so that exit destroys the audio output first), the user's language, the
 // main window run modally and deleted while the application still lives
-// (its destructor writes the settings and may show boxes).
+// (its destructor writes the settings and may show boxes). The map's web
+// engine and OpenGL are brought up when the map is first opened
+// (MapWindowLoader).
 #include <QApplication>
 
 #include <clocale>
@@ -18,9 +20,6 @@ int main(int argc, char** argv)
 {
     ZT_CreateProcessObjects();
     SetUiLangId(UserLanguage::Default());
-    // The map window's web view: its scheme and shared contexts come first.
-    MapPageScheme::Register();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Qt set the locale from the environment; numbers keep their point.
     std::setlocale(LC_NUMERIC, "C");

@@ -306,10 +306,11 @@ void CZTPLAYDlg::showEvent(QShowEvent* event)
     if (m_initialised) return;
     m_initialised = true;
     InitWindow();
-    const bool running = m_controller->OnInitDialog();
+    const bool running = m_controller->SetUpWindow();
     if (running) {
         if (QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->geometry().center() - QRect(QPoint(0, 0), frameGeometry().size()).center());
+        m_cardOpenPending = true;
     }
     m_dpiLayout.Restore();
 }
@@ -346,7 +347,20 @@ bool CZTPLAYDlg::event(QEvent* event)
 }
 
 // The skin, then the labels the panels paint on it.
-void CZTPLAYDlg::paintEvent(QPaintEvent* event) { CLmSkinDialog::paintEvent(event); }
+void CZTPLAYDlg::paintEvent(QPaintEvent* event)
+{
+    CLmSkinDialog::paintEvent(event);
+    // The automatic opening of the first card runs once the window has been
+    // drawn (after this paint reaches the screen).
+    if (!m_cardOpenPending) return;
+    m_cardOpenPending = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_destroyed) m_controller->OpenCardAtStart();
+        },
+        Qt::QueuedConnection);
+}
 
 void CZTPLAYDlg::keyPressEvent(QKeyEvent* event)
 {

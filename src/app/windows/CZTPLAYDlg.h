@@ -267,6 +267,8 @@ private:
     std::map<int, std::unique_ptr<QtLayoutButton<CLmSkinButton>>> m_buttonWindows;
 
     bool m_initialised = false;
+    // Set up, the first card not yet opened (OpenCardAtStart after the first paint).
+    bool m_cardOpenPending = false;
     bool m_layoutBuilt = false;
     bool m_destroyed = false;
 

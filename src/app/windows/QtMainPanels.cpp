@@ -15,10 +15,11 @@
 #include "app/windows/QtGpsInfoLabels.h"
 #include "app/windows/QtLayoutGeometry.h"
 #include "ui/widgets/CGSensor.h"
-#include "ui/widgets/CGoogleMapDlg.h"
+#include "app/windows/MapWindowLoader.h"
 #include "ui/widgets/CTransStatic.h"
-#include "ui/widgets/ControlTextFit.h"
 #include "ui/logic/ProfileFile.h"
+#include "mapweb/CGoogleMapDlg.h"
+#include "ui/widgets/ControlTextFit.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ LayoutSize QtMainPanels::ScreenSize() const { return QtLayoutGeometry::PrimarySc
 void QtMainPanels::CreateMapWindow(int option, int page)
 {
     if (m_map) return;
-    m_map = new CGoogleMapDlg(m_window, this, option, page, CurrentMapSettings());
+    ::MapWindow* map = MapWindowLoader::Create(m_window, this, option, page, CurrentMapSettings());
+    if (!map) return;
+    m_mapApi = map;
+    m_map = map->Dialog();
     // The layout gives the window its size, docked or floating.
     m_map->setMinimumSize(0, 0);
     m_map->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -104,32 +108,32 @@ void QtMainPanels::DestroyMapWindow()
 
 void QtMainPanels::MapUpdatePosition(const _GpsValEntry& fix, int showInfo)
 {
-    if (m_map) m_map->UpdatePosition(fix, showInfo);
+    if (m_map) m_mapApi->UpdatePosition(fix, showInfo);
 }
 
 void QtMainPanels::MapCallScript(const std::string& function)
 {
-    if (m_map) m_map->CallJScript(QString::fromStdString(function));
+    if (m_map) m_mapApi->CallJScript(QString::fromStdString(function));
 }
 
 void QtMainPanels::MapStatusReady()
 {
-    if (m_map) m_map->SetStatusReady();
+    if (m_map) m_mapApi->SetStatusReady();
 }
 
 void QtMainPanels::MapStatusMark()
 {
-    if (m_map) m_map->SetStatusMark();
+    if (m_map) m_mapApi->SetStatusMark();
 }
 
 void QtMainPanels::MapStatusPause()
 {
-    if (m_map) m_map->SetStatusPause();
+    if (m_map) m_mapApi->SetStatusPause();
 }
 
 void QtMainPanels::MapStatusStop()
 {
-    if (m_map) m_map->SetStatusStop();
+    if (m_map) m_mapApi->SetStatusStop();
 }
 
 void QtMainPanels::MapHideAndShow()

@@ -1,6 +1,6 @@
 // The map and G-sensor panels on Qt: the panel side of the main window that
 // MainPanels drives (MainPanelView) and the map window's owner (MapOwner).
-// It makes the map window (CGoogleMapDlg) and the G-sensor graph (CGSensor)
+// It makes the map window (through MapWindowLoader) and the G-sensor graph (CGSensor)
 // with the main window as parent, docks and floats them through the main
 // window's layout (when the window has one; else by itself), keeps the GPS
 // area's statics (CTransStatic) and paints its value texts
@@ -16,6 +16,7 @@
 // controller queued, as the docked one's message is.
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
@@ -30,10 +31,11 @@
 #include "app/logic/RouteNetworkProbe.h"
 #include "app/logic/StructUiSet.h"
 #include "ui/widgets/CGSensor.h"
-#include "ui/widgets/CGoogleMapDlg.h"
 #include "ui/widgets/CTransStatic.h"
 #include "ui/logic/MapOwner.h"
 #include "ui/widgets/MapPageSettings.h"
+#include "ui/widgets/MapWindow.h"
+#include "mapweb/CGoogleMapDlg.h"
 
 class CObjLayoutBase;
 class LayoutOwner;
@@ -73,7 +75,7 @@ public:
     LayoutWindow* LayoutGSensorWindow();
 
     // What tests and the window read.
-    CGoogleMapDlg* MapWindow() const { return m_map.data(); }
+    QDialog* MapWindow() const { return m_map.data(); }
     CGSensor* GSensorWindow() const { return m_gsensor.data(); }
     CTransStatic* GpsItemWidget(GpsItem item) const;
     QtGpsInfoLabels* GpsLabels() const { return m_labels.data(); }
@@ -134,7 +136,10 @@ private:
     const ProfileFile& m_settings;
     LayoutOwner* m_layoutOwner;
     QtLayoutWindow m_self;
-    QPointer<CGoogleMapDlg> m_map;
+    // The map window: the dialog, and the same object as the main window
+    // calls it (valid while m_map is not null).
+    QPointer<QDialog> m_map;
+    ::MapWindow* m_mapApi = nullptr;
     QPointer<CGSensor> m_gsensor;
     // The graph as the event filter compares it (also while it is destroyed).
     QPointer<QObject> m_gsensorObject;

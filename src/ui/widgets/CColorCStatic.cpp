@@ -11,6 +11,7 @@
 
 #include "ui/logic/DisplayOwner.h"
 #include "ui/widgets/GdiDraw.h"
+#include "ui/logic/ShownPictureCounter.h"
 
 CColorCStatic::CColorCStatic(QWidget* parent) : QWidget(parent)
 {
@@ -67,6 +68,7 @@ void CColorCStatic::Present(const velkor::Surface& surface, const velkor::VRect&
         std::lock_guard<std::mutex> lock(m_mutex);
         m_picture.Present(surface, src, LocalRect(dst), rotate180);
     }
+    m_pictureWaiting = true;
     QueueUpdate();
 }
 
@@ -171,6 +173,7 @@ void CColorCStatic::showEvent(QShowEvent* event)
 
 void CColorCStatic::paintEvent(QPaintEvent* event)
 {
+    if (m_pictureWaiting.exchange(false)) ShownPictureCounter::PictureShown();
     QPainter p(this);
     const QRect area = event->rect();
     std::lock_guard<std::mutex> lock(m_mutex);

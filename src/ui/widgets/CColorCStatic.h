@@ -104,4 +104,6 @@ private:
     velkor::VSize m_screen;
     bool m_fullScreenShared = false;
     std::atomic<bool> m_updateQueued{false};
+    // A presented picture not yet painted (for ShownPictureCounter).
+    std::atomic<bool> m_pictureWaiting{false};
 };

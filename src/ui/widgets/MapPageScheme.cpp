@@ -1,21 +1,8 @@
 // The map pages' URL scheme.
 #include "ui/widgets/MapPageScheme.h"
 
-#include <QWebEngineUrlScheme>
-
 QString MapPageScheme::Name() { return QStringLiteral("velkor-map"); }
 QString MapPageScheme::PagesHost() { return QStringLiteral("pages"); }
-
-void MapPageScheme::Register()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    QWebEngineUrlScheme scheme(Name().toLatin1());
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
 
 QUrl MapPageScheme::PageUrl(int mapKind)
 {

@@ -1,9 +1,9 @@
-// The program's own URL scheme for the map pages ("velkor-map"): its
-// registration, which must happen before the application object exists, and
-// the addresses of the two map pages. A page counts as one of ours only on
+// The program's own URL scheme for the map pages ("velkor-map") and the
+// addresses of the two map pages (the map library registers the scheme with
+// the web engine, MapWindowLibrary). A page counts as one of ours only on
 // the pages host of this scheme; every other address (another host of the
-// scheme, another scheme) is a foreign page that gets no bridge. Stateless
-// apart from the one registration; UI thread.
+// scheme, another scheme) is a foreign page that gets no bridge. Stateless;
+// UI thread.
 #pragma once
 
 #include <QString>
@@ -13,9 +13,6 @@ class MapPageScheme {
 public:
     static QString Name();       // "velkor-map"
     static QString PagesHost();  // "pages"
-    // Registers the scheme (secure, CORS-enabled, not local, so its pages may
-    // load the online map services); call once before QApplication.
-    static void Register();
     // The page of a map kind: 0 the first service's page, else the second's.
     static QUrl PageUrl(int mapKind);
     // True for an address on the pages host of our scheme.

@@ -6,6 +6,10 @@
 // program through MapPageBridge on a web channel that is attached only
 // while an address of our pages is shown.
 //
+// It lives in the map library (libvelkor_mapweb.so), which the program
+// loads when the map is first opened (MapWindowLoader); the main window
+// holds it as a MapWindow.
+//
 // UI thread only. The owner (the main window) creates it, keeps it, and
 // deletes it; the owner, its records and its GPS reader outlive it. Calls to
 // the owner are queued (posted to the parent widget), since the owner's
@@ -23,10 +27,18 @@
 #include <vector>
 
 #include "engine/GpsValEntry.h"
+<<<<<<<<HEAD : src / ui / widgets / CGoogleMapDlg.h
 #include "ui/logic/GoogleMapModel.h"
 #include "ui/widgets/MapPageSettings.h"
+        == == == ==
+#include "ui/logic/GoogleMapModel.h"
+#include "ui/widgets/MapPageSettings.h"
+#include "ui/widgets/MapWindow.h"
+        >>>>>>>> winbench : src /
+                            mapweb /
+                            CGoogleMapDlg.h
 
-class MapOwner;
+                            class MapOwner;
 class MapPageBridge;
 class MapSchemeHandler;
 class MapWebPage;
@@ -34,14 +46,12 @@ class QWebChannel;
 class QWebEngineProfile;
 class QWebEngineView;
 
-class CGoogleMapDlg : public QDialog {
+class CGoogleMapDlg : public QDialog, public MapWindow {
     Q_OBJECT
 public:
     static constexpr int IDD = 165;             // dialog id; the wParam of its WM_DOCK_CHILD
     static constexpr int kTemplateWidth = 316;  // dialog units
     static constexpr int kTemplateHeight = 185;
-
-    enum class UpdateResult { Updated, PageLost };
 
     // option is not used; mapKind 0 shows the first service's page, any
     // other value the second's.
@@ -51,20 +61,22 @@ public:
     // The client size: 316 x 185 dialog units of the 8-point dialog font.
     static QSize TemplateClientSize();
 
+    QDialog* Dialog() override { return this; }
+
     // Status operations: set the status word and push the values.
-    void SetStatusReady();
-    void SetStatusPause();
-    void SetStatusStop();
-    void SetStatusMark();
+    void SetStatusReady() override;
+    void SetStatusPause() override;
+    void SetStatusStop() override;
+    void SetStatusMark() override;
 
     // A position update. When the page was navigated away or lost it changes
     // nothing, answers PageLost and asks the owner (once, queued) to rebuild
     // the map window.
-    UpdateResult UpdatePosition(_GpsValEntry fix, int showInfo);
+    UpdateResult UpdatePosition(_GpsValEntry fix, int showInfo) override;
 
     // Pushes the current group's track, then calls the page's function of
     // that name with "5+Math.sin(9)"; a page without it is left alone.
-    void CallJScript(const QString& name);
+    void CallJScript(const QString& name) override;
 
     // Asks the owner to close the map window (its operation with mode 0).
     virtual void CloseMap();

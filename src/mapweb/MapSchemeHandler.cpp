@@ -1,5 +1,11 @@
 // Our map scheme's file server.
-#include "ui/widgets/MapSchemeHandler.h"
+<<<<<<<<HEAD : src / ui / widgets / MapSchemeHandler.cpp
+#include "mapweb/MapSchemeHandler.h"
+        == == == ==
+#include "mapweb/MapSchemeHandler.h"
+        >>>>>>>> winbench : src /
+                            mapweb /
+                            MapSchemeHandler.cpp
 
 #include <QBuffer>
 #include <QDir>
@@ -7,7 +13,11 @@
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
 
-static void InitMapPageResources() { Q_INIT_RESOURCE(MapPages); }
+                            static void
+                            InitMapPageResources()
+{
+    Q_INIT_RESOURCE(MapPages);
+}
 
 namespace {
 
