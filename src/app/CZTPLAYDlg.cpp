@@ -20,6 +20,7 @@
 
 #include <ctime>
 
+#include "app/BackupFolderOwner.h"
 #include "app/CAboutDlg.h"
 #include "app/MainDlgTemplate.h"
 #include "app/MainIds.h"
@@ -532,6 +533,9 @@ bool CZTPLAYDlg::RunSourceDialog()
     CSourcegetDlg dialog(*m_controller, m_engine, m_services.Drives(), m_settings, this);
     return dialog.exec() == QDialog::Accepted;
 }
+
+// The ToolBox has stored a new backup folder in the window's settings file.
+void CZTPLAYDlg::CheckBackupFolder() { BackupFolderOwner::RefreshBackupFolder(*m_controller, m_settings); }
 
 bool CZTPLAYDlg::RunToolBox()
 {

@@ -25,7 +25,7 @@
 #include "app/CZTPLAYDlg.h"
 #include "app/MainIds.h"
 #include "common/UiText.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/CColorAdjustDlg.h"
 #include "ui/CColorCStatic.h"
 #include "ui/CFormatDlg.h"
