@@ -5,6 +5,12 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 ./scripts/install-deps.sh
 
+# The code style first: a file that differs from clang-format stops the run.
+if ! ./scripts/format.sh --check; then
+  echo "test.sh: the files above differ from scripts/format.sh; run it and build again" >&2
+  exit 1
+fi
+
 BUILD_DIR=${BUILD_DIR:-build-test}
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DVELKOR_SANITIZE=ON -DVELKOR_TESTS=ON >/dev/null

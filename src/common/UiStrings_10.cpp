@@ -67,7 +67,7 @@ constexpr UiStringEntry kTexts[] = {
     {311, "¿Está seguro de que desea cargar el firmware en la tarjeta SD?"},
     {312, "¡¡Carga del firmware finalizada!!"},
     {313, "¡¡Este archivo no es válido!!"},
-    {314, "Asegúrese de que su disco sea %c:\\ ."},
+    {314, "Asegúrese de que su disco sea %c:\\\\ ."},
     {315, "¡¡Error al asignar memoria!!"},
     {316, "¡¡Contraseña configurada!!"},
     {317, "¡¡Introduzca la nueva contraseña y confírmela!!"},

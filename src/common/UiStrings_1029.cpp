@@ -67,7 +67,7 @@ constexpr UiStringEntry kTexts[] = {
     {311, "Opravdu chcete nahrát firmware na SD kartu?"},
     {312, "Nahrávání firmwaru dokončeno !!"},
     {313, "Toto není platný soubor !!"},
-    {314, "Ujistěte se, že váš disk je %c:\\ ."},
+    {314, "Ujistěte se, že váš disk je %c:\\\\ ."},
     {315, "Přidělení paměti se nezdařilo !!"},
     {316, "Nastavení hesla dokončeno !!"},
     {317, "Zadejte prosím nové heslo a potvrďte ho !!"},

@@ -67,7 +67,7 @@ constexpr UiStringEntry kTexts[] = {
     {311, "Möchten Sie die Firmware wirklich auf die SD-Karte hochladen?"},
     {312, "Firmware-Upload abgeschlossen !!"},
     {313, "Dies ist keine gültige Datei !!"},
-    {314, "Bitte stellen Sie sicher, dass Ihr Datenträger %c:\\ ist."},
+    {314, "Bitte stellen Sie sicher, dass Ihr Datenträger %c:\\\\ ist."},
     {315, "Speicherzuweisung fehlgeschlagen !!"},
     {316, "Passworteinstellung abgeschlossen !!"},
     {317, "Bitte geben Sie das neue Passwort ein und bestätigen Sie es !!"},

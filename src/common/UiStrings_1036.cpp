@@ -67,7 +67,7 @@ constexpr UiStringEntry kTexts[] = {
     {311, "Voulez-vous vraiment charger le micrologiciel sur la carte SD ?"},
     {312, "Chargement du micrologiciel terminé !!"},
     {313, "Ce fichier n'est pas valide !!"},
-    {314, "Vérifiez que votre disque est bien %c:\\ ."},
+    {314, "Vérifiez que votre disque est bien %c:\\\\ ."},
     {315, "Échec de l'allocation mémoire !!"},
     {316, "Mot de passe défini !!"},
     {317, "Veuillez saisir le nouveau mot de passe et le confirmer !!"},

@@ -67,7 +67,7 @@ constexpr UiStringEntry kTexts[] = {
     {311, "Czy na pewno chcesz przesłać oprogramowanie sprzętowe na kartę SD?"},
     {312, "Przesyłanie oprogramowania sprzętowego zakończone !!"},
     {313, "To nie jest prawidłowy plik !!"},
-    {314, "Upewnij się, że Twój dysk to %c:\\ ."},
+    {314, "Upewnij się, że Twój dysk to %c:\\\\ ."},
     {315, "Przydzielenie pamięci nie powiodło się !!"},
     {316, "Ustawianie hasła zakończone !!"},
     {317, "Wprowadź nowe hasło i potwierdź je !!"},

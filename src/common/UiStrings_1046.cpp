@@ -67,7 +67,7 @@ constexpr UiStringEntry kTexts[] = {
     {311, "Tem certeza de que deseja enviar o firmware para o cartão SD?"},
     {312, "Envio do firmware concluído !!"},
     {313, "Este não é um arquivo válido !!"},
-    {314, "Verifique se o seu disco é %c:\\ ."},
+    {314, "Verifique se o seu disco é %c:\\\\ ."},
     {315, "Falha na alocação de memória !!"},
     {316, "Senha definida com sucesso !!"},
     {317, "Digite a nova senha e confirme-a !!"},

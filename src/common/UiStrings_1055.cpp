@@ -67,7 +67,7 @@ constexpr UiStringEntry kTexts[] = {
     {311, "Donanım yazılımını SD karta yüklemek istediğinizden emin misiniz?"},
     {312, "Donanım yazılımı yükleme tamamlandı !!"},
     {313, "Bu geçerli bir dosya değil !!"},
-    {314, "Lütfen diskinizin %c:\\ olduğundan emin olun ."},
+    {314, "Lütfen diskinizin %c:\\\\ olduğundan emin olun ."},
     {315, "Bellek ayırma başarısız oldu !!"},
     {316, "Parola ayarı tamamlandı !!"},
     {317, "Lütfen yeni parolayı girin ve onaylayın !!"},

@@ -5,13 +5,20 @@
 // picture on their first move; the Map button's reach check (3 s against a
 // port that never answers) leaves the window painting, a second press
 // meanwhile does nothing, and Exit ends the program meanwhile; a card whose image goes away while it is open
-// leaves the G-sensor graph without readout. The screenshots are kept.
+// leaves the G-sensor graph without readout; the backup folder chosen in the
+// ToolBox's folder browser becomes the window's, and the next Save writes
+// there. The screenshots are kept.
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +34,7 @@
 #include "ui/widgets/CGSensor.h"
 #include "ui/logic/FormatDlgIds.h"
 #include "ui/widgets/MapPageSettings.h"
+#include "ui/logic/ProfileFile.h"
 
 using namespace main_window_xvfb;
 
@@ -136,6 +144,51 @@ private:
 
 class ToolWindowsXvfb : public MainWindowXvfb {};
 
+// The folder browser's answer by a real click on its Choose button, with the
+// folder set in it; false when no browser is open.
+bool ChooseFolder(QFileDialog* browser, const std::string& folder)
+{
+    const QString path = QString::fromStdString(folder);
+    // The folder shown with nothing typed: Choose takes the folder shown.
+    browser->setDirectory(path);
+    if (auto* name = browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+    auto* buttons = browser->findChild<QDialogButtonBox*>();
+    QPushButton* choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (choose == nullptr || !choose->isEnabled()) return false;
+    return xinput::Click(choose->mapToGlobal(choose->rect().center()));
+}
+
+// A window shown on the X display, with a moment for its first paint.
+bool Exposed(QWidget* window)
+{
+    if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return false;
+    QTest::qWait(300);
+    return true;
+}
+
+// A dialog the script failed to answer is closed after a while, so that a
+// fault fails the test instead of hanging it in the dialog's modal loop.
+void CloseForgottenDialogs(QTimer& guard)
+{
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a dialog was left open";
+        for (int i = 0; i < 4; ++i)
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->done(QDialog::Rejected);
+    });
+    guard.start(60000);
+}
+
+// The names in a folder.
+std::vector<std::string> Names(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 TEST_F(ToolWindowsXvfb, ColourWindowOpensInsideTheScreen)
@@ -172,6 +225,8 @@ TEST_F(ToolWindowsXvfb, ColourWindowFollowsALanguageChange)
         toolBox->Logic().OnClose();
     });
     script.start();
+    QTimer guard;
+    CloseForgottenDialogs(guard);
     ASSERT_TRUE(ClickControl(*window, MainCtl::ToolBox));
     EXPECT_TRUE(WaitFor(
         [&] { return closed && qobject_cast<CFormatDlg*>(QApplication::activeModalWidget()) == nullptr; }, 20000));
@@ -349,4 +404,95 @@ TEST_F(ToolWindowsXvfb, LostCardLeavesTheGSensorGraphWithoutReadout)
     EXPECT_EQ(graph->DrawnCount(), 0);
     EXPECT_TRUE(WaitFor([&] { return textPixels() == 0; }, 3000)) << "the readout band still shows values";
     EXPECT_TRUE(GrabScreen().save(Artifact("GSensorAfterTheCardWent.png")));
+}
+
+// The ToolBox's Select button (hidden in the shipped ToolBox, shown and
+// placed here) runs the folder browser; the folder chosen there is the
+// window's backup folder at once, and the next Save, whose browser starts
+// at it, writes its group there.
+TEST_F(ToolWindowsXvfb, TheToolBoxBackupFolderIsUsedByTheNextSave)
+{
+    MakeCard();
+    UseCard();
+    const std::filesystem::path oldFolder = dir / "old", newFolder = dir / "new";
+    std::filesystem::create_directories(oldFolder);
+    std::filesystem::create_directories(newFolder);
+    std::ofstream(SettingsPath()) << "[FolderPath]\nPath=" << oldFolder.string() << "/\n";
+    Open(std::make_unique<BoxWindow>(SettingsPath()));
+    ASSERT_EQ(window->Controller().m_strBackupFolder, oldFolder.string() + "/");
+
+    // Each step's click is sent from a timer of its own, so that the script
+    // keeps running in the modal loops the clicks open.
+    enum class Step { ToolBox, Browser, Closing, Done } step = Step::ToolBox;
+    QString startedAt;
+    QTimer script;
+    script.setInterval(50);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (step == Step::ToolBox) {
+            auto* toolBox = qobject_cast<CFormatDlg*>(modal);
+            if (toolBox == nullptr || !toolBox->isVisible()) return;
+            QWidget* select = toolBox->Control(FormatDlgId::kBackupSelect);
+            select->move(540, 250);
+            select->show();
+            select->raise();
+            step = Step::Browser;
+            QTimer::singleShot(0,
+                               [select] { EXPECT_TRUE(xinput::Click(select->mapToGlobal(select->rect().center()))); });
+        } else if (step == Step::Browser) {
+            auto* browser = qobject_cast<QFileDialog*>(modal);
+            if (browser == nullptr || !Exposed(browser)) return;
+            step = Step::Closing;
+            startedAt = browser->directory().absolutePath();
+            EXPECT_TRUE(GrabScreen().save(Artifact("ToolBoxBackupFolderBrowser.png")));
+            QTimer::singleShot(0, [browser, &newFolder] { EXPECT_TRUE(ChooseFolder(browser, newFolder.string())); });
+        } else if (step == Step::Closing) {
+            // Once the choice is stored, the button's handler has ended.
+            auto* toolBox = qobject_cast<CFormatDlg*>(modal);
+            if (toolBox == nullptr || !std::filesystem::exists(SettingsPath())) return;
+            if (ProfileFile(SettingsPath()).GetString("FolderPath", "Path", "") != newFolder.string() + "/") return;
+            step = Step::Done;
+            toolBox->Logic().OnClose();
+        }
+    });
+    script.start();
+    QTimer guard;
+    CloseForgottenDialogs(guard);
+    ASSERT_TRUE(ClickControl(*window, MainCtl::ToolBox));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            // The main window itself runs as a window-modal dialog.
+            QWidget* modal = QApplication::activeModalWidget();
+            return step == Step::Done && (modal == nullptr || modal == window.get());
+        },
+        20000));
+    script.stop();
+    ASSERT_EQ(step, Step::Done) << "the browser never came";
+    EXPECT_EQ(startedAt, QString::fromStdString(oldFolder.string()));
+    EXPECT_EQ(ProfileFile(SettingsPath()).GetString("FolderPath", "Path", ""), newFolder.string() + "/");
+    EXPECT_EQ(window->Controller().m_strBackupFolder, newFolder.string() + "/") << "the window kept its old folder";
+
+    // The next Save, with the first group checked: its browser starts at the
+    // new folder and is answered as it stands.
+    window->SetListRowChecked(0, true);
+    QString saveStartedAt;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (browser == nullptr || !Exposed(browser) || !saveStartedAt.isEmpty()) return;
+        saveStartedAt = browser->directory().absolutePath();
+        QTimer::singleShot(
+            0, [browser, folder = saveStartedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
+    });
+    answer.start();
+    ASSERT_TRUE(ClickControl(*window, MainCtl::Save));
+    EXPECT_TRUE(WaitFor([&] { return !saveStartedAt.isEmpty(); }, 10000)) << "Save opened no browser";
+    answer.stop();
+    EXPECT_EQ(saveStartedAt, QString::fromStdString(newFolder.string()));
+    EXPECT_TRUE(WaitFor([&] { return window->Controller().m_bJobRunning == 0 && !Names(newFolder).empty(); }, 30000))
+        << "the save wrote nothing to the new folder";
+    for (const std::string& name : Names(newFolder)) EXPECT_EQ(name.rfind("G", 0), 0u) << name;
+    EXPECT_TRUE(Names(oldFolder).empty());
+    EXPECT_TRUE(GrabScreen().save(Artifact("SavedToTheToolBoxFolder.png")));
 }

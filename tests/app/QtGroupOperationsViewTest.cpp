@@ -71,7 +71,8 @@ TEST(QtGroupOperationsViewTest, RowsAndProgressOnTheWindowsControls)
 }
 
 // The backup-folder browser stores the chosen folder in the settings file
-// the window was given, where the group jobs look for it.
+// the window was given, where the group jobs look for it, and the window's
+// folder is read back from that file.
 TEST(QtGroupOperationsViewTest, TheBackupFolderGoesToTheWindowsSettingsFile)
 {
     const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "group-view-backup";
@@ -101,4 +102,5 @@ TEST(QtGroupOperationsViewTest, TheBackupFolderGoesToTheWindowsSettingsFile)
     ui.SelectBackupFolder();
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(ProfileFile(ini).GetString("FolderPath", "Path", ""), dir.string() + "/");
+    EXPECT_EQ(controller.m_strBackupFolder, dir.string() + "/") << "the window's folder is refreshed from that file";
 }

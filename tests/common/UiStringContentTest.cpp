@@ -80,7 +80,7 @@ const Quoted kQuotedEnglish[] = {
     {311, "Are you sure you want to upload the firmware to the SD card?"},
     {312, "Firmware upload finished !!"},
     {313, "This is not a valid file !!"},
-    {314, "Please make sure your disk is %c:\\ ."},
+    {314, "Please make sure your disk is %c:\\\\ ."},
     {315, "Memory alloc failed !!"},
     {316, "Password setting finished !!"},
     {317, "Please enter the new password and confirm it !!"},

@@ -25,7 +25,7 @@ TEST_F(UiTextTest, LoadsByIdInTheCurrentLanguage)
     EXPECT_EQ(LoadUiString(302), "Disk data error or no video data!!");
     EXPECT_EQ(LoadUiString(353), "Make sure the disk capacity is adequate !!");
     EXPECT_EQ(LoadUiString(411), "&About VelkorPlayer");
-    EXPECT_EQ(LoadUiString(314), "Please make sure your disk is %c:\\ .");
+    EXPECT_EQ(LoadUiString(314), "Please make sure your disk is %c:\\\\ .");
     // Ids no table holds, and numbers outside any id range.
     EXPECT_EQ(LoadUiString(999), "");
     EXPECT_EQ(LoadUiString(0), "");

@@ -201,6 +201,29 @@ TEST_F(ToolBox, FirmwareIsPaddedToWholeSectorsWithBothSums)
     EXPECT_EQ(logic->CardRewritten(), 0);
 }
 
+// The questions before a card is rewritten are plain Yes/No boxes with No
+// as the default and no icon; No stops the operation.
+TEST_F(ToolBox, CardQuestionsHaveNoIcon)
+{
+    struct Case {
+        void (FormatDlgLogic::*button)();
+        int question;
+    };
+    for (const Case& c : {Case{&FormatDlgLogic::OnFormatCard, 308}, Case{&FormatDlgLogic::OnRemoveCardFormat, 325},
+                          Case{&FormatDlgLogic::OnFwUpload, 311}}) {
+        messages.boxes.clear();
+        OpenOnE();
+        messages.answers.push_back(Answer::No);
+        (logic.get()->*c.button)();
+        ASSERT_EQ(messages.boxes.size(), 1u) << c.question;
+        EXPECT_EQ(messages.boxes[0].id, c.question);
+        EXPECT_EQ(messages.boxes[0].icon, Icon::None) << c.question;
+        EXPECT_EQ(messages.boxes[0].buttons, ToolBoxMessages::Buttons::YesNo);
+        EXPECT_FALSE(logic->WorkerRunning());
+        EXPECT_TRUE(engine.Calls().empty());
+    }
+}
+
 TEST_F(ToolBox, FirmwareResultsAndTheToolBoxClosesAfterAny)
 {
     struct Case {
@@ -230,7 +253,7 @@ TEST_F(ToolBox, FirmwareResultsAndTheToolBoxClosesAfterAny)
     messages.boxes.clear();
     engine.uploadResult = -1;
     logic->OnFwUpload125M();
-    EXPECT_EQ(messages.boxes.back().text, "Please make sure your disk is E:\\ .");
+    EXPECT_EQ(messages.boxes.back().text, "Please make sure your disk is E:\\\\ .");
 }
 
 TEST_F(ToolBox, ReadOnlyFirmwareFileUploads)
@@ -434,7 +457,7 @@ TEST_F(ToolBox, FailedSpeedTestNamesTheDrive)
     WaitForWorker();
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].id, 314);
-    EXPECT_EQ(messages.boxes[0].text, "Please make sure your disk is E:\\ .");
+    EXPECT_EQ(messages.boxes[0].text, "Please make sure your disk is E:\\\\ .");
     EXPECT_TRUE(view.windowEnabled);
 }
 
@@ -523,7 +546,7 @@ TEST_F(ToolBox, PasswordChecks)
     engine.checkResult = -1;
     messages.boxes.clear();
     logic->VerifyCardPassword("G:\\", "pw");
-    EXPECT_EQ(messages.boxes[0].text, "Please make sure your disk is G:\\ .");
+    EXPECT_EQ(messages.boxes[0].text, "Please make sure your disk is G:\\\\ .");
     EXPECT_EQ(engine.Calls().back(), "check G:\\ [pw]");
 }
 
@@ -587,7 +610,7 @@ TEST_F(ToolBox, DeviceSettingSendsTheSevenValuesInOrder)
     engine.deviceResult = -1;
     logic->OnDeviceSetting();
     EXPECT_EQ(messages.boxes.back().id, 314);
-    EXPECT_EQ(messages.boxes.back().text, "Please make sure your disk is E:\\ .");
+    EXPECT_EQ(messages.boxes.back().text, "Please make sure your disk is E:\\\\ .");
 }
 
 TEST_F(ToolBox, TimeZoneButtonReportsSuccessWhenTheToolAnswersTheZone)

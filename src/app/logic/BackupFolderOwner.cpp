@@ -4,14 +4,16 @@
 
 #include "app/logic/MainController.h"
 #include "ui/logic/ProfileFile.h"
+#include "ui/logic/SettingsSchema.h"
 
 SourceState& BackupFolderOwner::Source() { return m_controller.m_source; }
 
-void BackupFolderOwner::CheckBackupFolder()
+void BackupFolderOwner::CheckBackupFolder() { RefreshBackupFolder(m_controller, m_settings); }
+
+void BackupFolderOwner::RefreshBackupFolder(MainController& controller, const ProfileFile& settings)
 {
-    ProfileFile settings(ProfileFile::DefaultPath());
-    std::string folder = settings.GetString("FolderPath", "Path", "", 261);
+    std::string folder = settings.GetString(SettingsSchema::kBackupFolder);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) folder.clear();
-    m_controller.m_strBackupFolder = folder;
+    controller.m_strBackupFolder = folder;
 }

@@ -10,13 +10,11 @@
 #include "common/UiText.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
+#include "ui/logic/SettingsSchema.h"
 
 namespace {
 
-constexpr const char* kFolderSection = "FolderPath";
-constexpr const char* kFolderKey = "Path";
-// The key holds at most 260 characters.
-constexpr size_t kFolderBuffer = 261;
+using SettingsSchema::kBackupFolder;
 
 namespace GroupText {
 constexpr int Locked = 174;
@@ -169,7 +167,7 @@ void GroupOperations::SaveOrExport(bool kml)
             m_view.RepaintWindow(true);
             return;
         }
-        m_ctl.m_strBackupFolder = m_settings.GetString(kFolderSection, kFolderKey, "", kFolderBuffer);
+        m_ctl.m_strBackupFolder = m_settings.GetString(kBackupFolder);
         if (!m_services.IsFolder(m_ctl.m_strBackupFolder)) m_ctl.m_strBackupFolder.clear();
         if (m_ctl.m_strBackupFolder.empty() && Get_FolderPath() == 0) {
             if (pausedBefore == 0 && m_ctl.m_bPaused == 1) m_ctl.OnPause();
@@ -496,11 +494,11 @@ void GroupOperations::OnJobNotice(int textId) { Box(textId, 0, MainView::Icon::I
 int GroupOperations::Get_FolderPath()
 {
     std::string& folder = m_ctl.m_strBackupFolder;
-    folder = m_settings.GetString(kFolderSection, kFolderKey, "", kFolderBuffer);
+    folder = m_settings.GetString(kBackupFolder);
     if (folder.empty() || !m_services.IsFolder(folder)) {
         Box(GroupText::ChooseFolder, 0, MainView::Icon::Information);
         m_view.SelectBackupFolder();
-        folder = m_settings.GetString(kFolderSection, kFolderKey, "", kFolderBuffer);
+        folder = m_settings.GetString(kBackupFolder);
     }
     if (folder.empty() || !m_services.IsFolder(folder)) {
         folder.clear();
@@ -512,7 +510,7 @@ int GroupOperations::Get_FolderPath()
         VTRACE("Get_FolderPath() failure GetFileAttributes(APPath) == -1");
         return 0;
     }
-    if (!m_settings.WriteString(kFolderSection, kFolderKey, folder)) {
+    if (!m_settings.WriteString(kBackupFolder, folder)) {
         Box(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
         return 0;
     }

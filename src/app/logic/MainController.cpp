@@ -15,14 +15,12 @@
 #include "engine/GpsValEntry.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
+#include "ui/logic/SettingsSchema.h"
 #include "ui/logic/SourceDriveList.h"
 
 namespace {
 
-constexpr const char* kSystem = "System";
-constexpr const char* kGoogleMap = "GoogleMap";
-constexpr const char* kGSensor = "GSensor";
-constexpr const char* kFolderPath = "FolderPath";
+using namespace SettingsSchema;
 
 // The system the Linux layer reports for the version checks of the set-up.
 constexpr int kOsMajor = 6;
@@ -175,28 +173,25 @@ void MainController::AutoOpenCard()
 
 void MainController::LoadLanguageId()
 {
-    const std::string text = m_settings.GetString(kSystem, "LanguageID", "NULL");
-    if (text != "NULL")
+    const std::string text = m_settings.GetString(kLanguageId);
+    if (text != kLanguageId.defaultValue)
         SetUiLangId(static_cast<uint16_t>(LeadingDecimal(text)));
     else
         SetUiLangId(m_services.UserDefaultLangId());
 }
 
-bool MainController::SaveMapEnable(int value)
-{
-    return m_settings.WriteString(kGoogleMap, "Enable", value != 0 ? "1" : "0");
-}
+bool MainController::SaveMapEnable(int value) { return m_settings.WriteString(kMapEnable, value != 0 ? kOn : kOff); }
 
 bool MainController::SaveGSensorEnable(int value)
 {
-    return m_settings.WriteString(kGSensor, "Enable", value != 0 ? "1" : "0");
+    return m_settings.WriteString(kGSensorEnable, value != 0 ? kOn : kOff);
 }
 
 bool MainController::LoadSettings()
 {
-    const std::string mapEnable = m_settings.GetString(kGoogleMap, "Enable", "");
-    const std::string select = m_settings.GetString(kGoogleMap, "Select", "");
-    const int showInfo = m_settings.GetInt(kGoogleMap, "ShowInfo", 0);
+    const std::string mapEnable = m_settings.GetString(kMapEnable);
+    const std::string select = m_settings.GetString(kMapSelect);
+    const int showInfo = m_settings.GetInt(kMapShowInfo, kMapShowInfoDefault);
 
     // "1" opens the window at start; empty takes the default and anything
     // else turns it off; both are written back.
@@ -216,13 +211,13 @@ bool MainController::LoadSettings()
     if (select == "1") m_nMapSelect = 1;
     m_bMapOn = showInfo;
 
-    const std::string gsEnable = m_settings.GetString(kGSensor, "Enable", "");
+    const std::string gsEnable = m_settings.GetString(kGSensorEnable);
     if (!startFlag(gsEnable, m_bGsensorDef, &MainController::SaveGSensorEnable, &m_bGSensorAtStart)) return false;
 
-    m_strBackupFolder = m_settings.GetString(kFolderPath, "Path", "");
+    m_strBackupFolder = m_settings.GetString(kBackupFolder);
     if (!m_services.IsFolder(m_strBackupFolder)) {
         m_strBackupFolder.clear();
-        m_settings.WriteString(kFolderPath, "Path", "");
+        m_settings.WriteString(kBackupFolder, "");
     }
     return true;
 }
@@ -274,16 +269,16 @@ void MainController::WriteBackSettings()
     auto check = [this](bool written) {
         if (!written) ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
     };
-    check(m_settings.WriteString(kGoogleMap, "Enable", m_view.HasMapWindow() ? "1" : "0"));
+    check(m_settings.WriteString(kMapEnable, m_view.HasMapWindow() ? kOn : kOff));
     if (m_nMapSelect == 0 || m_nMapSelect == 1)
-        check(m_settings.WriteString(kGoogleMap, "Select", m_nMapSelect == 1 ? "1" : "0"));
-    check(m_settings.WriteString(kGSensor, "Enable", m_view.HasGSensorWindow() ? "1" : "0"));
+        check(m_settings.WriteString(kMapSelect, m_nMapSelect == 1 ? kOn : kOff));
+    check(m_settings.WriteString(kGSensorEnable, m_view.HasGSensorWindow() ? kOn : kOff));
     m_view.DestroyPanels();
     if (m_bColorAdjustOpen) {
         m_view.CloseColorAdjust();
         m_bColorAdjustOpen = false;
     }
-    check(m_settings.WriteString(kSystem, "LanguageID", std::to_string(GetUiLangId())));
+    check(m_settings.WriteString(kLanguageId, std::to_string(GetUiLangId())));
 }
 
 // ---------------------------------------------------------------- sources

@@ -20,6 +20,7 @@
 
 #include <ctime>
 
+#include "app/logic/BackupFolderOwner.h"
 #include "app/windows/CAboutDlg.h"
 #include "app/logic/MainDlgTemplate.h"
 #include "app/logic/MainIds.h"
@@ -551,6 +552,9 @@ bool CZTPLAYDlg::RunSourceDialog()
     CSourcegetDlg dialog(*m_controller, m_engine, m_services.Drives(), m_settings, this);
     return dialog.exec() == QDialog::Accepted;
 }
+
+// The ToolBox has stored a new backup folder in the window's settings file.
+void CZTPLAYDlg::CheckBackupFolder() { BackupFolderOwner::RefreshBackupFolder(*m_controller, m_settings); }
 
 bool CZTPLAYDlg::RunToolBox()
 {

@@ -171,7 +171,7 @@ public:
 
     // ToolBoxOwner (Source() also serves the source choice).
     SourceState& Source() override { return m_controller->m_source; }
-    void CheckBackupFolder() override {}
+    void CheckBackupFolder() override;
     int MapPageChoice() const override { return m_controller->m_nMapSelect; }
     void RefreshMapPage(int choice) override { m_controller->Panels().RefreshMapSelect(choice); }
     void ShowGpsInfo(bool show) override { m_controller->Panels().ShowMapInfoArea(show); }

@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+#include <memory>
+
 #include "app/logic/BackupFolderOwner.h"
 #include "app/windows/CBackUpDlg.h"
 #include "app/logic/MainController.h"
@@ -9,6 +11,7 @@
 #include "ui/widgets/CColorListCtrl.h"
 #include "ui/widgets/CFormatDlg.h"
 #include "ui/widgets/CTextProgressCtrl.h"
+#include "ui/logic/ProfileFile.h"
 
 QtGroupOperationsView::QtGroupOperationsView(QWidget* window, MainController& controller,
                                              std::function<QWidget*(int)> control)
@@ -70,9 +73,14 @@ void QtGroupOperationsView::SetProgressPos(int position)
 
 void QtGroupOperationsView::SelectBackupFolder()
 {
-    BackupFolderOwner owner(m_controller);
+    // The browser stores the folder in the window's settings file, and the
+    // window's folder is refreshed from that same file.
+    std::unique_ptr<ProfileFile> fallback;
+    if (m_settings == nullptr) fallback = std::make_unique<ProfileFile>(ProfileFile::DefaultPath());
+    ProfileFile& settings = m_settings ? *m_settings : *fallback;
+    BackupFolderOwner owner(m_controller, settings);
     CFormatDlg::Services services;
-    services.settings = m_settings;
+    services.settings = &settings;
     CFormatDlg toolBox(owner, m_window, services);
     toolBox.SelectBackupFolder();
 }

@@ -10,6 +10,7 @@
 #include "ui/logic/FormatDlgTables.h"
 #include "ui/logic/FormatDlgView.h"
 #include "ui/logic/ProfileFile.h"
+#include "ui/logic/SettingsSchema.h"
 #include "ui/logic/SourceDriveList.h"
 #include "ui/logic/ToolBoxChooser.h"
 #include "ui/logic/ZtEngine.h"
@@ -26,15 +27,11 @@ namespace {
 constexpr uint32_t kBarColor = 0xFF0000;  // red in the low byte: blue
 constexpr int kWindowWidth = 705;
 constexpr int kWindowHeight = 290;
-constexpr size_t kPathBuffer = 261;  // paths of at most 260 characters
 constexpr uint16_t kEnglish = 1033;
 constexpr int kAboutCommand = 16;
 
-constexpr const char* kFolderSection = "FolderPath";
-constexpr const char* kFolderKey = "Path";
-constexpr const char* kMapSection = "GoogleMap";
-constexpr const char* kMapEnableKey = "Enable";
-constexpr const char* kMapShowInfoKey = "ShowInfo";
+// The settings file's keys (FormatDlgId names the controls alike).
+namespace Ini = SettingsSchema;
 
 // The firmware files the three upload buttons offer.
 constexpr const char* kBinFilter = "BIN files(*.bin) (*.bin *.BIN bin);;*.* (*)";
@@ -107,6 +104,12 @@ std::string WithDriveLetter(const std::string& text, const std::string& drive)
     return out;
 }
 
+std::string ResultMessage(const CardToolText& row, const std::string& drive)
+{
+    const std::string text = LoadUiString(row.textId);
+    return row.withDrive ? WithDriveLetter(text, drive) : text;
+}
+
 }  // namespace
 
 FormatDlgLogic::FormatDlgLogic(const Services& services)
@@ -134,9 +137,9 @@ void FormatDlgLogic::ShowText(int textId, const std::string& text, Icon icon)
     m_messages.Show(textId, text, icon, Buttons::Ok);
 }
 
-void FormatDlgLogic::ShowDriveText(int textId, const std::string& drive)
+void FormatDlgLogic::ShowResult(const CardToolText* row, const std::string& drive)
 {
-    ShowText(textId, WithDriveLetter(LoadUiString(textId), drive), Icon::Warning);
+    if (row) ShowText(row->textId, ResultMessage(*row, drive), row->icon);
 }
 
 void FormatDlgLogic::WorkerShow(int textId, const std::string& text, Icon icon)
@@ -276,13 +279,13 @@ void FormatDlgLogic::FillDriveCombo()
 
 void FormatDlgLogic::LoadBackupFolder()
 {
-    m_view->SetControlText(kBackupFolder, m_settings.GetString(kFolderSection, kFolderKey, "", kPathBuffer));
+    m_view->SetControlText(kBackupFolder, m_settings.GetString(Ini::kBackupFolder));
 }
 
 void FormatDlgLogic::LoadMapFlags()
 {
-    m_view->SetChecked(kMapDefaultVisible, m_settings.GetString(kMapSection, kMapEnableKey, "") == "1");
-    m_view->SetChecked(kMapShowInfo, m_settings.GetString(kMapSection, kMapShowInfoKey, "") == "1");
+    m_view->SetChecked(kMapDefaultVisible, m_settings.GetString(Ini::kMapEnable) == Ini::kOn);
+    m_view->SetChecked(kMapShowInfo, m_settings.GetString(Ini::kMapShowInfo) == Ini::kOn);
 }
 
 // --- card operations --------------------------------------------------------
@@ -290,7 +293,7 @@ void FormatDlgLogic::LoadMapFlags()
 bool FormatDlgLogic::SaveMapEnable()
 {
     const bool visible = m_view && m_opened && m_view->IsChecked(kMapDefaultVisible);
-    if (!m_settings.WriteString(kMapSection, kMapEnableKey, visible ? "1" : "0")) {
+    if (!m_settings.WriteString(Ini::kMapEnable, visible ? Ini::kOn : Ini::kOff)) {
         Show(310, Icon::Warning);
         return false;
     }
@@ -335,7 +338,7 @@ void FormatDlgLogic::StartFormat(int question, WorkerBody body, bool moveBar)
     if (m_view->ListSelection(kDriveList) < 0) return;
     m_selectedDrive = m_view->ControlText(kDriveList);
     if (m_selectedDrive.empty()) return;
-    if (Show(question, Icon::Warning, Buttons::YesNo) != Answer::Yes) return;
+    if (Show(question, Icon::None, Buttons::YesNo) != Answer::Yes) return;
     if (moveBar) m_view->SetControlGeometry(kProgress, 195, 242, 200, 20);
     for (int id : kFormatLocked) m_view->EnableControl(id, false);
     m_view->ShowControl(kProgress, true);
@@ -391,8 +394,8 @@ void FormatDlgLogic::SpeedTestThread()
                                               this, &readRate, &writeRate);
     if (result == 0)
         WorkerShow(132, CDiskSystem::FormatSpeedText(readRate, writeRate), Icon::Information);
-    else if (result == -1)
-        WorkerShow(314, WithDriveLetter(LoadUiString(314), m_selectedDrive), Icon::Warning);
+    else if (const CardToolText* row = FindCardToolText(CardTool::SpeedTest, result))
+        WorkerShow(row->textId, ResultMessage(*row, m_selectedDrive), row->icon);
     m_handOff.PostMessage(WM_SPEEDTEST_DONE, m_workerId);
 }
 
@@ -419,7 +422,7 @@ void FormatDlgLogic::UploadFirmware(const char* filter, int slot)
     const std::string drive = m_view->ControlText(kDriveList);
     if (!SaveMapEnable()) return;
     if (drive.empty()) return;
-    if (Show(311, Icon::Warning, Buttons::YesNo) != Answer::Yes) return;
+    if (Show(311, Icon::None, Buttons::YesNo) != Answer::Yes) return;
     std::string path;
     if (!m_chooser.OpenFile(LoadUiString(334), filter, "BIN", &path)) return;
 
@@ -439,25 +442,7 @@ void FormatDlgLogic::UploadFirmware(const char* filter, int slot)
                                                headerValue, checkValue, slot);
     image.clear();
     image.shrink_to_fit();
-    switch (result) {
-    case 0:
-        Show(312, Icon::Information);
-        break;
-    case -7:
-        Show(301, Icon::Error);
-        break;
-    case -6:
-        Show(315, Icon::Error);
-        break;
-    case -5:
-        Show(313, Icon::Warning);
-        break;
-    case -1:
-        ShowDriveText(314, drive);
-        break;
-    default:
-        break;
-    }
+    ShowResult(FindCardToolText(CardTool::FirmwareUpload, result), drive);
     OnClose();
 }
 
@@ -479,23 +464,8 @@ void FormatDlgLogic::OnPasswordSetting()
     if (!SaveMapEnable()) return;
     const int result = m_engine.SetCardPassword(Ctrl(), drive.c_str(), oldPassword.c_str(), newPassword.c_str());
     for (int edit : {kOldPassword, kNewPassword, kConfirmPassword}) m_view->SetControlText(edit, "");
-    switch (result) {
-    case 0:
-        m_view->EnableControl(kOldPassword, !newPassword.empty());
-        Show(316, Icon::Information);
-        break;
-    case -3:
-        Show(320, Icon::Information);
-        break;
-    case -2:
-        Show(318, Icon::Information);
-        break;
-    case -1:
-        ShowDriveText(314, drive);
-        break;
-    default:
-        break;
-    }
+    if (result == 0) m_view->EnableControl(kOldPassword, !newPassword.empty());
+    ShowResult(FindCardToolText(CardTool::PasswordSetting, result), drive);
 }
 
 bool FormatDlgLogic::CheckCardPassword(const std::string& root, const std::string& password)
@@ -506,24 +476,8 @@ bool FormatDlgLogic::CheckCardPassword(const std::string& root, const std::strin
 bool FormatDlgLogic::VerifyCardPassword(const std::string& root, const std::string& password)
 {
     const int result = m_engine.CheckCardPassword(Ctrl(), root.c_str(), password.c_str());
-    switch (result) {
-    case 0:
-        return true;
-    case -13:
-        Show(357, Icon::Warning);
-        break;
-    case -8:
-        Show(332, Icon::Warning);
-        break;
-    case -4:
-        Show(321, Icon::Warning);
-        break;
-    case -1:
-        ShowDriveText(314, root);
-        break;
-    default:
-        break;
-    }
+    if (result == 0) return true;
+    ShowResult(FindCardToolText(CardTool::PasswordCheck, result), root);
     return false;
 }
 
@@ -536,10 +490,7 @@ void FormatDlgLogic::OnDeviceSetting()
                                                    m_view->ListSelection(kFrameRate), m_view->ListSelection(kTvOut),
                                                    m_view->ListSelection(kMicrophone), m_view->SliderPos(kSliderX),
                                                    m_view->SliderPos(kSliderY), m_view->SliderPos(kSliderZ));
-    if (result == 0)
-        Show(309, Icon::Information);
-    else
-        ShowDriveText(314, drive);
+    ShowResult(FindCardToolText(CardTool::CardSetting, result), drive);
 }
 
 void FormatDlgLogic::OnTimeZoneSetting()
@@ -551,10 +502,8 @@ void FormatDlgLogic::OnTimeZoneSetting()
     const int zone = static_cast<int8_t>(row - 12);
     // The tool answers the zone it wrote, or -1 when it cannot reach the
     // card (so a zone of -1 cannot be told from a failure).
-    if (m_engine.WriteTimeSetting(Ctrl(), drive.c_str(), zone) == zone)
-        Show(309, Icon::Information);
-    else
-        ShowDriveText(314, drive);
+    const bool written = m_engine.WriteTimeSetting(Ctrl(), drive.c_str(), zone) == zone;
+    ShowResult(FindCardToolText(CardTool::CardSetting, written ? 0 : -1), drive);
 }
 
 void FormatDlgLogic::OnSliderChanged(int sliderId)
@@ -605,7 +554,7 @@ void FormatDlgLogic::OnAbout() { m_owner.PostSystemCommand(kAboutCommand); }
 
 void FormatDlgLogic::SelectBackupFolder()
 {
-    const std::string stored = m_settings.GetString(kFolderSection, kFolderKey, "", kPathBuffer);
+    const std::string stored = m_settings.GetString(Ini::kBackupFolder);
     std::string path;
     if (!m_chooser.ChooseFolder(LoadUiString(335), stored, &path)) {
         m_owner.Source().m_bFolderChosen = false;
@@ -613,7 +562,7 @@ void FormatDlgLogic::SelectBackupFolder()
     }
     m_owner.Source().m_bFolderChosen = true;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (!m_settings.WriteString(kFolderSection, kFolderKey, path)) {
+    if (!m_settings.WriteString(Ini::kBackupFolder, path)) {
         Show(310, Icon::Warning);
         return;
     }
@@ -634,7 +583,7 @@ void FormatDlgLogic::OnMapDefaultVisible() { SaveMapEnable(); }
 void FormatDlgLogic::OnMapShowInfo()
 {
     const bool show = m_view->IsChecked(kMapShowInfo);
-    if (!m_settings.WriteString(kMapSection, kMapShowInfoKey, show ? "1" : "0")) {
+    if (!m_settings.WriteString(Ini::kMapShowInfo, show ? Ini::kOn : Ini::kOff)) {
         Show(310, Icon::Warning);
         return;
     }

@@ -28,6 +28,7 @@
 #include "common/LanguageTable.h"
 #include "ui/logic/ToolBoxMessages.h"
 
+struct CardToolText;
 class DriveLister;
 class FormatDlgView;
 class ProfileFile;
@@ -112,7 +113,9 @@ private:
     ToolBoxMessages::Answer Show(int textId, ToolBoxMessages::Icon icon,
                                  ToolBoxMessages::Buttons buttons = ToolBoxMessages::Buttons::Ok);
     void ShowText(int textId, const std::string& text, ToolBoxMessages::Icon icon);
-    void ShowDriveText(int textId, const std::string& drive);
+    // The message of a card tool's result (its row of a result table; none:
+    // nothing is shown).
+    void ShowResult(const CardToolText* row, const std::string& drive);
     // From a worker: shown on the UI thread; returns once closed.
     void WorkerShow(int textId, const std::string& text, ToolBoxMessages::Icon icon);
     void StartWorker(WorkerBody body);

@@ -75,3 +75,37 @@ const std::array<FormatDlgText, 41> kFormatDlgTexts{{
     {kAutoPlayGroup, 144},
     {kLanguageGroup, 155},
 }};
+
+namespace {
+using Icon = ToolBoxMessages::Icon;
+}  // namespace
+
+const std::array<CardToolText, 16> kCardToolTexts{{
+    {CardTool::FirmwareUpload, 0, 312, Icon::Information, false},
+    {CardTool::FirmwareUpload, -7, 301, Icon::Error, false},
+    {CardTool::FirmwareUpload, -6, 315, Icon::Error, false},
+    {CardTool::FirmwareUpload, -5, 313, Icon::Warning, false},
+    {CardTool::FirmwareUpload, -1, 314, Icon::Warning, true},
+    {CardTool::PasswordSetting, 0, 316, Icon::Information, false},
+    {CardTool::PasswordSetting, -3, 320, Icon::Information, false},
+    {CardTool::PasswordSetting, -2, 318, Icon::Information, false},
+    {CardTool::PasswordSetting, -1, 314, Icon::Warning, true},
+    {CardTool::PasswordCheck, -13, 357, Icon::Warning, false},
+    {CardTool::PasswordCheck, -8, 332, Icon::Warning, false},
+    {CardTool::PasswordCheck, -4, 321, Icon::Warning, false},
+    {CardTool::PasswordCheck, -1, 314, Icon::Warning, true},
+    {CardTool::SpeedTest, -1, 314, Icon::Warning, true},
+    {CardTool::CardSetting, 0, 309, Icon::Information, false},
+    {CardTool::CardSetting, kOtherResult, 314, Icon::Warning, true},
+}};
+
+const CardToolText* FindCardToolText(CardTool tool, int result)
+{
+    const CardToolText* other = nullptr;
+    for (const CardToolText& row : kCardToolTexts) {
+        if (row.tool != tool) continue;
+        if (row.result == result) return &row;
+        if (row.result == kOtherResult) other = &row;
+    }
+    return other;
+}

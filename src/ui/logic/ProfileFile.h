@@ -22,10 +22,12 @@
 #include <string>
 #include <string_view>
 
+#include "ui/logic/SettingsSchema.h"
+
 class ProfileFile {
 public:
     // The settings file's name.
-    static constexpr const char* kFileName = "Default_Folder.ini";
+    static constexpr const char* kFileName = SettingsSchema::kFileName;
 
     explicit ProfileFile(std::string path);
     virtual ~ProfileFile() = default;
@@ -45,7 +47,7 @@ public:
     // section or key is missing; cut to bufferSize - 1 characters (code
     // points) as the read into a buffer of that size is.
     std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                          size_t bufferSize = 260) const;
+                          size_t bufferSize = SettingsSchema::kTextBuffer) const;
     // GetPrivateProfileInt: a missing or empty value gives the default;
     // otherwise the leading decimal digits (after blanks and one sign), 0
     // when there are none.
@@ -54,6 +56,14 @@ public:
     // the key at the end of its section, or adds the section at the end of
     // the file. False when the file could not be written.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    // The same by a key of SettingsSchema: its default and buffer size.
+    std::string GetString(const ProfileKey& key) const
+    {
+        return GetString(key.section, key.key, key.defaultValue, key.bufferSize);
+    }
+    int GetInt(const ProfileKey& key, int defaultValue) const { return GetInt(key.section, key.key, defaultValue); }
+    bool WriteString(const ProfileKey& key, std::string_view value) { return WriteString(key.section, key.key, value); }
 
     // The hidden mark that some writers give the file afterwards; files are
     // not hidden by attribute here, so it does nothing.

@@ -2,13 +2,9 @@
 
 #include "common/UiText.h"
 #include "platform/Trace.h"
+#include "ui/logic/SettingsSchema.h"
 
-namespace {
-
-constexpr const char* kFolderSection = "FolderPath";
-constexpr const char* kFolderKey = "Path";
-
-}  // namespace
+using SettingsSchema::kBackupFolder;
 
 SourcegetController::SourcegetController(SourcegetView& view, SourceState& owner, ZtEngine& engine, DriveLister& lister,
                                          ProfileFile& profile)
@@ -38,7 +34,7 @@ void SourcegetController::OnInitDialog()
     m_chKind = 'C';
 
     VTRACE("CSourcegetDlg::OnInitDialog() step 6\n");
-    m_view.SetControlText(SourcegetCtl::FolderPath, m_profile.GetString(kFolderSection, kFolderKey, ""));
+    m_view.SetControlText(SourcegetCtl::FolderPath, m_profile.GetString(kBackupFolder));
     VTRACE("CSourcegetDlg::OnInitDialog() step 7\n");
 }
 
@@ -68,17 +64,18 @@ void SourcegetController::OnFileBrowse()
 
 void SourcegetController::OnFolderBrowse()
 {
-    const std::string stored = m_profile.GetString(kFolderSection, kFolderKey, "");
+    const std::string stored = m_profile.GetString(kBackupFolder);
     std::string path;
     if (!m_view.ChooseFolder(LoadUiString(335), stored, &path)) return;
     m_owner.m_bFolderChosen = true;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (m_profile.WriteString(kFolderSection, kFolderKey, path))
+    if (m_profile.WriteString(kBackupFolder, path)) {
+        m_view.SetControlText(SourcegetCtl::FolderPath, path);
         m_profile.MarkHidden();
-    else
+    } else {
+        // The folder edit keeps its old text.
         m_view.ShowMessage(310, SourcegetView::Icon::Warning);
-    // Shown whatever the write gave, so that Apply opens the folder chosen.
-    m_view.SetControlText(SourcegetCtl::FolderPath, path);
+    }
     if (!path.empty()) Choose(SourcegetCtl::Path, 'L');
 }
 

@@ -1,5 +1,5 @@
-// The ToolBox's message boxes: a text with one icon, OK or Yes/No with No
-// as the default. Shown on the UI thread only (the ToolBox's workers hand
+// The ToolBox's message boxes: a text with one icon (its questions have
+// none), OK or Yes/No with No as the default. Shown on the UI thread only (the ToolBox's workers hand
 // their messages over and wait); Show returns when the box is closed.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 class ToolBoxMessages {
 public:
-    enum class Icon { Information, Warning, Error };
+    enum class Icon { None, Information, Warning, Error };
     enum class Buttons { Ok, YesNo };
     enum class Answer { Ok, Yes, No };
 

@@ -5,6 +5,7 @@
 
 #include "ui/widgets/MapPageScheme.h"
 #include "ui/logic/ProfileFile.h"
+#include "ui/logic/SettingsSchema.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ QUrl Checked(const QString& text, const QString& fallback)
     const QUrl url(text, QUrl::StrictMode);
     return MapPageSettings::Acceptable(url) ? url : QUrl(fallback);
 }
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QUrl WithKey(QUrl url, const char* name, const QString& key)
 {
@@ -26,33 +29,23 @@ QUrl WithKey(QUrl url, const char* name, const QString& key)
 
 }  // namespace
 
-// The pages call velkorMapApiReady once the first service's API has loaded.
-QString MapPageSettings::DefaultGoogleApiUrl()
-{
-    return QStringLiteral("https://maps.googleapis.com/maps/api/js?v=3&callback=velkorMapApiReady");
-}
+QString MapPageSettings::DefaultGoogleApiUrl() { return Text(SettingsSchema::kGoogleApiUrl.defaultValue); }
 
-QString MapPageSettings::DefaultBaiduApiUrl() { return QStringLiteral("https://api.map.baidu.com/api?v=1.3&s=1"); }
+QString MapPageSettings::DefaultBaiduApiUrl() { return Text(SettingsSchema::kBaiduApiUrl.defaultValue); }
 
-QString MapPageSettings::DefaultBaiduConverterUrl()
-{
-    return QStringLiteral("https://developer.baidu.com/map/jsdemo/demo/convertor.js");
-}
+QString MapPageSettings::DefaultBaiduConverterUrl() { return Text(SettingsSchema::kBaiduConverterUrl.defaultValue); }
 
 MapPageSettings MapPageSettings::Load(const ProfileFile& profile)
 {
-    // Addresses with a key may be longer than the usual 260 characters.
-    constexpr size_t kLongest = 4096;
-    const auto text = [&](const char* key, const QString& fallback) {
-        return QString::fromStdString(profile.GetString(kSection, key, fallback.toStdString(), kLongest));
-    };
+    using namespace SettingsSchema;
+    const auto text = [&](const ProfileKey& key) { return QString::fromStdString(profile.GetString(key)); };
     MapPageSettings s;
-    s.showInfo = profile.GetInt(kSection, kShowInfoKey, 0);
-    s.googleApiUrl = text(kGoogleApiKey, s.googleApiUrl);
-    s.googleApiKey = text(kGoogleKeyKey, s.googleApiKey);
-    s.baiduApiUrl = text(kBaiduApiKey, s.baiduApiUrl);
-    s.baiduConverterUrl = text(kBaiduConverterKey, s.baiduConverterUrl);
-    s.baiduApiKey = text(kBaiduKeyKey, s.baiduApiKey);
+    s.showInfo = profile.GetInt(kMapShowInfo, kMapShowInfoDefault);
+    s.googleApiUrl = text(kGoogleApiUrl);
+    s.googleApiKey = text(kGoogleApiKey);
+    s.baiduApiUrl = text(kBaiduApiUrl);
+    s.baiduConverterUrl = text(kBaiduConverterUrl);
+    s.baiduApiKey = text(kBaiduApiKey);
     return s;
 }
 

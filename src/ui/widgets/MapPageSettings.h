@@ -1,7 +1,8 @@
 // The settings the map window runs on: the show-information value and the
 // addresses of the map services' scripts with an optional API key. The
 // addresses default to the services' public script loaders; a user (or a
-// test, which points them at a stub) may change them in the settings file.
+// test, which points them at a stub) may change them in the settings file
+// (their keys and defaults are SettingsSchema's).
 // Only https addresses and our own scheme are used; anything else falls back
 // to the default, so no page ever loads its map code in the clear. No key is
 // built in. A plain value; UI thread.
@@ -13,15 +14,6 @@
 class ProfileFile;
 
 struct MapPageSettings {
-    // Keys of the "[GoogleMap]" section besides ShowInfo.
-    static constexpr const char* kSection = "GoogleMap";
-    static constexpr const char* kShowInfoKey = "ShowInfo";
-    static constexpr const char* kGoogleApiKey = "GoogleApiUrl";
-    static constexpr const char* kGoogleKeyKey = "GoogleApiKey";
-    static constexpr const char* kBaiduApiKey = "BaiduApiUrl";
-    static constexpr const char* kBaiduConverterKey = "BaiduConverterUrl";
-    static constexpr const char* kBaiduKeyKey = "BaiduApiKey";
-
     static QString DefaultGoogleApiUrl();
     static QString DefaultBaiduApiUrl();
     static QString DefaultBaiduConverterUrl();

@@ -7,8 +7,20 @@ ToolBoxMessages::Answer QtToolBoxMessages::Show(int, const std::string& text, Ic
     QMessageBox box(m_parent);
     box.setWindowTitle(m_parent ? m_parent->windowTitle() : QString());
     box.setText(QString::fromStdString(text));
-    box.setIcon(icon == Icon::Information ? QMessageBox::Information
-                                          : (icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Critical));
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);

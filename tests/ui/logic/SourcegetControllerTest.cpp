@@ -297,7 +297,9 @@ TEST_F(SourcegetControllerTest, CancelledFolderBrowserChangesNothing)
     EXPECT_FALSE(owner.m_bFolderChosen);
 }
 
-TEST_F(SourcegetControllerTest, FailedFolderWriteStillShowsTheChosenFolder)
+// The choice still selects PATH; the folder edit, and so Apply, keep the
+// folder shown before.
+TEST_F(SourcegetControllerTest, FailedFolderWriteLeavesTheFolderEditAsItWas)
 {
     ASSERT_TRUE(m_profile->WriteString("FolderPath", "Path", "/old/"));
     const std::string before = ReadAll(m_profile->Path());
@@ -307,9 +309,11 @@ TEST_F(SourcegetControllerTest, FailedFolderWriteStillShowsTheChosenFolder)
     c.OnFolderBrowse();
     EXPECT_EQ(view.messages, (std::vector<std::pair<int, Icon>>{{310, Icon::Warning}}));
     EXPECT_EQ(ReadAll(m_profile->Path()), before);
-    EXPECT_EQ(view.texts[SourcegetCtl::FolderPath], "/media/new/");
+    EXPECT_EQ(view.texts[SourcegetCtl::FolderPath], "/old/");
+    EXPECT_TRUE(view.IsChecked(SourcegetCtl::Path));
+    EXPECT_EQ(c.Kind(), 'L');
     c.OnApply();
-    EXPECT_EQ(owner.m_pathList, (std::vector<std::string>{"/media/new/"}));
+    EXPECT_EQ(owner.m_pathList, (std::vector<std::string>{"/old/"}));
 }
 
 TEST_F(SourcegetControllerTest, CloseBoxKeepsTheShownDriveAndOpensNothing)
