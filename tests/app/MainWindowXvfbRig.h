@@ -25,7 +25,7 @@
 #include "app/windows/CZTPLAYDlg.h"
 #include "app/logic/MainIds.h"
 #include "common/UiText.h"
-#include "fixtures/RecordingCardBuilder.h"
+#include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/widgets/CColorAdjustDlg.h"
 #include "ui/widgets/CColorCStatic.h"
 #include "ui/widgets/CFormatDlg.h"
