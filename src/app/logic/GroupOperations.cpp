@@ -7,6 +7,7 @@
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
+#include "app/logic/RecordingsPart.h"
 #include "common/UiText.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
@@ -245,10 +246,12 @@ void GroupOperations::OnDelete()
 {
     PauseIfPlaying();
     MapPause();
-    // The grid's current file (1-based cell index) is the focus cell.
-    const int cell = m_ctl.m_nCurFileIndx;
-    if (!SourceLoaded() || m_ctl.m_bGridSelChanging || cell < 1 || cell >= m_ctl.m_nLastFileIndx + 2) return;
+    // The file of the grid's focus cell (1-based cell index) becomes the
+    // current file.
+    const int cell = m_ctl.Recordings().FocusFileCell();
+    if (!SourceLoaded() || cell < 1) return;
     if (cell - 1 >= static_cast<int>(m_ctl.m_pRecFile.size())) return;
+    m_ctl.Recordings().CheckGridFileIndx(cell);
 
     // The index the focused file will have once the checked groups before
     // it are gone.

@@ -357,7 +357,7 @@ void RecordingsPart::OnPlayNext(int index)
         m_view.MapCallScript(kCreateLine);
 }
 
-int RecordingsPart::ClickedFileCell()
+int RecordingsPart::FocusFileCell()
 {
     MainController& o = m_owner;
     if (o.m_nLastFileIndx < 0 || o.m_bGridSelChanging) return -1;
@@ -373,7 +373,7 @@ void RecordingsPart::OnLButtonDownGrid()
     VTRACE("CZTPLAYDlg::OnLButtonDownGrid\n");
     MainController& o = m_owner;
     RepeatOff();
-    const int index = ClickedFileCell();
+    const int index = FocusFileCell();
     if (index < 0) return;
     CheckGridFileIndx(index);
     if (o.m_bGridDblClk) {
@@ -396,7 +396,7 @@ void RecordingsPart::OnLDButtonDownGrid()
 {
     VTRACE("CZTPLAYDlg::OnLDButtonDownGrid\n");
     MainController& o = m_owner;
-    if (ClickedFileCell() < 0) return;
+    if (FocusFileCell() < 0) return;
     o.m_bGridDblClk = 1;
     o.m_bPaused = 1;
     o.OnPause();

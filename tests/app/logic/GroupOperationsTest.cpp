@@ -91,7 +91,7 @@ protected:
     void TearDown() override { ctl.reset(); }
 
     // A card listed with these groups, paused, the first file current and
-    // row 0 selected.
+    // focused in the grid, and row 0 selected.
     TestController& Listed(const std::vector<GroupSpec>& groups)
     {
         ctl = std::make_unique<TestController>(view, engine, services, *settings);
@@ -102,6 +102,7 @@ protected:
         ctl->m_nLoadedFiles = ctl->m_nLastFileIndx + 1;
         ctl->m_nCurFileIndx = 1;
         ctl->m_nSelItem = 0;
+        view.grid.focus = {1, 1};
         ctl->m_bPaused = 1;
         ctl->SetControlState(3);
         view.rows = MakeRows(groups);
@@ -332,6 +333,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     // two files of group 0.
     Listed({{2}, {3}, {2}});
     ctl->m_nCurFileIndx = 6;
+    view.grid.focus = {6, 1};
     view.Check({0});
     ctl->OnSkinButton(MainCtl::Delete);
     ASSERT_EQ(view.boxes.size(), 1u);
@@ -362,10 +364,44 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     // The dialog: the checked files at or before the focused one count.
     Listed({{2}, {3}, {2}});
     ctl->m_nCurFileIndx = 6;
+    view.grid.focus = {6, 1};
     ctl->m_nSelItem = 1;
     dialogChecks = {0, 2};
     ctl->OnSkinButton(MainCtl::Delete);
     EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+}
+
+TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
+{
+    // The grid's focus cell may be ahead of the current file (1): the delete
+    // takes the focused file, as a click would, and counts from it.
+    struct Case {
+        CCellID focus;
+        int current;    // m_nCurFileIndx afterwards
+        int moveKind;   // m_nMoveKind afterwards
+        int moveCount;  // m_nMoveCount afterwards
+        int returnIdx;  // m_nReturnFileIndx
+        int jobs;       // delete jobs started
+    };
+    const Case cases[] = {
+        {{6, 1}, 6, 3, 5, 3, 1},   // file 6: group 0's two files go before it
+        {{1, 1}, 1, 1, 0, -2, 1},  // file 1: its own group goes (clamped on reload)
+        {{0, 1}, 1, 0, 0, 0, 0},   // the header row: nothing happens
+        {{8, 1}, 1, 0, 0, 0, 0},   // past the last file: nothing happens
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus.row);
+        Listed({{2}, {3}, {2}});
+        engine.jobs.clear();
+        view.grid.focus = c.focus;
+        view.Check({0});
+        ctl->OnSkinButton(MainCtl::Delete);
+        EXPECT_EQ(ctl->m_nCurFileIndx, c.current);
+        EXPECT_EQ(ctl->m_nMoveKind, c.moveKind);
+        EXPECT_EQ(ctl->m_nMoveCount, c.moveCount);
+        EXPECT_EQ(Ops().m_nReturnFileIndx, c.returnIdx);
+        EXPECT_EQ(static_cast<int>(engine.jobs.size()), c.jobs);
+    }
 }
 
 TEST_F(GroupOperationsTest, CancelledQuestionsLeaveNoModeBehind)
