@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
@@ -58,7 +59,7 @@ void RecordingsPart::SelectGroupOf(int record, bool select)
 int RecordingsPart::FillGroupList()
 {
     MainController& o = m_owner;
-    o.m_bJobRunning = 0;
+    o.GroupOps().ClearJobRunning();
     const ZTFileInfo* entry = o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.m_pPlayer, nullptr) : nullptr;
     if (entry == nullptr) {
         // Nothing valid is listed: -1, so that no reader takes a stale

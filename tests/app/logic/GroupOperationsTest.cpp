@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "GroupFakes.h"
+#include "PartState.h"
 #include "fixtures/TestFolder.h"
 #include "app/logic/BackUpDlgIds.h"
 #include "app/logic/BackUpDlgLogic.h"
@@ -147,11 +148,13 @@ protected:
     void ExpectRecovered()
     {
         EXPECT_EQ(ctl->m_nControlState, 3);
-        EXPECT_EQ(ctl->m_bJobRunning, 0);
+        EXPECT_FALSE(ctl->GroupOps().JobRunning());
         EXPECT_EQ(view.progressShown, 0);
         for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid, MainCtl::Save})
             EXPECT_TRUE(view.IsControlEnabled(id)) << id;
-        EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bRepairJob + ctl->m_bKmlMode, 0);
+        EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().RepairJob() +
+                      ctl->GroupOps().KmlMode(),
+                  0);
     }
 
     TestFolder m_dir{"group-ops"};
@@ -199,7 +202,7 @@ TEST_F(GroupOperationsTest, SaveBuildsOneEntryPerCheckedGroupFromItsFirstChained
     EXPECT_EQ(*(from - 1), "StopSource");
     EXPECT_EQ(*(from + 1), "RecordByGroup");
     EXPECT_EQ(ctl->m_nControlState, 7);
-    EXPECT_EQ(ctl->m_bJobRunning, 1);
+    EXPECT_TRUE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(view.progressShown, 1);
     EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 1.0 / 250);
     for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
@@ -357,8 +360,8 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     EXPECT_EQ(ctl->m_nCurFileIndx, 4);
     EXPECT_EQ(ctl->m_nSelItem, 1);
     EXPECT_EQ(Ops().m_nReturnFileIndx, 0);
-    EXPECT_EQ(ctl->m_bDeleteMode, 0);
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_EQ(ctl->GroupOps().DeleteMode(), 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::List));
 
     // The dialog: the checked files at or before the focused one count.
@@ -413,7 +416,7 @@ TEST_F(GroupOperationsTest, CancelledQuestionsLeaveNoModeBehind)
         dialogModes.clear();
         ctl->OnSkinButton(command);
         EXPECT_TRUE(engine.jobs.empty());
-        EXPECT_EQ(ctl->m_bUnlockMode + ctl->m_bDeleteMode, 0);
+        EXPECT_EQ(ctl->GroupOps().UnlockMode() + ctl->GroupOps().DeleteMode(), 0);
         for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
         ctl->OnCommand(MainCtl::Save);
         ASSERT_EQ(dialogModes.size(), 1u);
@@ -462,7 +465,7 @@ TEST_F(GroupOperationsTest, AProtectedGroupAsks354Once)
     view.boxAnswers = {MainView::kCancel};
     ctl->OnSkinButton(MainCtl::Delete);
     EXPECT_EQ(dialogModes.size(), 1u);
-    EXPECT_EQ(ctl->m_bDeleteMode, 0);
+    EXPECT_EQ(ctl->GroupOps().DeleteMode(), 0);
 }
 
 TEST_F(GroupOperationsTest, ProgressStaysWithin100AndZeroLengthDividesNothing)
@@ -571,7 +574,7 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(job.entries[1].m_nSkip, 6);
     EXPECT_EQ(job.entries[1].m_dwSeq, 106u);
     EXPECT_EQ(job.entries[1].m_dwLastIndex, 6u);
-    EXPECT_EQ(ctl->m_bRepairJob, 1);
+    EXPECT_EQ(ctl->GroupOps().RepairJob(), 1);
     EXPECT_EQ(Ops().m_bRepairMode, 0);
     EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.25);
 
@@ -590,7 +593,7 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(view.boxes.back().text, "Repair complete!!");
     EXPECT_EQ(view.boxes.back().icon, MainView::Icon::Information);
     EXPECT_EQ(ctl->fills, 1);
-    EXPECT_EQ(ctl->m_bRepairJob, 0);
+    EXPECT_EQ(ctl->GroupOps().RepairJob(), 0);
 }
 
 TEST_F(GroupOperationsTest, JobNoticeShowsItsTextWithTheInformationIcon)
@@ -630,7 +633,7 @@ TEST_F(GroupOperationsTest, JobEndOnDiskFilesTurnsTheirButtonsOffAgain)
     for (int id : {MainCtl::Save, MainCtl::Delete, MainCtl::Unlock, MainCtl::Repair})
         EXPECT_FALSE(view.IsControlEnabled(id)) << id;
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::Kml));
-    EXPECT_EQ(ctl->m_bKmlMode, 0);
+    EXPECT_EQ(ctl->GroupOps().KmlMode(), 0);
     EXPECT_EQ(ctl->fills, 0);
 }
 
@@ -642,7 +645,7 @@ TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
     engine.loadCount = 0;
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
     EXPECT_EQ(ctl->fills, 0);
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(ctl->m_nControlState, 2);
 }
 
@@ -662,21 +665,21 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
     const std::vector<Case> cases = {
         {"repair", [this] { Ops().m_bRepairMode = 1; }, "Repair", "Repair all", "?   MB", {"3"}, "2023/11/14 22:17:20"},
         {"delete",
-         [this] { ctl->m_bDeleteMode = 1; },
+         [this] { PartState::SetModes(Ops(), 1, 0, 0, 0); },
          "Delete",
          "Delete all",
          "0   MB",
          {"G2-1", "G2-2", "G2-3"},
          "2023/11/14 22:14:20"},
         {"unlock",
-         [this] { ctl->m_bUnlockMode = 1; },
+         [this] { PartState::SetModes(Ops(), 0, 1, 0, 0); },
          "UnLock",
          "UnLock All",
          "0   MB",
          {"G2-1", "G2-3"},
          "2023/11/14 22:14:20"},
         {"kml",
-         [this] { ctl->m_bKmlMode = 1; },
+         [this] { PartState::SetModes(Ops(), 0, 0, 0, 1); },
          "Output KML",
          "All output",
          nullptr,
@@ -714,7 +717,7 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
         }
         Ops().m_bRepairMode = 0;
         // Closed without a job: no mode stays.
-        EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bKmlMode, 0);
+        EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().KmlMode(), 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "MainFakes.h"
+#include "PartState.h"
 #include "fixtures/TestFolder.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
@@ -271,13 +272,13 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     EXPECT_EQ(view.log.back(), "focus 1034");
 
     Playing();
-    ctl->m_pGroupJobs.resize(2);
+    PartState::JobBlock(ctl->GroupOps()).resize(2);
     ctl->m_pGSensorCopy = std::make_unique<GSensorSampleArray>(4);
     ctl->m_GSensorHeader.size = 4 * sizeof(GSensorSample);
     engine.calls.clear();
     ctl->OnDestroy();
     // The job block and the G-sensor copy go with the engine, once.
-    EXPECT_TRUE(ctl->m_pGroupJobs.empty());
+    EXPECT_TRUE(ctl->GroupOps().JobBlock().empty());
     EXPECT_EQ(ctl->m_pGSensorCopy, nullptr);
     EXPECT_EQ(ctl->m_GSensorHeader.size, 0u);
     ctl->OnDestroy();
@@ -494,11 +495,11 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
 {
     CardListed();
     ctl->SetControlState(7);
-    ctl->m_bJobRunning = 1;
-    ctl->m_bDeleteMode = ctl->m_bUnlockMode = ctl->m_bRepairJob = ctl->m_bKmlMode = 1;
+    PartState::SetJobRunning(ctl->GroupOps(), 1);
+    PartState::SetModes(ctl->GroupOps(), 1, 1, 1, 1);
     ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -12);
     EXPECT_EQ(ctl->m_nControlState, 7);
-    EXPECT_EQ(ctl->m_bDeleteMode, 1);
+    EXPECT_EQ(ctl->GroupOps().DeleteMode(), 1);
     EXPECT_TRUE(view.boxes.empty());
 
     ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -9);
@@ -506,8 +507,10 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
     EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::JobFailed));
     EXPECT_EQ(view.boxes[0].buttons, MainView::Buttons::Ok);
     EXPECT_EQ(ctl->m_nControlState, 3);
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
-    EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bRepairJob + ctl->m_bKmlMode, 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
+    EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().RepairJob() +
+                  ctl->GroupOps().KmlMode(),
+              0);
     for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid, MainCtl::Stop})
         EXPECT_TRUE(view.IsControlEnabled(id)) << id;
 }
@@ -721,10 +724,10 @@ TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)
 {
     CardListed();
     Playing();
-    ctl->m_bJobRunning = 1;
+    PartState::SetJobRunning(ctl->GroupOps(), 1);
     ctl->OnStop();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource"}));
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(ctl->m_bPaused, 0);
 
     engine.calls.clear();
