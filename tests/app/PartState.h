@@ -4,9 +4,13 @@
 // Each part names PartState its friend; nothing but the tests uses it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/logic/GroupOperations.h"
+#include "app/logic/MainPanels.h"
 #include "engine/GroupJob.h"
 
 struct PartState {
@@ -19,5 +23,13 @@ struct PartState {
         ops.m_bUnlockMode = unlock;
         ops.m_bRepairJob = repair;
         ops.m_bKmlMode = kml;
+    }
+
+    // Panels: a G-sensor copy of `samples` samples under a header that
+    // announces `bytes`.
+    static void SetGSensorCopy(MainPanels& panels, size_t samples, uint32_t bytes)
+    {
+        panels.m_pGSensorCopy = std::make_unique<GSensorSampleArray>(samples);
+        panels.m_GSensorHeader.size = bytes;
     }
 };

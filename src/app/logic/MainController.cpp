@@ -110,12 +110,13 @@ bool MainController::OnInitDialog()
     GroupOps().ClearModes();
     m_bRepeat = 0;
     m_nMapSelect = 0;
+    bool mapWanted = false;
     if (m_bMapEnable) {
         if (!LoadSettings()) return false;
-        m_bMapWindowWanted = m_bMapAtStart != 0;
+        mapWanted = m_bMapAtStart != 0;
     }
     VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
-    m_bGSensorWindowWanted = m_bGsensorDef == 1 && m_bGSensorAtStart != 0;
+    m_pPanels->SetWindowsWanted(mapWanted, m_bGsensorDef == 1 && m_bGSensorAtStart != 0);
     m_pPanels->OpenPanelsAtStart();
     m_nTimeZone = 0;
 
@@ -244,13 +245,7 @@ void MainController::OnDestroy()
         ctrl = nullptr;
     }
     GroupOps().ReleaseJobBlock();
-    FreeGSensorCopy();
-}
-
-void MainController::FreeGSensorCopy()
-{
-    m_pGSensorCopy.reset();
-    m_GSensorHeader.size = 0;
+    m_pPanels->FreeGSensorCopy();
 }
 
 void MainController::WriteBackSettings()
@@ -312,7 +307,7 @@ void MainController::StopAndClosePlayer()
 // What every open and every lost source clears.
 void MainController::ClearForOpen()
 {
-    FreeGSensorCopy();
+    m_pPanels->FreeGSensorCopy();
     m_engine.StopSource(Ctrl());
     m_source.m_strPassword.clear();
     m_strStatus.clear();

@@ -185,12 +185,6 @@ public:
     int m_nCurFileIndx = 0;
     int m_bGridDblClk = 0;
     int m_bGridSelChanging = 0;
-    // Panels: the last G-sensor header and sample copy the engine posted.
-    GSensorHeader m_GSensorHeader{};
-    std::unique_ptr<GSensorSampleArray> m_pGSensorCopy;
-    // Whether the map and G-sensor windows are open after set-up.
-    bool m_bMapWindowWanted = false;
-    bool m_bGSensorWindowWanted = false;
 
     // Group operations and the backup dialog: their logic, made on first use.
     GroupOperations& GroupOps();
@@ -214,7 +208,6 @@ private:
     void StopAndClosePlayer();
     void ResetRepeat();
     void OnViewSize(int mode);
-    void FreeGSensorCopy();
     void EnableIds(std::initializer_list<int> ids, bool enable);
 
     NotifyTarget* m_pNotify = nullptr;

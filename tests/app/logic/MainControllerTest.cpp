@@ -159,13 +159,13 @@ TEST_F(MainControllerTest, StartKeysAreReadAndWrittenBack)
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
     EXPECT_EQ(c.m_bMapAtStart, 0);
-    EXPECT_FALSE(c.m_bMapWindowWanted);
+    EXPECT_FALSE(c.Panels().MapWindowWanted());
     EXPECT_EQ(Key("GoogleMap", "Enable"), "0");
     EXPECT_EQ(c.m_nMapSelect, 0);
     EXPECT_EQ(c.m_bMapOn, 3);
     // The empty G-sensor key takes its default (on) and is written back.
     EXPECT_EQ(Key("GSensor", "Enable"), "1");
-    EXPECT_TRUE(c.m_bGSensorWindowWanted);
+    EXPECT_TRUE(c.Panels().GSensorWindowWanted());
     EXPECT_EQ(Key("FolderPath", "Path"), "");
     EXPECT_EQ(c.m_strBackupFolder, "");
     EXPECT_TRUE(view.boxes.empty());
@@ -184,9 +184,9 @@ TEST_F(MainControllerTest, MapKeysOneAndEmpty)
              "/\n");
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
-    EXPECT_TRUE(c.m_bMapWindowWanted);
+    EXPECT_TRUE(c.Panels().MapWindowWanted());
     EXPECT_EQ(c.m_nMapSelect, 1);
-    EXPECT_FALSE(c.m_bGSensorWindowWanted);
+    EXPECT_FALSE(c.Panels().GSensorWindowWanted());
     EXPECT_EQ(c.m_strBackupFolder, m_dir.Path().string() + "/");
     view.mapWindow = true;
     c.OnDestroy();
@@ -273,14 +273,13 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
 
     Playing();
     PartState::JobBlock(ctl->GroupOps()).resize(2);
-    ctl->m_pGSensorCopy = std::make_unique<GSensorSampleArray>(4);
-    ctl->m_GSensorHeader.size = 4 * sizeof(GSensorSample);
+    PartState::SetGSensorCopy(ctl->Panels(), 4, 4 * sizeof(GSensorSample));
     engine.calls.clear();
     ctl->OnDestroy();
     // The job block and the G-sensor copy go with the engine, once.
     EXPECT_TRUE(ctl->GroupOps().JobBlock().empty());
-    EXPECT_EQ(ctl->m_pGSensorCopy, nullptr);
-    EXPECT_EQ(ctl->m_GSensorHeader.size, 0u);
+    EXPECT_EQ(ctl->Panels().GSensorCopy(), nullptr);
+    EXPECT_EQ(ctl->Panels().GSensorHeld().size, 0u);
     ctl->OnDestroy();
     ctl->WriteBackSettings();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Stop", "Close", "ReleaseMediaPlayCtrl", "StopSource",
