@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "GroupFakes.h"
+#include "PartState.h"
 #include "app/logic/BackUpDlgIds.h"
 #include "app/windows/CBackUpDlg.h"
 #include "app/logic/GroupOperations.h"
@@ -91,9 +92,7 @@ TEST_F(CBackUpDlgTest, EachModeOpensWithItsCaptionsAndRows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ctl->m_bDeleteMode = c.mode == Mode::Delete;
-        ctl->m_bUnlockMode = c.mode == Mode::Unlock;
-        ctl->m_bKmlMode = c.mode == Mode::Kml;
+        PartState::SetModes(ctl->GroupOps(), c.mode == Mode::Delete, c.mode == Mode::Unlock, 0, c.mode == Mode::Kml);
         ctl->GroupOps().m_bRepairMode = c.mode == Mode::Repair;
         {
             CBackUpDlg dlg(ctl->GroupOps());
@@ -134,7 +133,7 @@ TEST_F(CBackUpDlgTest, EachModeOpensWithItsCaptionsAndRows)
             dlg.EndDialog(MainView::kOk);
         }
         // Closed without a job: the modes are gone.
-        EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bKmlMode, 0);
+        EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().KmlMode(), 0);
         ctl->GroupOps().m_bRepairMode = 0;
     }
     EXPECT_TRUE(engine.jobs.empty());

@@ -894,11 +894,11 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         s.watch().folderAnswer = s.scene().out.string();
         ClickCheckBox(s.List(), kHdRow);
         ClickId(w, Save);
-        const bool started = WaitFor([&] { return c.m_nControlState == 7 || c.m_bJobRunning; }, 5000);
+        const bool started = WaitFor([&] { return c.m_nControlState == 7 || c.GroupOps().JobRunning(); }, 5000);
         if (!started) {
             log.Skip(3, "Save starts no job yet");
         } else {
-            ASSERT_TRUE(WaitFor([&] { return c.m_nControlState == 3 && !c.m_bJobRunning; }, 30000));
+            ASSERT_TRUE(WaitFor([&] { return c.m_nControlState == 3 && !c.GroupOps().JobRunning(); }, 30000));
             EXPECT_TRUE(w.IsControlEnabled(Open));
             EXPECT_TRUE(w.IsControlEnabled(ToolBox));
             EXPECT_FALSE(w.Control(Progress)->isVisible());
@@ -1004,7 +1004,9 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         } else {
             EXPECT_EQ(w.TakeBoxIds(), std::vector<int>{352});
             ASSERT_TRUE(WaitFor(
-                [&] { return c.m_nControlState == 3 && !c.m_bJobRunning && s.List()->topLevelItemCount() == 4; },
+                [&] {
+                    return c.m_nControlState == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 4;
+                },
                 30000));
             QTest::qWait(300);
             EXPECT_EQ(Text(s.List()->topLevelItem(kLockedRow), 0), "002");
@@ -1019,7 +1021,9 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             ASSERT_TRUE(WaitFor([&] { return !w.boxes.empty(); }, 3000));
             EXPECT_EQ(w.TakeBoxIds(), std::vector<int>{351});
             ASSERT_TRUE(WaitFor(
-                [&] { return c.m_nControlState == 3 && !c.m_bJobRunning && s.List()->topLevelItemCount() == 3; },
+                [&] {
+                    return c.m_nControlState == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 3;
+                },
                 30000));
             QTest::qWait(300);
             const auto rows = ListTexts(s.List());

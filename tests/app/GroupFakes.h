@@ -1,7 +1,8 @@
 // Stand-ins for the group operations' tests: an engine that records every
 // card job with its entries and option, a main view with a recordings list
 // of check boxes and a scripted backup dialog, the backup dialog's view as
-// tables, and records of groups built from a list of group sizes.
+// tables, a file grid that keeps only its focus cell, and records of groups
+// built from a list of group sizes.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "MainFakes.h"
 #include "app/logic/BackUpDlgView.h"
+#include "app/logic/RecordingsView.h"
 #include "app/logic/StructRecFile.h"
 #include "engine/GroupJob.h"
 
@@ -44,6 +46,14 @@ public:
     }
 };
 
+// The file grid, one file per row: its focus cell and nothing more.
+class FocusCellGrid : public RecordingsView {
+public:
+    CCellID focus;
+    void GridSetFocusCell(int row, int column) override { focus = {row, column}; }
+    CCellID GridFocusCell() const override { return focus; }
+};
+
 class GroupFakeView : public FakeMainView {
 public:
     struct Row {
@@ -59,6 +69,9 @@ public:
     // The browser: the folder it stores (empty: cancelled).
     std::function<void()> onSelectFolder;
     std::function<void()> onBackupDialog;
+    mutable FocusCellGrid grid;
+
+    RecordingsView* RecordingsUi() const override { return &grid; }
 
     int ListRowCount() const override { return static_cast<int>(rows.size()); }
     bool IsListRowChecked(int r) const override { return rows.at(static_cast<size_t>(r)).checked; }

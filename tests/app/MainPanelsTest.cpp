@@ -344,8 +344,8 @@ TEST_F(MainPanelsTest, GSensorWindowOpensWithTheHeldCopies)
     ctl->OnEngineMessage(WM_GSENSOR_HEADER, 0, reinterpret_cast<intptr_t>(&header));
     GSensorSampleArray first = Samples(9);
     ctl->OnEngineMessage(WM_GSENSOR_DATA, 0, reinterpret_cast<intptr_t>(&first));
-    ASSERT_TRUE(ctl->m_pGSensorCopy);
-    EXPECT_EQ(ctl->m_pGSensorCopy->size(), 5u);  // as announced, not as given
+    ASSERT_TRUE(ctl->Panels().GSensorCopy());
+    EXPECT_EQ(ctl->Panels().GSensorCopy()->size(), 5u);  // as announced, not as given
     first.clear();
 
     ctl->OnSkinButton(MainCtl::GSensor);
@@ -372,18 +372,18 @@ TEST_F(MainPanelsTest, GSensorWindowOpensWithTheHeldCopies)
     ctl->OnEngineMessage(WM_GSENSOR_DATA, 0, reinterpret_cast<intptr_t>(&second));
     EXPECT_EQ(p().headers.size(), 2u);
     EXPECT_EQ(p().sampleSets.back().size(), 3u);
-    EXPECT_EQ(ctl->m_pGSensorCopy->size(), 3u);
+    EXPECT_EQ(ctl->Panels().GSensorCopy()->size(), 3u);
 
     // Its own close box closes it; the copies stay for the next window.
     ctl->OnEngineMessage(WM_GSENSOR_CLOSED, 0, 0);
     EXPECT_FALSE(p().gsensor.exists);
     EXPECT_FALSE(p().gsensorElement.shown);
-    EXPECT_TRUE(ctl->m_pGSensorCopy);
+    EXPECT_TRUE(ctl->Panels().GSensorCopy());
     // A lost source drops them, and an open graph goes blank: no samples,
     // no readout.
     ctl->OnSourceLost();
-    EXPECT_FALSE(ctl->m_pGSensorCopy);
-    EXPECT_EQ(ctl->m_GSensorHeader.size, 0u);
+    EXPECT_FALSE(ctl->Panels().GSensorCopy());
+    EXPECT_EQ(ctl->Panels().GSensorHeld().size, 0u);
     EXPECT_EQ(std::count(p().log.begin(), p().log.end(), "ClearReadout"), 0);
     ctl->OnGSensor();
     const size_t headers = p().headers.size();
@@ -492,7 +492,7 @@ TEST_F(MainPanelsTest, PostedPayloadsAreFreedAndTheCopyIsOwn)
     for (int i = 0; i < 3; ++i) post(WM_GPS_SAMPLE, reinterpret_cast<intptr_t>(new _GpsValEntry(Fix(40, 8, i))));
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_EQ(p().positions.size(), 3u);
-    ASSERT_TRUE(ctl->m_pGSensorCopy);
+    ASSERT_TRUE(ctl->Panels().GSensorCopy());
     ctl->OnGSensor();
     ASSERT_EQ(p().sampleSets.size(), 1u);
     EXPECT_EQ(p().sampleSets[0][3].x, 3);

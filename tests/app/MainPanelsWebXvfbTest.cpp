@@ -186,7 +186,7 @@ TEST(MainPanelsWebXvfbTest, MapAndGraphDockAndFloatInTheWindow)
     ASSERT_TRUE(WaitFor([&] { return graph->isWindow(); }));
     graph->close();
     ASSERT_TRUE(WaitFor([&] { return panels.GSensorWindow() == nullptr; }));
-    EXPECT_FALSE(controller.m_bGSensorWindowWanted && panels.HasGSensorWindow());
+    EXPECT_FALSE(controller.Panels().GSensorWindowWanted() && panels.HasGSensorWindow());
 
     // The map's close box closes the map and hides the area.
     map->close();

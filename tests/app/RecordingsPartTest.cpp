@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "RecordingsFakes.h"
+#include "PartState.h"
 #include "ReportReceiver.h"
 #include "app/windows/EngineNotifySink.h"
 #include "app/windows/EngineReportPump.h"
@@ -96,7 +97,7 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
 {
     engine.fileInfos = MakeGroups({2, 3});
     engine.fileInfos[1].sizeMiB = 100;
-    ctl.m_bJobRunning = 1;
+    PartState::SetJobRunning(ctl.GroupOps(), 1);
     ctl.m_nMoveKind = 3;
     ctl.m_nMoveCount = 2;
     ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
@@ -104,7 +105,7 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
     EXPECT_EQ(ctl.m_nCurFileIndx, 1);
     EXPECT_EQ(ctl.m_nMoveKind, 0);
     EXPECT_EQ(ctl.m_nMoveCount, 0);
-    EXPECT_EQ(ctl.m_bJobRunning, 0);
+    EXPECT_FALSE(ctl.GroupOps().JobRunning());
     EXPECT_TRUE(view.enabled[MainCtl::PositionSlider]);
     EXPECT_TRUE(view.enabled[MainCtl::VolumeSlider]);
     ASSERT_EQ(ui().rows.size(), 2u);

@@ -22,17 +22,15 @@ BackUpDlgLogic::BackUpDlgLogic(GroupOperations& ops, BackUpDlgView& view) : m_op
 BackUpDlgLogic::~BackUpDlgLogic()
 {
     if (m_bStarted) return;
-    MainController& c = m_ops.Controller();
-    c.m_bDeleteMode = c.m_bUnlockMode = c.m_bKmlMode = 0;
+    m_ops.m_bDeleteMode = m_ops.m_bUnlockMode = m_ops.m_bKmlMode = 0;
 }
 
 BackUpDlgLogic::Mode BackUpDlgLogic::CurrentMode() const
 {
-    const MainController& c = m_ops.Controller();
     if (m_ops.m_bRepairMode) return Mode::Repair;
-    if (c.m_bDeleteMode) return Mode::Delete;
-    if (c.m_bUnlockMode) return Mode::Unlock;
-    if (c.m_bKmlMode) return Mode::Kml;
+    if (m_ops.m_bDeleteMode) return Mode::Delete;
+    if (m_ops.m_bUnlockMode) return Mode::Unlock;
+    if (m_ops.m_bKmlMode) return Mode::Kml;
     return Mode::Backup;
 }
 
@@ -179,7 +177,7 @@ void BackUpDlgLogic::OnSaveFile()
 {
     MainController& c = m_ops.Controller();
     const int rows = m_view.RowCount();
-    std::vector<GroupJob>& jobs = c.m_pGroupJobs;
+    std::vector<GroupJob>& jobs = m_ops.m_pGroupJobs;
     jobs.assign(static_cast<size_t>(rows), GroupJob{});
     double total = 0;
     int n = 0;

@@ -101,6 +101,29 @@ void CObjLayout::Build(LayoutOwner* owner)
     m_owner = owner;
     STRUCT_UI_SET* ui = &m_uiSet;
 
+    InitElements(owner, ui);
+    PlaceAtStart(owner, ui);
+    ApplyColors(owner, ui);
+
+    // 12. Tooltips.
+    ApplyToolTips(true);
+
+    // 13. Grid and list by their shown flags.
+    m_grid.ShowWindow(m_grid.IsShown());
+    m_list.ShowWindow(m_list.IsShown());
+
+    FitScreen(owner, ui);
+
+    // 15. The G-sensor panel as the settings want it; the map's start square.
+    m_gsensor.SetShown(ui->m_bGsensorDef != 0);
+    m_map.SetPlacement(ui->m_rcMap.x, ui->m_rcMap.y, 300, 300);
+
+    // 16. The first pass.
+    Relayout(true);
+}
+
+void CObjLayout::InitElements(LayoutOwner* owner, STRUCT_UI_SET* ui)
+{
     // 1. The elements and their windows.
     m_body.Init(owner, owner->LayoutSelf(), ui, 0);
     m_view.Init(owner, owner->LayoutControl(LayoutId::kDisplay), ui, 0);
@@ -130,7 +153,10 @@ void CObjLayout::Build(LayoutOwner* owner)
         p->SetPos(0);
         p->Show(false);
     }
+}
 
+void CObjLayout::PlaceAtStart(LayoutOwner* owner, STRUCT_UI_SET* ui)
+{
     // 4. The window at its start placement.
     m_body.SetPlacement(ui->m_rcWindow.x, ui->m_rcWindow.y, ui->m_rcWindow.width, ui->m_rcWindow.height);
     m_body.MoveWindow();
@@ -167,7 +193,10 @@ void CObjLayout::Build(LayoutOwner* owner)
 
     // 10. The title.
     if (LayoutWindow* self = owner->LayoutSelf()) self->SetTitle("VelkorPlayer");
+}
 
+void CObjLayout::ApplyColors(LayoutOwner* owner, STRUCT_UI_SET* ui)
+{
     // 11. Colours.
     if (LayoutProgress* p = owner->LayoutProgressBar()) {
         p->SetBarColor(ui->m_colors[UI_COLOR_PROGRESS_BAR]);
@@ -190,14 +219,10 @@ void CObjLayout::Build(LayoutOwner* owner)
         l->SetColor(5, ui->m_colors[UI_COLOR_LIST_5]);
         l->SetColor(6, ui->m_colors[UI_COLOR_LIST_6]);
     }
+}
 
-    // 12. Tooltips.
-    ApplyToolTips(true);
-
-    // 13. Grid and list by their shown flags.
-    m_grid.ShowWindow(m_grid.IsShown());
-    m_list.ShowWindow(m_list.IsShown());
-
+void CObjLayout::FitScreen(LayoutOwner* owner, STRUCT_UI_SET* ui)
+{
     // 14. Screen fit.
     const LayoutSize screen = owner->LayoutScreenSize();
     owner->m_nScreenWidth = screen.width;
@@ -212,13 +237,6 @@ void CObjLayout::Build(LayoutOwner* owner)
         else if (screen.height == 768)
             ui->m_rcWindow.height = 736;
     }
-
-    // 15. The G-sensor panel as the settings want it; the map's start square.
-    m_gsensor.SetShown(ui->m_bGsensorDef != 0);
-    m_map.SetPlacement(ui->m_rcMap.x, ui->m_rcMap.y, 300, 300);
-
-    // 16. The first pass.
-    Relayout(true);
 }
 
 void CObjLayout::ApplyToolTips(bool withFixed)

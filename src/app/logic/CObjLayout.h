@@ -140,6 +140,13 @@ public:
 private:
     void DockingPass(CObjLayoutBase& element, LayoutWindow* window, int& lastAction);
     void ApplyToolTips(bool withFixed);
+    // The steps of Build: the elements with their windows and the button
+    // groups, the start placement of window, grid and buttons, the colours,
+    // and the fit to the screen size.
+    void InitElements(LayoutOwner* owner, STRUCT_UI_SET* ui);
+    void PlaceAtStart(LayoutOwner* owner, STRUCT_UI_SET* ui);
+    void ApplyColors(LayoutOwner* owner, STRUCT_UI_SET* ui);
+    void FitScreen(LayoutOwner* owner, STRUCT_UI_SET* ui);
 
     STRUCT_UI_SET m_uiSet;
     CiBody m_body;

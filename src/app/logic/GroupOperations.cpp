@@ -7,6 +7,7 @@
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
+#include "app/logic/RecordingsPart.h"
 #include "common/UiText.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
@@ -37,6 +38,37 @@ GroupOperations::GroupOperations(MainController& ctl, MainView& view, MainEngine
 }
 
 // ------------------------------------------------------------- helpers
+
+void GroupOperations::OnPlayerError(intptr_t code)
+{
+    if (code != -9) return;
+    m_view.MessageBox(LoadUiString(MainText::JobFailed), std::string(), MainView::Icon::None, MainView::Buttons::Ok);
+    m_ctl.SetControlState(3);
+    for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid}) m_view.EnableControl(id, true);
+    m_view.HideProgress();
+    ReleaseJobBlock();
+    m_bJobRunning = 0;
+    // A failed job may post only this report: its mode must not outlive it,
+    // or the next save with no checked row would delete or unlock.
+    ClearModes();
+    if (m_view.HasMapWindow()) m_view.MapHideAndShow();
+    m_view.UpdateWindow();
+}
+
+void GroupOperations::ClearModes() { m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0; }
+
+// The job block goes once: a second release (a failed job may report both
+// its end and -9) finds it empty.
+void GroupOperations::ReleaseJobBlock() { std::vector<GroupJob>().swap(m_pGroupJobs); }
+
+bool GroupOperations::StopRunningJob()
+{
+    if (!m_bJobRunning) return false;
+    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_view.RepaintWindow(true);
+    m_bJobRunning = 0;
+    return true;
+}
 
 bool GroupOperations::SourceLoaded() const { return m_ctl.m_source.HasSourceKind() && m_ctl.m_nLastFileIndx >= 0; }
 
@@ -133,8 +165,8 @@ void GroupOperations::RestoreAfterNoJob()
     m_ctl.SetControlState(3);
     for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid}) m_view.EnableControl(id, true);
     m_view.HideProgress();
-    m_ctl.m_bJobRunning = 0;
-    m_ctl.m_bDeleteMode = m_ctl.m_bUnlockMode = m_ctl.m_bRepairJob = m_ctl.m_bKmlMode = 0;
+    m_bJobRunning = 0;
+    m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
     ReDisableForFiles();
 }
 
@@ -193,13 +225,13 @@ void GroupOperations::SaveOrExport(bool kml)
         if (kml) {
             ExportKmlGroups();
         } else if (m_bRepairMode) {
-            m_ctl.m_bRepairJob = 1;
+            m_bRepairJob = 1;
             RepairGroups();
         } else {
             SaveGroups();
         }
     } else {
-        if (kml) m_ctl.m_bKmlMode = 1;
+        if (kml) m_bKmlMode = 1;
         OpenBackupDialog();
     }
     m_view.RepaintWindow(false);
@@ -225,15 +257,15 @@ void GroupOperations::OnUnlock()
     PauseIfPlaying();
     MapPause();
     if (AnyRowChecked()) {
-        m_ctl.m_bUnlockMode = 1;
+        m_bUnlockMode = 1;
         if (Ask(GroupText::AskUnlock) == MainView::kOk) {
             UnlockGroups();
         } else {
-            m_ctl.m_bUnlockMode = 0;
+            m_bUnlockMode = 0;
             UncheckAllRows();
         }
     } else {
-        m_ctl.m_bUnlockMode = 1;
+        m_bUnlockMode = 1;
         OpenBackupDialog();
     }
     m_view.RepaintWindow(false);
@@ -243,10 +275,12 @@ void GroupOperations::OnDelete()
 {
     PauseIfPlaying();
     MapPause();
-    // The grid's current file (1-based cell index) is the focus cell.
-    const int cell = m_ctl.m_nCurFileIndx;
-    if (!SourceLoaded() || m_ctl.m_bGridSelChanging || cell < 1 || cell >= m_ctl.m_nLastFileIndx + 2) return;
+    // The file of the grid's focus cell (1-based cell index) becomes the
+    // current file.
+    const int cell = m_ctl.Recordings().FocusFileCell();
+    if (!SourceLoaded() || cell < 1) return;
     if (cell - 1 >= static_cast<int>(m_ctl.m_pRecFile.size())) return;
+    m_ctl.Recordings().CheckGridFileIndx(cell);
 
     // The index the focused file will have once the checked groups before
     // it are gone.
@@ -256,11 +290,11 @@ void GroupOperations::OnDelete()
         if (m_view.IsListRowChecked(row)) m_nReturnFileIndx -= GroupFileCount(RowToFileIndex(row));
 
     if (AnyRowChecked()) {
-        m_ctl.m_bDeleteMode = 1;
+        m_bDeleteMode = 1;
         if (Ask(GroupText::AskDelete) == MainView::kOk) {
             DeleteGroups();
         } else {
-            m_ctl.m_bDeleteMode = 0;
+            m_bDeleteMode = 0;
             UncheckAllRows();
         }
         m_view.RepaintWindow(false);
@@ -271,7 +305,7 @@ void GroupOperations::OnDelete()
     for (int i = first; first >= 0 && i < first + GroupFileCount(first); ++i)
         locked = locked || RecordingGroups::IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(i)]);
     if (locked && Ask(GroupText::AskProtected) != MainView::kOk) return;
-    m_ctl.m_bDeleteMode = 1;
+    m_bDeleteMode = 1;
     OpenBackupDialog();
     m_view.RepaintWindow(false);
 }
@@ -288,10 +322,10 @@ bool GroupOperations::BuildAndStart(Kind kind)
 {
     double length = 0;
     long long takes = 0;
-    m_ctl.m_bJobRunning = 1;
+    m_bJobRunning = 1;
     m_strJobPath.clear();
     const int rows = std::max(0, m_view.ListRowCount());
-    std::vector<GroupJob>& jobs = m_ctl.m_pGroupJobs;
+    std::vector<GroupJob>& jobs = m_pGroupJobs;
     jobs.assign(static_cast<size_t>(rows), GroupJob{});
     int n = 0;
     for (int row = 0; row < rows; ++row) {
@@ -340,7 +374,7 @@ bool GroupOperations::BuildAndStart(Kind kind)
 bool GroupOperations::StartJob(Kind kind, int count, int option)
 {
     m_dJobProgress = 0;
-    GroupJob* jobs = m_ctl.m_pGroupJobs.data();
+    GroupJob* jobs = m_pGroupJobs.data();
     ZTCtrl* ctrl = m_ctl.m_source.m_pCtrl[0];
     bool started = false;
     switch (kind) {
@@ -363,7 +397,7 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
     if (!started) {
         // The engine posts nothing for a job that never started: recover
         // as from a failed one.
-        m_ctl.OnPlayerError(-9);
+        OnPlayerError(-9);
         ReDisableForFiles();
     }
     return started;
@@ -372,16 +406,16 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
 bool GroupOperations::RunGroupOperation(int hasLocked, int n, double total)
 {
     (void)hasLocked;
-    m_ctl.m_bJobRunning = 1;
+    m_bJobRunning = 1;
     m_nJobCount = n;
     m_view.ShowProgress();
-    const std::vector<GroupJob>& jobs = m_ctl.m_pGroupJobs;
+    const std::vector<GroupJob>& jobs = m_pGroupJobs;
     const bool valid = n > 0 && static_cast<size_t>(n) <= jobs.size();
     if (!valid)
         m_dJobStep = 0;
-    else if (m_bRepairMode || m_ctl.m_bKmlMode)
+    else if (m_bRepairMode || m_bKmlMode)
         m_dJobStep = 1.0 / (2.0 * n);
-    else if (m_ctl.m_bDeleteMode || m_ctl.m_bUnlockMode)
+    else if (m_bDeleteMode || m_bUnlockMode)
         m_dJobStep = jobs[0].m_nTake > 0 ? 1.0 / jobs[0].m_nTake : 0.0;
     else
         m_dJobStep = total > 0 ? 1.0 / total : 0.0;
@@ -394,12 +428,12 @@ bool GroupOperations::RunGroupOperation(int hasLocked, int n, double total)
         return false;
     }
     if (m_bRepairMode) {
-        m_ctl.m_bRepairJob = 1;
+        m_bRepairJob = 1;
         return StartJob(Kind::Repair, n, 0);
     }
-    if (m_ctl.m_bDeleteMode) return StartJob(Kind::Delete, n, 0);
-    if (m_ctl.m_bUnlockMode) return StartJob(Kind::Unlock, n, 0);
-    if (m_ctl.m_bKmlMode) return StartJob(Kind::Kml, n, 0);
+    if (m_bDeleteMode) return StartJob(Kind::Delete, n, 0);
+    if (m_bUnlockMode) return StartJob(Kind::Unlock, n, 0);
+    if (m_bKmlMode) return StartJob(Kind::Kml, n, 0);
     return StartJob(Kind::Save, n, 3);
 }
 
@@ -422,14 +456,14 @@ void GroupOperations::OnOperationFinished()
     for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid}) m_view.EnableControl(id, true);
     m_view.HideProgress();
     m_view.SetProgressPos(0);
-    m_ctl.m_pGroupJobs.clear();
+    m_pGroupJobs.clear();
     ReDisableForFiles();
-    m_ctl.m_bKmlMode = 0;
+    m_bKmlMode = 0;
 
-    if (m_ctl.m_bDeleteMode || m_ctl.m_bUnlockMode || m_ctl.m_bRepairJob) {
-        if (!ReloadAfterJob(m_ctl.m_bDeleteMode != 0)) return;
+    if (m_bDeleteMode || m_bUnlockMode || m_bRepairJob) {
+        if (!ReloadAfterJob(m_bDeleteMode != 0)) return;
     }
-    m_ctl.m_bJobRunning = 0;
+    m_bJobRunning = 0;
     if (m_view.HasMapWindow()) m_view.MapHideAndShow();
     m_view.UpdateWindow();
 }
@@ -445,7 +479,7 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
     c.m_bGridDblClk = c.m_bGridSelChanging = 0;
     c.m_nLastFileIndx = -1;
     m_view.ClearList();
-    c.m_bDeleteMode = c.m_bUnlockMode = c.m_bRepairJob = c.m_bKmlMode = 0;
+    m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
     m_engine.LoadFileEntry();
     m_engine.Close(c.m_pPlayer);
     switch (c.m_source.m_chSourceKind) {
@@ -463,7 +497,7 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
     }
     if (c.m_nLoadedFiles < 1) {
         // No job runs any more: the stop command must not wait for one.
-        c.m_bJobRunning = 0;
+        m_bJobRunning = 0;
         c.OnSourceLost();
         return false;
     }

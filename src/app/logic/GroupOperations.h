@@ -4,20 +4,24 @@
 // backup-folder check, and the handling of the card jobs' reports
 // (progress, end, repair done, notice).
 //
-// It works on the main window's logic (MainController: its records, the job
-// block m_pGroupJobs, the mode flags, the transport and control states) and
-// reaches the window, the engine, the platform and the settings file through
-// the controller's interfaces. It owns none of them; the controller owns
-// it. A job's block stays untouched from the job's start to its end report
-// (the worker copies the entries when it starts, the block lives on until
-// the next job builds its own). UI thread only.
+// It owns the job block, the job-running flag and the mode flags (the
+// backup dialog's logic, BackUpDlgLogic, is part of it and sets them too);
+// others read them through the getters. It reads the main window's records
+// and transport state from MainController and reaches the window, the
+// engine, the platform and the settings file through the controller's
+// interfaces; the controller owns it. A job's block stays untouched from
+// the job's start to its end report (the worker copies the entries when it
+// starts, the block lives on until the next job builds its own). UI thread
+// only.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "app/logic/MainView.h"
+#include "engine/GroupJob.h"
 
 class MainController;
 class MainEngine;
@@ -57,6 +61,23 @@ public:
     void OnOperationFinished();
     void OnRepairComplete();
     void OnJobNotice(int textId);
+    // WM_PLAYER_ERROR: -9 is a card job that failed (or never started).
+    void OnPlayerError(intptr_t code);
+
+    // The job block and the flags. ClearModes ends every mode (a new
+    // source), ReleaseJobBlock frees the block (shut-down), ClearJobRunning
+    // notes that no job runs any more (a new list), StopRunningJob stops the
+    // running job's card source (false when none runs).
+    const std::vector<GroupJob>& JobBlock() const { return m_pGroupJobs; }
+    bool JobRunning() const { return m_bJobRunning != 0; }
+    int DeleteMode() const { return m_bDeleteMode; }
+    int UnlockMode() const { return m_bUnlockMode; }
+    int RepairJob() const { return m_bRepairJob; }
+    int KmlMode() const { return m_bKmlMode; }
+    void ClearModes();
+    void ReleaseJobBlock();
+    void ClearJobRunning() { m_bJobRunning = 0; }
+    bool StopRunningJob();
 
     // Makes sure m_strBackupFolder names an existing folder: 1, else 0.
     int Get_FolderPath();
@@ -84,6 +105,9 @@ public:
     int m_nReturnFileIndx = 0;
 
 private:
+    friend class BackUpDlgLogic;
+    friend struct PartState;  // the tests' way into the state they start from
+
     enum class Kind { Save, Delete, Unlock, Repair, Kml };
     void SaveOrExport(bool kml);
     void OpenBackupDialog();
@@ -108,4 +132,13 @@ private:
     MainEngine& m_engine;
     MainServices& m_services;
     ProfileFile& m_settings;
+
+    // The job block stays untouched until the job has finished (the worker
+    // copies the entries when it starts).
+    std::vector<GroupJob> m_pGroupJobs;
+    int m_bJobRunning = 0;
+    int m_bDeleteMode = 0;
+    int m_bUnlockMode = 0;
+    int m_bRepairJob = 0;
+    int m_bKmlMode = 0;
 };

@@ -112,15 +112,16 @@ bool MainController::SetUpWindow()
 
     m_bPaused = 0;
     m_bPauseForLayout = 0;
-    m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
+    GroupOps().ClearModes();
     m_bRepeat = 0;
     m_nMapSelect = 0;
+    bool mapWanted = false;
     if (m_bMapEnable) {
         if (!LoadSettings()) return false;
-        m_bMapWindowWanted = m_bMapAtStart != 0;
+        mapWanted = m_bMapAtStart != 0;
     }
     VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
-    m_bGSensorWindowWanted = m_bGsensorDef == 1 && m_bGSensorAtStart != 0;
+    m_pPanels->SetWindowsWanted(mapWanted, m_bGsensorDef == 1 && m_bGSensorAtStart != 0);
     m_pPanels->OpenPanelsAtStart();
     m_nTimeZone = 0;
 
@@ -248,18 +249,8 @@ void MainController::OnDestroy()
         m_engine.DestroyCtrl(ctrl);
         ctrl = nullptr;
     }
-    ReleaseJobBlock();
-    FreeGSensorCopy();
-}
-
-// The job block goes once: a second release (a failed job may report both
-// its end and -9) finds it empty.
-void MainController::ReleaseJobBlock() { std::vector<GroupJob>().swap(m_pGroupJobs); }
-
-void MainController::FreeGSensorCopy()
-{
-    m_pGSensorCopy.reset();
-    m_GSensorHeader.size = 0;
+    GroupOps().ReleaseJobBlock();
+    m_pPanels->FreeGSensorCopy();
 }
 
 void MainController::WriteBackSettings()
@@ -321,7 +312,7 @@ void MainController::StopAndClosePlayer()
 // What every open and every lost source clears.
 void MainController::ClearForOpen()
 {
-    FreeGSensorCopy();
+    m_pPanels->FreeGSensorCopy();
     m_engine.StopSource(Ctrl());
     m_source.m_strPassword.clear();
     m_strStatus.clear();
@@ -548,7 +539,7 @@ void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_
         OnGpsSample(reinterpret_cast<void*>(lParam));
         break;
     case WM_PLAYER_ERROR:
-        OnPlayerError(lParam);
+        GroupOps().OnPlayerError(lParam);
         break;
     case WM_REPAIR_COMPLETE:
         OnRepairComplete(wParam, lParam);
@@ -605,22 +596,6 @@ void MainController::OnPlayEnded()
     m_nSpeedIndex = 4;
     m_engine.SetSpeed(m_pPlayer, 4);
     m_view.EnableControl(MainCtl::Snapshot, true);
-}
-
-void MainController::OnPlayerError(intptr_t code)
-{
-    if (code != -9) return;
-    m_view.MessageBox(LoadUiString(MainText::JobFailed), std::string(), MainView::Icon::None, MainView::Buttons::Ok);
-    SetControlState(3);
-    EnableIds({MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid}, true);
-    m_view.HideProgress();
-    ReleaseJobBlock();
-    m_bJobRunning = 0;
-    // A failed job may post only this report: its mode must not outlive it,
-    // or the next save with no checked row would delete or unlock.
-    m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
-    if (m_view.HasMapWindow()) m_view.MapHideAndShow();
-    m_view.UpdateWindow();
 }
 
 void MainController::OnPlayPosition(int position)
@@ -804,11 +779,7 @@ void MainController::OnStop()
         m_view.RepaintControl(MainCtl::Repeat);
     }
     if (!SourceIsOpen()) return;
-    if (m_bJobRunning) {
-        m_engine.StopSource(Ctrl());
-        m_view.RepaintWindow(true);
-        m_bJobRunning = 0;
-    } else {
+    if (!GroupOps().StopRunningJob()) {
         m_nSpeedIndex = 4;
         m_engine.SetSpeed(m_pPlayer, 4);
         m_view.EnableControl(MainCtl::Snapshot, true);

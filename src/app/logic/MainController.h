@@ -79,7 +79,6 @@ public:
     // Engine reports (message, wParam, lParam); payloads stay the caller's.
     void OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void OnPlayEnded();
-    void OnPlayerError(intptr_t code);
     void OnPlayPosition(int position);
     void OnPositionRange(int count);
     void OnPositionRedraw();
@@ -192,20 +191,6 @@ public:
     int m_nCurFileIndx = 0;
     int m_bGridDblClk = 0;
     int m_bGridSelChanging = 0;
-    // Group operations. The job block stays untouched until the job has
-    // finished (the worker copies the entries when it starts).
-    std::vector<GroupJob> m_pGroupJobs;
-    int m_bJobRunning = 0;
-    int m_bDeleteMode = 0;
-    int m_bUnlockMode = 0;
-    int m_bRepairJob = 0;
-    int m_bKmlMode = 0;
-    // Panels: the last G-sensor header and sample copy the engine posted.
-    GSensorHeader m_GSensorHeader{};
-    std::unique_ptr<GSensorSampleArray> m_pGSensorCopy;
-    // Whether the map and G-sensor windows are open after set-up.
-    bool m_bMapWindowWanted = false;
-    bool m_bGSensorWindowWanted = false;
 
     // Group operations and the backup dialog: their logic, made on first use.
     GroupOperations& GroupOps();
@@ -229,9 +214,7 @@ private:
     void StopAndClosePlayer();
     void ResetRepeat();
     void OnViewSize(int mode);
-    void FreeGSensorCopy();
     void EnableIds(std::initializer_list<int> ids, bool enable);
-    void ReleaseJobBlock();
 
     NotifyTarget* m_pNotify = nullptr;
     velkor::VideoPresenter* m_pDisplay1 = nullptr;

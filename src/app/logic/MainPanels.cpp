@@ -64,7 +64,7 @@ void MainPanels::OpenPanelsAtStart()
     if (m_ctl.m_bMapEnable) {
         CreateGpsInfoLabels();
         CreateCompassIcon();
-        if (m_ctl.m_bMapWindowWanted) {
+        if (m_bMapWindowWanted) {
             // The toggle starts from the hidden area; the information
             // setting then shows or hides the area of the open map.
             const int showInfo = m_ctl.m_bMapOn;
@@ -73,7 +73,7 @@ void MainPanels::OpenPanelsAtStart()
             ShowMapInfoArea(showInfo != 0);
         }
     }
-    if (m_ctl.m_bGSensorWindowWanted) CreateGSensorWindow(5);
+    if (m_bGSensorWindowWanted) CreateGSensorWindow(5);
 }
 
 // -------------------------------------------------------------------- map
@@ -396,9 +396,9 @@ void MainPanels::CreateGSensorWindow(int mode)
         p->SetPanelShown(P::GSensor, true);
         m_view.Relayout(true);
         p->ShowGSensorWindow(true);
-        if (m_ctl.m_pGSensorCopy) {
-            p->GSensorSetHeader(m_ctl.m_GSensorHeader);
-            p->GSensorSetSamples(*m_ctl.m_pGSensorCopy);
+        if (m_pGSensorCopy) {
+            p->GSensorSetHeader(m_GSensorHeader);
+            p->GSensorSetSamples(*m_pGSensorCopy);
             p->GSensorCopySamplesToGraph();
         }
         return;
@@ -414,7 +414,19 @@ void MainPanels::OnGSensorHeader(const GSensorHeader* header)
 {
     if (header == nullptr) return;
     if (HasGSensor()) Panel()->GSensorSetHeader(*header);
-    m_ctl.m_GSensorHeader = *header;
+    m_GSensorHeader = *header;
+}
+
+void MainPanels::FreeGSensorCopy()
+{
+    m_pGSensorCopy.reset();
+    m_GSensorHeader.size = 0;
+}
+
+void MainPanels::SetWindowsWanted(bool map, bool gsensor)
+{
+    m_bMapWindowWanted = map;
+    m_bGSensorWindowWanted = gsensor;
 }
 
 void MainPanels::OnGSensorData(const GSensorSampleArray* samples)
@@ -423,9 +435,9 @@ void MainPanels::OnGSensorData(const GSensorSampleArray* samples)
     if (HasGSensor()) Panel()->GSensorSetSamples(*samples);
     // The copy holds what the held header announces, never more than the
     // array brings.
-    const size_t announced = m_ctl.m_GSensorHeader.size / GSensorSample::kFileSize;
+    const size_t announced = m_GSensorHeader.size / GSensorSample::kFileSize;
     const size_t n = std::min(announced, samples->size());
-    m_ctl.m_pGSensorCopy = std::make_unique<GSensorSampleArray>(samples->begin(), samples->begin() + long(n));
+    m_pGSensorCopy = std::make_unique<GSensorSampleArray>(samples->begin(), samples->begin() + long(n));
 }
 
 // ---------------------------------------------------------------- docking

@@ -7,12 +7,13 @@
 // (emptied when the source is lost), docking and floating, and the panel
 // windows' own messages.
 //
-// It works on the main window's members in MainController (m_bMapOn,
-// m_nMapSelect, m_bSpeedMph, m_nLayoutMode, m_GSensorHeader,
-// m_pGSensorCopy), asks the window for boxes through MainView and reaches
-// the panel windows through the MainPanelView that the view answers; with
-// no panel view there are no panels. It owns the three value texts of the
-// area and nothing else. The engine's payloads are borrowed: the report
+// It owns the three value texts of the area, the last G-sensor header and
+// sample copy the engine posted, and whether the map and G-sensor windows
+// open after set-up; it reads the main window's m_bMapOn, m_nMapSelect,
+// m_bSpeedMph and m_nLayoutMode in MainController (and writes the first
+// two), asks the window for boxes through MainView and reaches the panel
+// windows through the MainPanelView that the view answers; with no panel
+// view there are no panels. The engine's payloads are borrowed: the report
 // that carried them frees them. UI thread only.
 #pragma once
 
@@ -22,6 +23,8 @@
 
 #include "app/logic/DlgTextLabel.h"
 #include "app/logic/MainPanelView.h"
+#include "engine/GSensorTrack.h"
+#include "media/GSensorHeader.h"
 
 class MainController;
 class MainView;
@@ -81,6 +84,15 @@ public:
     void OnGSensorHeader(const GSensorHeader* header);
     void OnGSensorData(const GSensorSampleArray* samples);
     void OnGSensorClosed() { OnGSensor(); }
+    // The source is gone or the window closes: the copy goes, the held
+    // header announces nothing.
+    void FreeGSensorCopy();
+    const GSensorHeader& GSensorHeld() const { return m_GSensorHeader; }
+    const GSensorSampleArray* GSensorCopy() const { return m_pGSensorCopy.get(); }
+    // Set-up: whether the map and the G-sensor window open after it.
+    void SetWindowsWanted(bool map, bool gsensor);
+    bool MapWindowWanted() const { return m_bMapWindowWanted; }
+    bool GSensorWindowWanted() const { return m_bGSensorWindowWanted; }
 
     // Docking: 165 the map, 183 the G-sensor window.
     void OnDockChildWindow(int which);
@@ -99,6 +111,8 @@ public:
     int CompassSelected() const { return m_nCompassSelected; }
 
 private:
+    friend struct PartState;  // the tests' way into the state they start from
+
     MainPanelView* Panel() const;
     bool HasMap() const;
     bool HasGSensor() const;
@@ -120,4 +134,8 @@ private:
     std::shared_ptr<int> m_mapCheck;
     // The probe answers inside its call (a scripted probe).
     bool m_bInReachCall = false;
+    GSensorHeader m_GSensorHeader{};
+    std::unique_ptr<GSensorSampleArray> m_pGSensorCopy;
+    bool m_bMapWindowWanted = false;
+    bool m_bGSensorWindowWanted = false;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
@@ -58,7 +59,7 @@ void RecordingsPart::SelectGroupOf(int record, bool select)
 int RecordingsPart::FillGroupList()
 {
     MainController& o = m_owner;
-    o.m_bJobRunning = 0;
+    o.GroupOps().ClearJobRunning();
     const ZTFileInfo* entry = o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.m_pPlayer, nullptr) : nullptr;
     if (entry == nullptr) {
         // Nothing valid is listed: -1, so that no reader takes a stale
@@ -357,7 +358,7 @@ void RecordingsPart::OnPlayNext(int index)
         m_view.MapCallScript(kCreateLine);
 }
 
-int RecordingsPart::ClickedFileCell()
+int RecordingsPart::FocusFileCell()
 {
     MainController& o = m_owner;
     if (o.m_nLastFileIndx < 0 || o.m_bGridSelChanging) return -1;
@@ -373,7 +374,7 @@ void RecordingsPart::OnLButtonDownGrid()
     VTRACE("CZTPLAYDlg::OnLButtonDownGrid\n");
     MainController& o = m_owner;
     RepeatOff();
-    const int index = ClickedFileCell();
+    const int index = FocusFileCell();
     if (index < 0) return;
     CheckGridFileIndx(index);
     if (o.m_bGridDblClk) {
@@ -396,7 +397,7 @@ void RecordingsPart::OnLDButtonDownGrid()
 {
     VTRACE("CZTPLAYDlg::OnLDButtonDownGrid\n");
     MainController& o = m_owner;
-    if (ClickedFileCell() < 0) return;
+    if (FocusFileCell() < 0) return;
     o.m_bGridDblClk = 1;
     o.m_bPaused = 1;
     o.OnPause();

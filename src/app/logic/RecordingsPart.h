@@ -38,6 +38,10 @@ public:
     void OnLButtonDownGrid();
     void OnLDButtonDownGrid();
     void OnGridSelChanging(int row);
+    // The file cell index of the grid's focus cell: -1 when no source is
+    // loaded, while a selection change of row 0 is under way, for row 0 and
+    // past the last file.
+    int FocusFileCell();
 
     // Width of the file columns in the horizontal form.
     int m_nGridColWidth = 0;
@@ -52,8 +56,6 @@ private:
     void RepeatOff();
     // Opens the current file after a click moved it.
     void OpenCurrentFile();
-    // The grid click's cell index, -1 when the click is to be ignored.
-    int ClickedFileCell();
     void SelectGroupOf(int record, bool select);
 
     MainController& m_owner;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "GroupFakes.h"
+#include "PartState.h"
 #include "fixtures/TestFolder.h"
 #include "app/logic/BackUpDlgIds.h"
 #include "app/logic/BackUpDlgLogic.h"
@@ -91,7 +92,7 @@ protected:
     void TearDown() override { ctl.reset(); }
 
     // A card listed with these groups, paused, the first file current and
-    // row 0 selected.
+    // focused in the grid, and row 0 selected.
     TestController& Listed(const std::vector<GroupSpec>& groups)
     {
         ctl = std::make_unique<TestController>(view, engine, services, *settings);
@@ -102,6 +103,7 @@ protected:
         ctl->m_nLoadedFiles = ctl->m_nLastFileIndx + 1;
         ctl->m_nCurFileIndx = 1;
         ctl->m_nSelItem = 0;
+        view.grid.focus = {1, 1};
         ctl->m_bPaused = 1;
         ctl->SetControlState(3);
         view.rows = MakeRows(groups);
@@ -146,11 +148,13 @@ protected:
     void ExpectRecovered()
     {
         EXPECT_EQ(ctl->m_nControlState, 3);
-        EXPECT_EQ(ctl->m_bJobRunning, 0);
+        EXPECT_FALSE(ctl->GroupOps().JobRunning());
         EXPECT_EQ(view.progressShown, 0);
         for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid, MainCtl::Save})
             EXPECT_TRUE(view.IsControlEnabled(id)) << id;
-        EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bRepairJob + ctl->m_bKmlMode, 0);
+        EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().RepairJob() +
+                      ctl->GroupOps().KmlMode(),
+                  0);
     }
 
     TestFolder m_dir{"group-ops"};
@@ -198,7 +202,7 @@ TEST_F(GroupOperationsTest, SaveBuildsOneEntryPerCheckedGroupFromItsFirstChained
     EXPECT_EQ(*(from - 1), "StopSource");
     EXPECT_EQ(*(from + 1), "RecordByGroup");
     EXPECT_EQ(ctl->m_nControlState, 7);
-    EXPECT_EQ(ctl->m_bJobRunning, 1);
+    EXPECT_TRUE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(view.progressShown, 1);
     EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 1.0 / 250);
     for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
@@ -332,6 +336,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     // two files of group 0.
     Listed({{2}, {3}, {2}});
     ctl->m_nCurFileIndx = 6;
+    view.grid.focus = {6, 1};
     view.Check({0});
     ctl->OnSkinButton(MainCtl::Delete);
     ASSERT_EQ(view.boxes.size(), 1u);
@@ -355,17 +360,51 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     EXPECT_EQ(ctl->m_nCurFileIndx, 4);
     EXPECT_EQ(ctl->m_nSelItem, 1);
     EXPECT_EQ(Ops().m_nReturnFileIndx, 0);
-    EXPECT_EQ(ctl->m_bDeleteMode, 0);
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_EQ(ctl->GroupOps().DeleteMode(), 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::List));
 
     // The dialog: the checked files at or before the focused one count.
     Listed({{2}, {3}, {2}});
     ctl->m_nCurFileIndx = 6;
+    view.grid.focus = {6, 1};
     ctl->m_nSelItem = 1;
     dialogChecks = {0, 2};
     ctl->OnSkinButton(MainCtl::Delete);
     EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+}
+
+TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
+{
+    // The grid's focus cell may be ahead of the current file (1): the delete
+    // takes the focused file, as a click would, and counts from it.
+    struct Case {
+        CCellID focus;
+        int current;    // m_nCurFileIndx afterwards
+        int moveKind;   // m_nMoveKind afterwards
+        int moveCount;  // m_nMoveCount afterwards
+        int returnIdx;  // m_nReturnFileIndx
+        int jobs;       // delete jobs started
+    };
+    const Case cases[] = {
+        {{6, 1}, 6, 3, 5, 3, 1},   // file 6: group 0's two files go before it
+        {{1, 1}, 1, 1, 0, -2, 1},  // file 1: its own group goes (clamped on reload)
+        {{0, 1}, 1, 0, 0, 0, 0},   // the header row: nothing happens
+        {{8, 1}, 1, 0, 0, 0, 0},   // past the last file: nothing happens
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus.row);
+        Listed({{2}, {3}, {2}});
+        engine.jobs.clear();
+        view.grid.focus = c.focus;
+        view.Check({0});
+        ctl->OnSkinButton(MainCtl::Delete);
+        EXPECT_EQ(ctl->m_nCurFileIndx, c.current);
+        EXPECT_EQ(ctl->m_nMoveKind, c.moveKind);
+        EXPECT_EQ(ctl->m_nMoveCount, c.moveCount);
+        EXPECT_EQ(Ops().m_nReturnFileIndx, c.returnIdx);
+        EXPECT_EQ(static_cast<int>(engine.jobs.size()), c.jobs);
+    }
 }
 
 TEST_F(GroupOperationsTest, CancelledQuestionsLeaveNoModeBehind)
@@ -377,7 +416,7 @@ TEST_F(GroupOperationsTest, CancelledQuestionsLeaveNoModeBehind)
         dialogModes.clear();
         ctl->OnSkinButton(command);
         EXPECT_TRUE(engine.jobs.empty());
-        EXPECT_EQ(ctl->m_bUnlockMode + ctl->m_bDeleteMode, 0);
+        EXPECT_EQ(ctl->GroupOps().UnlockMode() + ctl->GroupOps().DeleteMode(), 0);
         for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
         ctl->OnCommand(MainCtl::Save);
         ASSERT_EQ(dialogModes.size(), 1u);
@@ -426,7 +465,7 @@ TEST_F(GroupOperationsTest, AProtectedGroupAsks354Once)
     view.boxAnswers = {MainView::kCancel};
     ctl->OnSkinButton(MainCtl::Delete);
     EXPECT_EQ(dialogModes.size(), 1u);
-    EXPECT_EQ(ctl->m_bDeleteMode, 0);
+    EXPECT_EQ(ctl->GroupOps().DeleteMode(), 0);
 }
 
 TEST_F(GroupOperationsTest, ProgressStaysWithin100AndZeroLengthDividesNothing)
@@ -535,7 +574,7 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(job.entries[1].m_nSkip, 6);
     EXPECT_EQ(job.entries[1].m_dwSeq, 106u);
     EXPECT_EQ(job.entries[1].m_dwLastIndex, 6u);
-    EXPECT_EQ(ctl->m_bRepairJob, 1);
+    EXPECT_EQ(ctl->GroupOps().RepairJob(), 1);
     EXPECT_EQ(Ops().m_bRepairMode, 0);
     EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.25);
 
@@ -554,7 +593,7 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(view.boxes.back().text, "Repair complete!!");
     EXPECT_EQ(view.boxes.back().icon, MainView::Icon::Information);
     EXPECT_EQ(ctl->fills, 1);
-    EXPECT_EQ(ctl->m_bRepairJob, 0);
+    EXPECT_EQ(ctl->GroupOps().RepairJob(), 0);
 }
 
 TEST_F(GroupOperationsTest, JobNoticeShowsItsTextWithTheInformationIcon)
@@ -594,7 +633,7 @@ TEST_F(GroupOperationsTest, JobEndOnDiskFilesTurnsTheirButtonsOffAgain)
     for (int id : {MainCtl::Save, MainCtl::Delete, MainCtl::Unlock, MainCtl::Repair})
         EXPECT_FALSE(view.IsControlEnabled(id)) << id;
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::Kml));
-    EXPECT_EQ(ctl->m_bKmlMode, 0);
+    EXPECT_EQ(ctl->GroupOps().KmlMode(), 0);
     EXPECT_EQ(ctl->fills, 0);
 }
 
@@ -606,7 +645,7 @@ TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
     engine.loadCount = 0;
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
     EXPECT_EQ(ctl->fills, 0);
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(ctl->m_nControlState, 2);
 }
 
@@ -626,21 +665,21 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
     const std::vector<Case> cases = {
         {"repair", [this] { Ops().m_bRepairMode = 1; }, "Repair", "Repair all", "?   MB", {"3"}, "2023/11/14 22:17:20"},
         {"delete",
-         [this] { ctl->m_bDeleteMode = 1; },
+         [this] { PartState::SetModes(Ops(), 1, 0, 0, 0); },
          "Delete",
          "Delete all",
          "0   MB",
          {"G2-1", "G2-2", "G2-3"},
          "2023/11/14 22:14:20"},
         {"unlock",
-         [this] { ctl->m_bUnlockMode = 1; },
+         [this] { PartState::SetModes(Ops(), 0, 1, 0, 0); },
          "UnLock",
          "UnLock All",
          "0   MB",
          {"G2-1", "G2-3"},
          "2023/11/14 22:14:20"},
         {"kml",
-         [this] { ctl->m_bKmlMode = 1; },
+         [this] { PartState::SetModes(Ops(), 0, 0, 0, 1); },
          "Output KML",
          "All output",
          nullptr,
@@ -678,7 +717,7 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
         }
         Ops().m_bRepairMode = 0;
         // Closed without a job: no mode stays.
-        EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bKmlMode, 0);
+        EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().KmlMode(), 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "MainFakes.h"
+#include "PartState.h"
 #include "fixtures/TestFolder.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
@@ -158,13 +159,13 @@ TEST_F(MainControllerTest, StartKeysAreReadAndWrittenBack)
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
     EXPECT_EQ(c.m_bMapAtStart, 0);
-    EXPECT_FALSE(c.m_bMapWindowWanted);
+    EXPECT_FALSE(c.Panels().MapWindowWanted());
     EXPECT_EQ(Key("GoogleMap", "Enable"), "0");
     EXPECT_EQ(c.m_nMapSelect, 0);
     EXPECT_EQ(c.m_bMapOn, 3);
     // The empty G-sensor key takes its default (on) and is written back.
     EXPECT_EQ(Key("GSensor", "Enable"), "1");
-    EXPECT_TRUE(c.m_bGSensorWindowWanted);
+    EXPECT_TRUE(c.Panels().GSensorWindowWanted());
     EXPECT_EQ(Key("FolderPath", "Path"), "");
     EXPECT_EQ(c.m_strBackupFolder, "");
     EXPECT_TRUE(view.boxes.empty());
@@ -183,9 +184,9 @@ TEST_F(MainControllerTest, MapKeysOneAndEmpty)
              "/\n");
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
-    EXPECT_TRUE(c.m_bMapWindowWanted);
+    EXPECT_TRUE(c.Panels().MapWindowWanted());
     EXPECT_EQ(c.m_nMapSelect, 1);
-    EXPECT_FALSE(c.m_bGSensorWindowWanted);
+    EXPECT_FALSE(c.Panels().GSensorWindowWanted());
     EXPECT_EQ(c.m_strBackupFolder, m_dir.Path().string() + "/");
     view.mapWindow = true;
     c.OnDestroy();
@@ -271,15 +272,14 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     EXPECT_EQ(view.log.back(), "focus 1034");
 
     Playing();
-    ctl->m_pGroupJobs.resize(2);
-    ctl->m_pGSensorCopy = std::make_unique<GSensorSampleArray>(4);
-    ctl->m_GSensorHeader.size = 4 * sizeof(GSensorSample);
+    PartState::JobBlock(ctl->GroupOps()).resize(2);
+    PartState::SetGSensorCopy(ctl->Panels(), 4, 4 * sizeof(GSensorSample));
     engine.calls.clear();
     ctl->OnDestroy();
     // The job block and the G-sensor copy go with the engine, once.
-    EXPECT_TRUE(ctl->m_pGroupJobs.empty());
-    EXPECT_EQ(ctl->m_pGSensorCopy, nullptr);
-    EXPECT_EQ(ctl->m_GSensorHeader.size, 0u);
+    EXPECT_TRUE(ctl->GroupOps().JobBlock().empty());
+    EXPECT_EQ(ctl->Panels().GSensorCopy(), nullptr);
+    EXPECT_EQ(ctl->Panels().GSensorHeld().size, 0u);
     ctl->OnDestroy();
     ctl->WriteBackSettings();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Stop", "Close", "ReleaseMediaPlayCtrl", "StopSource",
@@ -494,11 +494,11 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
 {
     CardListed();
     ctl->SetControlState(7);
-    ctl->m_bJobRunning = 1;
-    ctl->m_bDeleteMode = ctl->m_bUnlockMode = ctl->m_bRepairJob = ctl->m_bKmlMode = 1;
+    PartState::SetJobRunning(ctl->GroupOps(), 1);
+    PartState::SetModes(ctl->GroupOps(), 1, 1, 1, 1);
     ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -12);
     EXPECT_EQ(ctl->m_nControlState, 7);
-    EXPECT_EQ(ctl->m_bDeleteMode, 1);
+    EXPECT_EQ(ctl->GroupOps().DeleteMode(), 1);
     EXPECT_TRUE(view.boxes.empty());
 
     ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -9);
@@ -506,8 +506,10 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
     EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::JobFailed));
     EXPECT_EQ(view.boxes[0].buttons, MainView::Buttons::Ok);
     EXPECT_EQ(ctl->m_nControlState, 3);
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
-    EXPECT_EQ(ctl->m_bDeleteMode + ctl->m_bUnlockMode + ctl->m_bRepairJob + ctl->m_bKmlMode, 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
+    EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().RepairJob() +
+                  ctl->GroupOps().KmlMode(),
+              0);
     for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid, MainCtl::Stop})
         EXPECT_TRUE(view.IsControlEnabled(id)) << id;
 }
@@ -721,10 +723,10 @@ TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)
 {
     CardListed();
     Playing();
-    ctl->m_bJobRunning = 1;
+    PartState::SetJobRunning(ctl->GroupOps(), 1);
     ctl->OnStop();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource"}));
-    EXPECT_EQ(ctl->m_bJobRunning, 0);
+    EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(ctl->m_bPaused, 0);
 
     engine.calls.clear();

@@ -1,0 +1,35 @@
+// The tests' way into the state of the main window's parts: puts a part
+// into the state a test starts from (a job running, a mode chosen), which
+// the window reaches only through a run of commands and engine reports.
+// Each part names PartState its friend; nothing but the tests uses it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/logic/GroupOperations.h"
+#include "app/logic/MainPanels.h"
+#include "engine/GroupJob.h"
+
+struct PartState {
+    // Group operations: the job block, the job-running flag and the modes.
+    static std::vector<GroupJob>& JobBlock(GroupOperations& ops) { return ops.m_pGroupJobs; }
+    static void SetJobRunning(GroupOperations& ops, int running) { ops.m_bJobRunning = running; }
+    static void SetModes(GroupOperations& ops, int del, int unlock, int repair, int kml)
+    {
+        ops.m_bDeleteMode = del;
+        ops.m_bUnlockMode = unlock;
+        ops.m_bRepairJob = repair;
+        ops.m_bKmlMode = kml;
+    }
+
+    // Panels: a G-sensor copy of `samples` samples under a header that
+    // announces `bytes`.
+    static void SetGSensorCopy(MainPanels& panels, size_t samples, uint32_t bytes)
+    {
+        panels.m_pGSensorCopy = std::make_unique<GSensorSampleArray>(samples);
+        panels.m_GSensorHeader.size = bytes;
+    }
+};
