@@ -1,11 +1,5 @@
 // The map window.
-<<<<<<<<HEAD : src / ui / widgets / CGoogleMapDlg.cpp
 #include "mapweb/CGoogleMapDlg.h"
-        == == == ==
-#include "mapweb/CGoogleMapDlg.h"
-        >>>>>>>> winbench : src /
-                            mapweb /
-                            CGoogleMapDlg.cpp
 
 #include <QCloseEvent>
 #include <QFile>
@@ -20,7 +14,6 @@
 
 #include "common/UserLanguage.h"
 #include "engine/EngineMessages.h"
-                            <<<<<<<<HEAD : src / ui / widgets / CGoogleMapDlg.cpp
 #include "ui/widgets/CDlgDpiLayout.h"
 #include "ui/logic/DlgLayoutMath.h"
 #include "ui/logic/MapOwner.h"
@@ -28,41 +21,28 @@
 #include "ui/widgets/MapPageScheme.h"
 #include "mapweb/MapSchemeHandler.h"
 #include "mapweb/MapWebPage.h"
-                                    == == == ==
-#include "ui/widgets/CDlgDpiLayout.h"
-#include "ui/logic/DlgLayoutMath.h"
-#include "ui/logic/MapOwner.h"
-#include "mapweb/MapPageBridge.h"
-#include "ui/widgets/MapPageScheme.h"
-#include "mapweb/MapSchemeHandler.h"
-#include "mapweb/MapWebPage.h"
-                                    >>>>>>>>
-                                winbench
-    : src / mapweb /
-                            CGoogleMapDlg.cpp
 
-                            namespace
+namespace {
+
+QString ReadText(const QString& path)
 {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
-    QString ReadText(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    // qwebchannel.js from the Qt resource, then our window.external over the
-    // state the program pushes; at document creation, in the page's own world.
-    QWebEngineScript BridgeScript()
-    {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("velkor-map-bridge"));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        script.setSourceCode(ReadText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') +
-                             ReadText(QStringLiteral(":/map/bridge.js")));
-        return script;
-    }
+// qwebchannel.js from the Qt resource, then our window.external over the
+// state the program pushes; at document creation, in the page's own world.
+QWebEngineScript BridgeScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("velkor-map-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(ReadText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + QLatin1Char('\n') +
+                         ReadText(QStringLiteral(":/map/bridge.js")));
+    return script;
+}
 
 }  // namespace
 

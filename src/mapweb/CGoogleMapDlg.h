@@ -27,18 +27,11 @@
 #include <vector>
 
 #include "engine/GpsValEntry.h"
-<<<<<<<<HEAD : src / ui / widgets / CGoogleMapDlg.h
-#include "ui/logic/GoogleMapModel.h"
-#include "ui/widgets/MapPageSettings.h"
-        == == == ==
 #include "ui/logic/GoogleMapModel.h"
 #include "ui/widgets/MapPageSettings.h"
 #include "ui/widgets/MapWindow.h"
-        >>>>>>>> winbench : src /
-                            mapweb /
-                            CGoogleMapDlg.h
 
-                            class MapOwner;
+class MapOwner;
 class MapPageBridge;
 class MapSchemeHandler;
 class MapWebPage;

@@ -1,22 +1,12 @@
 // The map page's side of the web channel.
-<<<<<<<<HEAD : src / ui / widgets / MapPageBridge.cpp
 #include "mapweb/MapPageBridge.h"
-        == == == ==
-#include "mapweb/MapPageBridge.h"
-        >>>>>>>> winbench : src /
-                            mapweb /
-                            MapPageBridge.cpp
 
 #include <QWebEnginePage>
 
 #include "engine/ZTEngineApi.h"
 #include "ui/widgets/MapPageScheme.h"
 
-                            MapPageBridge::MapPageBridge(QWebEnginePage* page, QObject* parent)
-    : QObject(parent),
-m_page(page)
-{
-}
+MapPageBridge::MapPageBridge(QWebEnginePage* page, QObject* parent) : QObject(parent), m_page(page) {}
 
 bool MapPageBridge::PageIsOurs() const { return m_page && MapPageScheme::IsMapPageUrl(m_page->url()); }
 

@@ -1,11 +1,5 @@
 // Our map scheme's file server.
-<<<<<<<<HEAD : src / ui / widgets / MapSchemeHandler.cpp
 #include "mapweb/MapSchemeHandler.h"
-        == == == ==
-#include "mapweb/MapSchemeHandler.h"
-        >>>>>>>> winbench : src /
-                            mapweb /
-                            MapSchemeHandler.cpp
 
 #include <QBuffer>
 #include <QDir>
@@ -13,11 +7,7 @@
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
 
-                            static void
-                            InitMapPageResources()
-{
-    Q_INIT_RESOURCE(MapPages);
-}
+static void InitMapPageResources() { Q_INIT_RESOURCE(MapPages); }
 
 namespace {
 

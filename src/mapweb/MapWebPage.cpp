@@ -1,19 +1,12 @@
 // The map window's web page.
-<<<<<<<<HEAD : src / ui / widgets / MapWebPage.cpp
 #include "mapweb/MapWebPage.h"
-        == == == ==
-#include "mapweb/MapWebPage.h"
-        >>>>>>>> winbench : src /
-                            mapweb /
-                            MapWebPage.cpp
 
 #include <QWebChannel>
 
 #include "engine/ZTEngineApi.h"
 #include "ui/widgets/MapPageScheme.h"
 
-                            MapWebPage::MapWebPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent)
+MapWebPage::MapWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
 {
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { AttachFor(url); });
 }
