@@ -42,10 +42,10 @@ protected:
         ctl->m_source.m_chSourceKind = 'C';
         ctl->m_strBackupFolder = "/tmp/";
         // Group 1 (row 1) of four files, the third locked; group 3 damaged.
-        ctl->m_pRecFile = MakeRecords({{2}, {4}, {1}, {1, false, true}});
-        ctl->m_pRecFile[4].m_byLock = 0x02;
-        ctl->m_nLastFileIndx = static_cast<int>(ctl->m_pRecFile.size()) - 1;
-        ctl->m_nSelItem = 1;
+        PartState::RecFile(ctl->Recordings()) = MakeRecords({{2}, {4}, {1}, {1, false, true}});
+        PartState::RecFile(ctl->Recordings())[4].m_byLock = 0x02;
+        PartState::LastFileIndx(ctl->Recordings()) = static_cast<int>(ctl->Recordings().Records().size()) - 1;
+        PartState::SelItem(ctl->Recordings()) = 1;
     }
     void TearDown() override
     {

@@ -34,6 +34,7 @@
 #include "XInput.h"
 #include "app/windows/CZTPLAYDlg.h"
 #include "app/logic/MainIds.h"
+#include "app/logic/RecordingsPart.h"
 #include "common/UiText.h"
 #include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/widgets/CColorCStatic.h"
@@ -111,7 +112,7 @@ TEST_F(MainWindowXvfb, OpenRunsTheSourceDialogAndApplyOpensTheCard)
     EXPECT_EQ(c.m_source.m_chSourceKind, 'C');
     EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
     EXPECT_EQ(c.m_strStatus, "Working");
-    EXPECT_GE(c.m_nLastFileIndx, 0);
+    EXPECT_GE(c.Recordings().LastFileIndx(), 0);
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));
     EXPECT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), ViewOnScreen()) < 0.5; }, 5000));
     window->reject();

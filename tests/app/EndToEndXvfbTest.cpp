@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "app/windows/CZTPLAYDlg.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/MainIds.h"
 #include "app/windows/QtLayoutWidget.h"
 #include "app/samplecard/SampleCard.h"
@@ -858,7 +859,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             << "it does not play on after the release";
 
         // The next file: grid focus and list row follow.
-        ASSERT_TRUE(WaitFor([&] { return c.m_nCurFileIndx == 2; }, 8000)) << "no next file";
+        ASSERT_TRUE(WaitFor([&] { return c.Recordings().CurFileIndx() == 2; }, 8000)) << "no next file";
         EXPECT_EQ(s.Grid()->GetFocusCell().row, 2);
         EXPECT_EQ(SelectedRow(s.List()), 0);
 
@@ -872,7 +873,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
 
         // The last file with frames, then the end of the list.
         ClickCell(s.Grid(), 7, 0);
-        ASSERT_TRUE(WaitFor([&] { return c.m_nCurFileIndx == 7; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return c.Recordings().CurFileIndx() == 7; }, 2000));
         EXPECT_EQ(SelectedRow(s.List()), kHdRow);
         ClickId(w, PausePlay);
         ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 0; }, 2000));
@@ -979,7 +980,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         // The picture shown: after the play the last HD one (files 6 and 7;
         // the damaged file 8 after them has no picture of its own), else the
         // first two-channel one.
-        const bool hd = c.m_nCurFileIndx >= 6;
+        const bool hd = c.Recordings().CurFileIndx() >= 6;
         EXPECT_EQ(picture.count("height") ? picture.at("height") : "", hd ? "720" : "480");
         log.Ran(5);
     }
@@ -1015,7 +1016,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
 
             // Delete group 1 with the file focus in group 3: it stays there.
             ClickCell(s.Grid(), 6, 0);
-            ASSERT_TRUE(WaitFor([&] { return c.m_nCurFileIndx == 6; }, 2000));
+            ASSERT_TRUE(WaitFor([&] { return c.Recordings().CurFileIndx() == 6; }, 2000));
             ClickCheckBox(s.List(), 0);
             ClickId(w, Delete);
             ASSERT_TRUE(WaitFor([&] { return !w.boxes.empty(); }, 3000));
@@ -1031,7 +1032,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             EXPECT_EQ(rows[0][0], "001");
             EXPECT_EQ(rows[0][2], kRows[1].start);
             // The focused file was the first HD file; it is file 3 now.
-            EXPECT_EQ(c.m_nCurFileIndx, 3);
+            EXPECT_EQ(c.Recordings().CurFileIndx(), 3);
             EXPECT_EQ(SelectedRow(s.List()), 1);
             deleted = true;
             log.Ran(6);

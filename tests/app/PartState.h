@@ -11,9 +11,18 @@
 
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainPanels.h"
+#include "app/logic/RecordingsPart.h"
 #include "engine/GroupJob.h"
 
 struct PartState {
+    // Recordings: the records and indices as a fill or a click leaves them.
+    static std::vector<STRUCT_REC_FILE>& RecFile(RecordingsPart& r) { return r.m_pRecFile; }
+    static int& LastFileIndx(RecordingsPart& r) { return r.m_nLastFileIndx; }
+    static int& SelItem(RecordingsPart& r) { return r.m_nSelItem; }
+    static int& CurFileIndx(RecordingsPart& r) { return r.m_nCurFileIndx; }
+    static int& MoveKind(RecordingsPart& r) { return r.m_nMoveKind; }
+    static int& MoveCount(RecordingsPart& r) { return r.m_nMoveCount; }
+
     // Group operations: the job block, the job-running flag and the modes.
     static std::vector<GroupJob>& JobBlock(GroupOperations& ops) { return ops.m_pGroupJobs; }
     static void SetJobRunning(GroupOperations& ops, int running) { ops.m_bJobRunning = running; }

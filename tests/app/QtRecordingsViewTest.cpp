@@ -21,6 +21,7 @@
 #include "app/windows/CZTPLAYDlg.h"
 #include "app/logic/FileGridModel.h"
 #include "app/logic/MainController.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/windows/QtRecordingsView.h"
 #include "app/logic/StructUiSet.h"
 #include "common/UiText.h"
@@ -123,7 +124,7 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     EXPECT_FALSE(w.list->topLevelItem(1)->icon(0).isNull());
 
     // The grid: the header and 21 files in view, each with the model's text.
-    const FileGridModel model(ctl.m_pRecFile, ctl.m_nLastFileIndx, true, w.grid->height(), 280,
+    const FileGridModel model(ctl.Recordings().Records(), ctl.Recordings().LastFileIndx(), true, w.grid->height(), 280,
                               kCompiledUiSet.m_colors);
     EXPECT_EQ(w.grid->GetRowCount(), 26);
     const QRect viewport = w.grid->viewport()->rect();
@@ -151,7 +152,7 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     engine.calls.clear();
     QTest::mouseClick(w.list->viewport(), Qt::LeftButton, {}, w.list->visualItemRect(w.list->topLevelItem(2)).center());
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop", "PlayIndex 14"}));
-    EXPECT_EQ(ctl.m_nCurFileIndx, 15);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 15);
     // Its double click starts it and nothing reopens it after.
     engine.calls.clear();
     QTest::mouseDClick(w.list->viewport(), Qt::LeftButton, {},
@@ -176,7 +177,7 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     engine.calls.clear();
     QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, CellCentre(w.grid, 3, 1));
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop", "PlayIndex 2"}));
-    EXPECT_EQ(ctl.m_nCurFileIndx, 3);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 3);
     EXPECT_EQ(w.list->currentItem(), w.list->topLevelItem(0));
     engine.calls.clear();
     QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, CellCentre(w.grid, 0, 1));
@@ -208,7 +209,7 @@ TEST_F(QtRecordingsViewTest, ACardImageIsListedThroughTheEngine)
     CGridCtrl* grid = window->FileGrid();
     ASSERT_NE(list, nullptr);
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(ctl.m_nLastFileIndx, 4);
+    EXPECT_EQ(ctl.Recordings().LastFileIndx(), 4);
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "001");
     EXPECT_EQ(list->topLevelItem(0)->text(2), "2017/03/05 14:30:00");
@@ -226,7 +227,7 @@ TEST_F(QtRecordingsViewTest, ACardImageIsListedThroughTheEngine)
     // A click on the second group's row opens its first file.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
     QApplication::processEvents();
-    EXPECT_EQ(ctl.m_nCurFileIndx, 4);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 4);
     EXPECT_EQ(grid->GetFocusCell(), CCellID(4, 1));
     const char* artifacts = std::getenv("VELKOR_ARTIFACTS");
     if (artifacts != nullptr) window->grab().save(QString::fromUtf8(artifacts) + "/RecordingsCardImage.png");

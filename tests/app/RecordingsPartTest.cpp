@@ -98,13 +98,13 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
     engine.fileInfos = MakeGroups({2, 3});
     engine.fileInfos[1].sizeMiB = 100;
     PartState::SetJobRunning(ctl.GroupOps(), 1);
-    ctl.m_nMoveKind = 3;
-    ctl.m_nMoveCount = 2;
+    PartState::MoveKind(ctl.Recordings()) = 3;
+    PartState::MoveCount(ctl.Recordings()) = 2;
     ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
-    EXPECT_EQ(ctl.m_nLastFileIndx, 4);
-    EXPECT_EQ(ctl.m_nCurFileIndx, 1);
-    EXPECT_EQ(ctl.m_nMoveKind, 0);
-    EXPECT_EQ(ctl.m_nMoveCount, 0);
+    EXPECT_EQ(ctl.Recordings().LastFileIndx(), 4);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
+    EXPECT_EQ(ctl.Recordings().MoveKind(), 0);
+    EXPECT_EQ(ctl.Recordings().MoveCount(), 0);
     EXPECT_FALSE(ctl.GroupOps().JobRunning());
     EXPECT_TRUE(view.enabled[MainCtl::PositionSlider]);
     EXPECT_TRUE(view.enabled[MainCtl::VolumeSlider]);
@@ -124,11 +124,11 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
     EXPECT_EQ(ui().cells[std::make_pair(5, 0)].text, "G2-3");
     EXPECT_EQ(ui().focus, CCellID(1, 1));
     EXPECT_EQ(ui().SelectedListRow(), 0);
-    EXPECT_EQ(ctl.m_nSelItem, 0);
+    EXPECT_EQ(ctl.Recordings().SelItem(), 0);
     EXPECT_TRUE(view.enabled[MainCtl::Grid]);
 
     // No source: the rows that fit, empty, and the grid stays disabled.
-    ctl.m_nLastFileIndx = -1;
+    PartState::LastFileIndx(ctl.Recordings()) = -1;
     ctl.SetGridDate();
     EXPECT_EQ(ui().grid.RowCount(), 22);
     EXPECT_EQ(ui().cells[std::make_pair(1, 0)].text, "");
@@ -140,7 +140,7 @@ TEST_F(RecordingsPartTest, NoEntryOrNoMemory)
     engine.fileInfos.clear();
     ctl.m_strStatus = "Working";
     EXPECT_EQ(ctl.FillGroupList(std::string()), 0);
-    EXPECT_EQ(ctl.m_nLastFileIndx, -1);
+    EXPECT_EQ(ctl.Recordings().LastFileIndx(), -1);
     EXPECT_EQ(ctl.m_strStatus, "");
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::NoVideoData));
@@ -193,10 +193,10 @@ TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
     EXPECT_TRUE(view.enabled[MainCtl::Snapshot]);
     EXPECT_TRUE(view.enabled[MainCtl::List]);
     EXPECT_TRUE(view.enabled[MainCtl::Grid]);
-    EXPECT_EQ(ctl.m_nCurFileIndx, 3);
-    EXPECT_EQ(ctl.m_nMoveKind, 3);
-    EXPECT_EQ(ctl.m_nMoveCount, 2);
-    EXPECT_EQ(ctl.m_nSelItem, 1);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 3);
+    EXPECT_EQ(ctl.Recordings().MoveKind(), 3);
+    EXPECT_EQ(ctl.Recordings().MoveCount(), 2);
+    EXPECT_EQ(ctl.Recordings().SelItem(), 1);
     EXPECT_EQ(ui().selected, (std::set<int>{1}));
     EXPECT_EQ(ui().focus, CCellID(3, 1));
     EXPECT_LT(Index(view.log, "Drain"), Index(view.log, "MapStatusReady"));
@@ -210,15 +210,15 @@ TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
     engine.calls.clear();
     ctl.OnListClick(0);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "SetSpeed 4", "Stop", "Play"}));
-    EXPECT_EQ(ctl.m_nCurFileIndx, 1);
-    EXPECT_EQ(ctl.m_nMoveKind, 2);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
+    EXPECT_EQ(ctl.Recordings().MoveKind(), 2);
 
     // No row, or one past the last: nothing happens.
     for (int row : {-1, 3}) {
         engine.calls.clear();
         ctl.OnListClick(row);
         EXPECT_TRUE(engine.calls.empty()) << row;
-        EXPECT_EQ(ctl.m_nCurFileIndx, 1);
+        EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
     }
 }
 
@@ -262,9 +262,9 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
     for (const Step s : {Step{1, 0, false}, Step{2, 1, true}, Step{3, 1, false}, Step{4, 2, true}}) {
         view.log.clear();
         ctl.OnPlayNext(s.n);
-        EXPECT_EQ(ctl.m_nCurFileIndx, s.n + 1);
+        EXPECT_EQ(ctl.Recordings().CurFileIndx(), s.n + 1);
         EXPECT_EQ(ui().selected, (std::set<int>{s.row})) << s.n;
-        EXPECT_EQ(ctl.m_nSelItem, s.row);
+        EXPECT_EQ(ctl.Recordings().SelItem(), s.row);
         EXPECT_EQ(ui().focus, CCellID(s.n + 1, 1));
         EXPECT_EQ(Index(view.log, "MapStatusMark") >= 0, s.change) << s.n;
         EXPECT_EQ(Index(view.log, "MapScript Createline") >= 0, s.change) << s.n;
@@ -272,7 +272,7 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
     // A late report naming no file of this list is ignored.
     for (int n : {-1, 5, 40}) {
         ctl.OnPlayNext(n);
-        EXPECT_EQ(ctl.m_nCurFileIndx, 5) << n;
+        EXPECT_EQ(ctl.Recordings().CurFileIndx(), 5) << n;
     }
     // One file loaded: no marks.
     ctl.m_nLoadedFiles = 1;
@@ -288,9 +288,9 @@ TEST_F(RecordingsPartTest, GridClicksAndDoubleClicks)
     view.mapWindow = true;
     ClickCell(3, 0);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop", "PlayIndex 2"}));
-    EXPECT_EQ(ctl.m_nCurFileIndx, 3);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 3);
     EXPECT_EQ(ui().selected, (std::set<int>{1}));
-    EXPECT_EQ(ctl.m_nSelItem, 1);
+    EXPECT_EQ(ctl.Recordings().SelItem(), 1);
     EXPECT_LT(Index(view.log, "MapStatusReady"), Index(view.log, "MapScript Createline"));
     EXPECT_EQ(view.log.back(), "MapScript Createline");
 
@@ -299,12 +299,12 @@ TEST_F(RecordingsPartTest, GridClicksAndDoubleClicks)
     engine.calls.clear();
     ClickCell(3, 0, true);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
-    EXPECT_EQ(ctl.m_bGridDblClk, 1);
+    EXPECT_EQ(ctl.Recordings().GridDblClk(), 1);
     engine.calls.clear();
     ClickCell(4, 1);
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_EQ(ctl.m_nCurFileIndx, 4);
-    EXPECT_EQ(ctl.m_bGridDblClk, 0);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 4);
+    EXPECT_EQ(ctl.Recordings().GridDblClk(), 0);
     ClickCell(2, 1);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop", "PlayIndex 1"}));
 
@@ -314,12 +314,12 @@ TEST_F(RecordingsPartTest, GridClicksAndDoubleClicks)
         int last;
     };
     for (const Ignored c : {Ignored{0, 3}, Ignored{5, 3}, Ignored{9, 3}, Ignored{1, -1}}) {
-        ctl.m_nLastFileIndx = c.last;
+        PartState::LastFileIndx(ctl.Recordings()) = c.last;
         engine.calls.clear();
         ClickCell(c.row, 1);
         ClickCell(c.row, 1, true);
         EXPECT_TRUE(engine.calls.empty()) << c.row << " " << c.last;
-        EXPECT_EQ(ctl.m_nCurFileIndx, 2);
+        EXPECT_EQ(ctl.Recordings().CurFileIndx(), 2);
     }
 }
 
@@ -352,10 +352,10 @@ TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
     // The last file has no next file to mark.
     view.mapWindow = true;
     view.log.clear();
-    ctl.m_nCurFileIndx = 40;
+    PartState::CurFileIndx(ctl.Recordings()) = 40;
     ctl.UpdateFileFocus();
     EXPECT_EQ(Index(view.log, "MapStatusMark"), -1);
-    EXPECT_EQ(ctl.m_nCurFileIndx, 40);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 40);
     EXPECT_EQ(ui().focus, CCellID(40, 1));
     EXPECT_EQ(ui().selected, (std::set<int>{0}));
 
@@ -363,9 +363,9 @@ TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
     // leaves it alone.
     ui().grid.SetRowCount(3);
     ctl.OnPlayNext(3);
-    EXPECT_EQ(ctl.m_nCurFileIndx, 0);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 0);
     ui().grid.SetRowCount(1);
-    ctl.m_nCurFileIndx = 5;
+    PartState::CurFileIndx(ctl.Recordings()) = 5;
     ctl.OnPlayNext(0);
-    EXPECT_EQ(ctl.m_nCurFileIndx, 1);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
 }

@@ -8,6 +8,7 @@
 #include "app/logic/BackUpDlgView.h"
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/RecordingGroups.h"
 #include "common/UiText.h"
 
@@ -98,7 +99,7 @@ bool BackUpDlgLogic::OnInitDialog()
     m_view.AddColumn(LoadUiString(BackUpText::ColumnStart), 120);
     m_view.AddColumn(LoadUiString(BackUpText::ColumnEnd), 130);
 
-    const int selected = c.m_nLastFileIndx >= 0 ? c.m_nSelItem : -1;
+    const int selected = c.Recordings().LastFileIndx() >= 0 ? c.Recordings().SelItem() : -1;
     const int first = selected >= 0 ? m_ops.FirstRecordOfGroup(selected) : -1;
     if (m_mode != Mode::Repair && first < 0) {
         m_view.MessageBox(LoadUiString(BackUpText::SelectFile), LoadUiString(BackUpText::Warning),
@@ -107,10 +108,10 @@ bool BackUpDlgLogic::OnInitDialog()
         return false;
     }
 
-    const int last = std::min(c.m_nLastFileIndx, static_cast<int>(c.m_pRecFile.size()) - 1);
+    const int last = std::min(c.Recordings().LastFileIndx(), static_cast<int>(c.Recordings().Records().size()) - 1);
     int place = 0;
     for (int i = 0; i <= last; ++i) {
-        const STRUCT_REC_FILE& rec = c.m_pRecFile[static_cast<size_t>(i)];
+        const STRUCT_REC_FILE& rec = c.Recordings().Records()[static_cast<size_t>(i)];
         if (m_mode == Mode::Repair) {
             if (rec.m_byDamaged != 1) continue;
             AddFileRow(i, std::to_string(rec.m_nGroup + 1), 0, true);
@@ -137,7 +138,7 @@ bool BackUpDlgLogic::OnInitDialog()
 
 void BackUpDlgLogic::AddFileRow(int record, const std::string& id, int image, bool repairRow)
 {
-    const STRUCT_REC_FILE& rec = m_ops.Controller().m_pRecFile[static_cast<size_t>(record)];
+    const STRUCT_REC_FILE& rec = m_ops.Controller().Recordings().Records()[static_cast<size_t>(record)];
     m_view.AddRow(id, LocalTime(rec.m_tStart), repairRow ? "??: ??: ??" : LocalTime(rec.m_tEnd), image);
     m_rowRecord.push_back(record);
     m_dEstimate.push_back(repairRow ? rec.m_dDuration : static_cast<double>(rec.m_wSizeMB));
@@ -183,13 +184,13 @@ void BackUpDlgLogic::OnSaveFile()
     int n = 0;
     int before = 0;
     const bool repair = m_mode == Mode::Repair;
-    const int last = std::min(c.m_nLastFileIndx, static_cast<int>(c.m_pRecFile.size()) - 1);
+    const int last = std::min(c.Recordings().LastFileIndx(), static_cast<int>(c.Recordings().Records().size()) - 1);
     for (int row = 0; row < rows && static_cast<size_t>(row) < m_rowRecord.size(); ++row) {
         if (!m_view.IsRowChecked(row)) continue;
         const int f = m_rowRecord[static_cast<size_t>(row)];
         if (f < 0 || f > last) continue;
         if (f <= m_ops.m_nReturnFileIndx) ++before;
-        STRUCT_REC_FILE& rec = c.m_pRecFile[static_cast<size_t>(f)];
+        const STRUCT_REC_FILE& rec = c.Recordings().Records()[static_cast<size_t>(f)];
         GroupJob& entry = jobs[static_cast<size_t>(n)];
         // Each row names its own record: the damaged file itself is the one
         // to repair, its group's last record bounds the repair.
@@ -202,7 +203,7 @@ void BackUpDlgLogic::OnSaveFile()
         entry.m_nTake = 1;
         m_ops.m_strJobPath = m_ops.JobPath("F%Y-%m-%d-%H-%M-%S", rec.m_tStart);
         entry.SetPath(m_ops.m_strJobPath);
-        if (m_bHasLocked) rec.m_byLock = 0;
+        if (m_bHasLocked) c.Recordings().ClearLocks(f, 1);
         if (rec.m_tChainEnd > 0) total += static_cast<double>(rec.m_tChainEnd - rec.m_tChainStart);
         // Runs of adjacent files make one entry.
         if (!repair && n > 0 &&

@@ -70,7 +70,10 @@ bool GroupOperations::StopRunningJob()
     return true;
 }
 
-bool GroupOperations::SourceLoaded() const { return m_ctl.m_source.HasSourceKind() && m_ctl.m_nLastFileIndx >= 0; }
+bool GroupOperations::SourceLoaded() const
+{
+    return m_ctl.m_source.HasSourceKind() && m_ctl.Recordings().LastFileIndx() >= 0;
+}
 
 void GroupOperations::PauseIfPlaying()
 {
@@ -113,23 +116,25 @@ void GroupOperations::Box(int textId, int caption, MainView::Icon icon)
 
 int GroupOperations::RowToFileIndex(int row) const
 {
-    return RecordingGroups::RowToFileIndex(m_ctl.m_pRecFile, m_ctl.m_nLastFileIndx, row);
+    return RecordingGroups::RowToFileIndex(m_ctl.Recordings().Records(), m_ctl.Recordings().LastFileIndx(), row);
 }
 
 int GroupOperations::GroupFileCount(int first) const
 {
-    const int last = std::min(m_ctl.m_nLastFileIndx, static_cast<int>(m_ctl.m_pRecFile.size()) - 1);
+    const int last =
+        std::min(m_ctl.Recordings().LastFileIndx(), static_cast<int>(m_ctl.Recordings().Records().size()) - 1);
     if (first < 0 || first > last) return 0;
     int i = first + 1;
-    while (i <= last && m_ctl.m_pRecFile[static_cast<size_t>(i)].m_nGroupHead == 0) ++i;
+    while (i <= last && m_ctl.Recordings().Records()[static_cast<size_t>(i)].m_nGroupHead == 0) ++i;
     return i - first;
 }
 
 int GroupOperations::FirstRecordOfGroup(int group) const
 {
-    const int last = std::min(m_ctl.m_nLastFileIndx, static_cast<int>(m_ctl.m_pRecFile.size()) - 1);
+    const int last =
+        std::min(m_ctl.Recordings().LastFileIndx(), static_cast<int>(m_ctl.Recordings().Records().size()) - 1);
     for (int i = 0; i <= last; ++i)
-        if (m_ctl.m_pRecFile[static_cast<size_t>(i)].m_nGroup == group) return i;
+        if (m_ctl.Recordings().Records()[static_cast<size_t>(i)].m_nGroup == group) return i;
     return -1;
 }
 
@@ -172,12 +177,12 @@ void GroupOperations::RestoreAfterNoJob()
 
 void GroupOperations::ClearGroupLocks(int row, int first, int count)
 {
-    if (!RecordingGroups::IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(first)])) return;
+    if (!RecordingGroups::IsLocked(m_ctl.Recordings().Records()[static_cast<size_t>(first)])) return;
     const std::string text = m_view.ListRowText(row);
     const size_t cut = text.find(LoadUiString(GroupText::Locked));
     if (cut != std::string::npos) m_view.SetListRowText(row, text.substr(0, cut));
     m_view.SetListRowImage(row, 0);
-    for (int i = first; i < first + count; ++i) m_ctl.m_pRecFile[static_cast<size_t>(i)].m_byLock = 0;
+    m_ctl.Recordings().ClearLocks(first, count);
 }
 
 // ------------------------------------------------------------- commands
@@ -279,13 +284,13 @@ void GroupOperations::OnDelete()
     // current file.
     const int cell = m_ctl.Recordings().FocusFileCell();
     if (!SourceLoaded() || cell < 1) return;
-    if (cell - 1 >= static_cast<int>(m_ctl.m_pRecFile.size())) return;
+    if (cell - 1 >= static_cast<int>(m_ctl.Recordings().Records().size())) return;
     m_ctl.Recordings().CheckGridFileIndx(cell);
 
     // The index the focused file will have once the checked groups before
     // it are gone.
     m_nReturnFileIndx = cell - 1;
-    const int focusGroup = m_ctl.m_pRecFile[static_cast<size_t>(cell - 1)].m_nGroup;
+    const int focusGroup = m_ctl.Recordings().Records()[static_cast<size_t>(cell - 1)].m_nGroup;
     for (int row = 0; row < m_view.ListRowCount() && row <= focusGroup; ++row)
         if (m_view.IsListRowChecked(row)) m_nReturnFileIndx -= GroupFileCount(RowToFileIndex(row));
 
@@ -300,10 +305,10 @@ void GroupOperations::OnDelete()
         m_view.RepaintWindow(false);
         return;
     }
-    const int first = FirstRecordOfGroup(m_ctl.m_nSelItem);
+    const int first = FirstRecordOfGroup(m_ctl.Recordings().SelItem());
     bool locked = false;
     for (int i = first; first >= 0 && i < first + GroupFileCount(first); ++i)
-        locked = locked || RecordingGroups::IsLocked(m_ctl.m_pRecFile[static_cast<size_t>(i)]);
+        locked = locked || RecordingGroups::IsLocked(m_ctl.Recordings().Records()[static_cast<size_t>(i)]);
     if (locked && Ask(GroupText::AskProtected) != MainView::kOk) return;
     m_bDeleteMode = 1;
     OpenBackupDialog();
@@ -334,7 +339,7 @@ bool GroupOperations::BuildAndStart(Kind kind)
         const int t = GroupFileCount(s);
         if (t <= 0) continue;
         for (int i = s; i < s + t; ++i) {
-            const STRUCT_REC_FILE& rec = m_ctl.m_pRecFile[static_cast<size_t>(i)];
+            const STRUCT_REC_FILE& rec = m_ctl.Recordings().Records()[static_cast<size_t>(i)];
             if (rec.m_tChainEnd > 0) length += static_cast<double>(rec.m_tChainEnd - rec.m_tChainStart);
         }
         m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
@@ -343,7 +348,7 @@ bool GroupOperations::BuildAndStart(Kind kind)
         else
             DisableForCardJob();
         if (kind == Kind::Unlock || kind == Kind::Delete) ClearGroupLocks(row, s, t);
-        const STRUCT_REC_FILE& head = m_ctl.m_pRecFile[static_cast<size_t>(s)];
+        const STRUCT_REC_FILE& head = m_ctl.Recordings().Records()[static_cast<size_t>(s)];
         m_strJobPath = JobPath("G%Y-%m-%d-%H-%M-%S", head.m_tChainStart);
         GroupJob& entry = jobs[static_cast<size_t>(n++)];
         entry.SetPath(m_strJobPath);
@@ -471,13 +476,11 @@ void GroupOperations::OnOperationFinished()
 bool GroupOperations::ReloadAfterJob(bool wasDelete)
 {
     MainController& c = m_ctl;
-    c.m_pRecFile.clear();
+    c.Recordings().FreeRecords();
     c.m_strStatus.clear();
     c.m_bSkipFirstPlayNext = 0;
     m_view.RepaintWindow(true);
-    c.m_nMoveKind = c.m_nMoveCount = c.m_nCurFileIndx = 0;
-    c.m_bGridDblClk = c.m_bGridSelChanging = 0;
-    c.m_nLastFileIndx = -1;
+    c.Recordings().ResetCurrentFile();
     m_view.ClearList();
     m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
     m_engine.LoadFileEntry();
@@ -509,8 +512,7 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
         c.UpdateGridScroll(index, true);
         c.CheckGridFileIndx(index + 1);
         m_engine.PlayIndex(c.m_pPlayer, index);
-        if (index < static_cast<int>(c.m_pRecFile.size()) && index <= c.m_nLastFileIndx)
-            c.m_nSelItem = c.m_pRecFile[static_cast<size_t>(index)].m_nGroup;
+        c.Recordings().SelectGroupOfRecord(index);
         c.CheckGridFileIndx(index + 1);
         m_nReturnFileIndx = 0;
     } else {

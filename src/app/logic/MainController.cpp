@@ -44,7 +44,8 @@ int LeadingDecimal(const std::string& text)
 }  // namespace
 
 MainController::MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
-    : m_view(view), m_engine(engine), m_services(services), m_settings(settings)
+    : m_view(view), m_engine(engine), m_services(services), m_settings(settings),
+      m_pRecordings(std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services))
 {
 }
 
@@ -318,9 +319,7 @@ void MainController::ClearForOpen()
     m_strStatus.clear();
     m_bSkipFirstPlayNext = 0;
     m_view.RepaintDisplay(true);
-    m_nMoveKind = m_nMoveCount = m_nCurFileIndx = 0;
-    m_bGridDblClk = m_bGridSelChanging = 0;
-    m_nLastFileIndx = -1;
+    Recordings().ResetCurrentFile();
     m_view.ClearList();
     m_view.FocusControl(MainCtl::List);
     m_view.ClearGrid();
@@ -511,7 +510,7 @@ void MainController::UpdateLanguageTexts()
     m_pPanels->UpdateLanguageTexts();
     if (m_bColorAdjustOpen) m_view.SetColorAdjustTexts();
     if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
-        m_nLastFileIndx = -1;
+        Recordings().ForgetList();
         m_view.ClearList();
         m_view.FocusControl(MainCtl::List);
         FillGroupList(m_strStatus);
@@ -849,7 +848,7 @@ void MainController::OnRotate180()
 
 void MainController::OnRepeat()
 {
-    const int n = m_nCurFileIndx - 1;
+    const int n = Recordings().CurFileIndx() - 1;
     if (!m_bRepeat) {
         m_view.SetRepeatState(true);
         m_bRepeat = 1;
@@ -895,7 +894,7 @@ void MainController::OnViewSizeChange(int mode)
 
 void MainController::OnSliderDragStart(int id, int position)
 {
-    if (m_nLastFileIndx == -1 && m_source.m_chSourceKind != 'F') return;
+    if (Recordings().LastFileIndx() == -1 && m_source.m_chSourceKind != 'F') return;
     if (id != MainCtl::PositionSlider || !SourceIsOpen()) return;
     if (m_bSliderDrag == 0) {
         m_bPausedBefore = m_bPaused;
@@ -910,7 +909,7 @@ void MainController::OnSliderDragStart(int id, int position)
 
 void MainController::OnSliderRelease(int id, int position)
 {
-    if (m_nLastFileIndx == -1 && m_source.m_chSourceKind != 'F') return;
+    if (Recordings().LastFileIndx() == -1 && m_source.m_chSourceKind != 'F') return;
     if (id == MainCtl::VolumeSlider) {
         m_engine.SetVolume(Ctrl(), position);
         return;
@@ -1064,11 +1063,6 @@ void MainController::OnGridSelChanged(int, int) {}
 
 // ------------------------------------------- recordings list and file grid
 
-RecordingsPart& MainController::Recordings()
-{
-    if (!m_pRecordings) m_pRecordings = std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services);
-    return *m_pRecordings;
-}
 void MainController::UpdateGridScroll(int index, bool setFocus) { Recordings().UpdateGridScroll(index, setFocus); }
 void MainController::CheckGridFileIndx(int index) { Recordings().CheckGridFileIndx(index); }
 

@@ -154,7 +154,6 @@ public:
     int m_bPasswordOk = 0;
     int m_bPaused = 0;
     int m_nSpeedIndex = 4;
-    int m_nLastFileIndx = -1;
     std::string m_strStatus;
     int m_nTimeZone = 0;
     int m_nLoadedFiles = 0;
@@ -183,14 +182,6 @@ public:
     int m_bMapDef = 0;
     int m_bGsensorDef = 1;
     int m_bSmallScreen = 0;
-    // Recordings list and file grid. Records past m_nLastFileIndx are stale.
-    std::vector<STRUCT_REC_FILE> m_pRecFile;
-    int m_nSelItem = 0;
-    int m_nMoveKind = 0;
-    int m_nMoveCount = 0;
-    int m_nCurFileIndx = 0;
-    int m_bGridDblClk = 0;
-    int m_bGridSelChanging = 0;
 
     // Group operations and the backup dialog: their logic, made on first use.
     GroupOperations& GroupOps();
@@ -231,10 +222,10 @@ public:
 
 private:
     std::unique_ptr<MainPanels> m_pPanels = std::make_unique<MainPanels>(*this, m_view);
-    // Recordings list and file grid: the part that fills and drives them,
-    // made on first use.
+    // Recordings list and file grid: the part that fills and drives them.
 public:
-    RecordingsPart& Recordings();
+    RecordingsPart& Recordings() { return *m_pRecordings; }
+    const RecordingsPart& Recordings() const { return *m_pRecordings; }
     void UpdateGridScroll(int index, bool setFocus);
     void CheckGridFileIndx(int index);
 

@@ -43,9 +43,8 @@ const RecordingsView& RecordingsPart::Ui() const
 
 int RecordingsPart::GroupOf(int record) const
 {
-    if (record < 0 || record > m_owner.m_nLastFileIndx || record >= static_cast<int>(m_owner.m_pRecFile.size()))
-        return -1;
-    return m_owner.m_pRecFile[static_cast<size_t>(record)].m_nGroup;
+    if (record < 0 || record > m_nLastFileIndx || record >= static_cast<int>(m_pRecFile.size())) return -1;
+    return m_pRecFile[static_cast<size_t>(record)].m_nGroup;
 }
 
 void RecordingsPart::SelectGroupOf(int record, bool select)
@@ -64,7 +63,7 @@ int RecordingsPart::FillGroupList()
     if (entry == nullptr) {
         // Nothing valid is listed: -1, so that no reader takes a stale
         // record 0 for a file.
-        o.m_nLastFileIndx = -1;
+        m_nLastFileIndx = -1;
         o.m_strStatus.clear();
         m_view.MessageBox(LoadUiString(MainText::NoVideoData), LoadUiString(MainText::Warning),
                           MainView::Icon::Exclamation, MainView::Buttons::Ok);
@@ -72,15 +71,14 @@ int RecordingsPart::FillGroupList()
     }
 
     RecordingsView& ui = Ui();
-    RecordingGroups groups(o.m_pRecFile);
+    RecordingGroups groups(m_pRecFile);
     for (; entry != nullptr; entry = m_engine.GetNextFileInfo(o.m_pPlayer, entry)) {
         if (!groups.Add(*entry)) continue;
-        const RecordingGroups::Row row =
-            RecordingGroups::HeadRow(o.m_pRecFile[static_cast<size_t>(groups.Count() - 1)]);
+        const RecordingGroups::Row row = RecordingGroups::HeadRow(m_pRecFile[static_cast<size_t>(groups.Count() - 1)]);
         ui.AddListRow(row.text, row.image);
     }
     const int count = groups.Count();
-    o.m_nLastFileIndx = count - 1;
+    m_nLastFileIndx = count - 1;
 
     std::vector<double> durations(static_cast<size_t>(count)), sizes(static_cast<size_t>(count));
     ComputeGroupTotals(durations.data(), sizes.data(), count);
@@ -91,7 +89,7 @@ int RecordingsPart::FillGroupList()
         ui.SetListText(i, 4, size);
     }
     for (int i = 0; i < count; ++i) {
-        const STRUCT_REC_FILE& r = o.m_pRecFile[static_cast<size_t>(i)];
+        const STRUCT_REC_FILE& r = m_pRecFile[static_cast<size_t>(i)];
         VTRACE("%d SWet=%s FWet=%s\n", i + 1, RecordingGroups::FormatTime(r.m_tStart, kTimeFormat).c_str(),
                RecordingGroups::FormatTime(r.m_tEnd, kTimeFormat).c_str());
         VTRACE("%s\n", std::string(50, '-').c_str());
@@ -99,20 +97,19 @@ int RecordingsPart::FillGroupList()
     m_view.EnableControl(MainCtl::PositionSlider, true);
     m_view.EnableControl(MainCtl::VolumeSlider, true);
     if (m_view.HasMapWindow()) m_view.MapHideAndShow();
-    o.m_nMoveKind = o.m_nMoveCount = 0;
-    o.m_nCurFileIndx = 1;
+    m_nMoveKind = m_nMoveCount = 0;
+    m_nCurFileIndx = 1;
     return 1;
 }
 
 void RecordingsPart::ComputeGroupTotals(double* durations, double* sizes, int count)
 {
-    RecordingGroups::ComputeGroupTotals(m_owner.m_pRecFile, durations, sizes,
-                                        std::min(count, m_owner.m_nLastFileIndx + 1));
+    RecordingGroups::ComputeGroupTotals(m_pRecFile, durations, sizes, std::min(count, m_nLastFileIndx + 1));
 }
 
 int RecordingsPart::RowToFileIndex(int row) const
 {
-    return RecordingGroups::RowToFileIndex(m_owner.m_pRecFile, m_owner.m_nLastFileIndx, row);
+    return RecordingGroups::RowToFileIndex(m_pRecFile, m_nLastFileIndx, row);
 }
 
 void RecordingsPart::RepeatOff()
@@ -128,7 +125,7 @@ void RecordingsPart::RepeatOff()
 void RecordingsPart::OpenCurrentFile()
 {
     MainController& o = m_owner;
-    if (o.m_nMoveKind == 0) return;
+    if (m_nMoveKind == 0) return;
     m_view.EnableControl(MainCtl::Grid, false);
     m_view.EnableControl(MainCtl::List, false);
     o.m_nSpeedIndex = 4;
@@ -137,7 +134,7 @@ void RecordingsPart::OpenCurrentFile()
     const char kind = o.m_source.m_chSourceKind;
     if (PlaysFromList(kind)) {
         m_engine.Stop(o.m_pPlayer);
-        m_engine.PlayIndex(o.m_pPlayer, o.m_nCurFileIndx - 1);
+        m_engine.PlayIndex(o.m_pPlayer, m_nCurFileIndx - 1);
         o.m_bPaused = 1;
         o.UpdatePlayButton();
         m_view.RepaintControl(MainCtl::PausePlay);
@@ -156,10 +153,9 @@ void RecordingsPart::OpenCurrentFile()
 
 void RecordingsPart::OnListClick(int row)
 {
-    MainController& o = m_owner;
     RepeatOff();
     RecordingsView& ui = Ui();
-    o.m_nSelItem = row;
+    m_nSelItem = row;
     if (row < 0 || row >= ui.ListRowCount()) return;
     const int f = RowToFileIndex(row);
     if (f < 0) return;
@@ -169,7 +165,7 @@ void RecordingsPart::OnListClick(int row)
     m_view.EnableControl(MainCtl::List, true);
     ui.SelectListRow(row, true);
     m_view.FocusControl(MainCtl::List);
-    o.m_nSelItem = row;
+    m_nSelItem = row;
     if (m_view.HasMapWindow()) {
         m_view.MapStatusReady();
         m_view.MapCallScript(kCreateLine);
@@ -181,7 +177,7 @@ void RecordingsPart::OnListDblClk(int row)
     MainController& o = m_owner;
     RecordingsView& ui = Ui();
     m_view.EnableControl(MainCtl::List, false);
-    o.m_nSelItem = row;
+    m_nSelItem = row;
     if (row >= 0 && row < ui.ListRowCount()) {
         const int f = RowToFileIndex(row);
         if (f >= 0) {
@@ -190,7 +186,7 @@ void RecordingsPart::OnListDblClk(int row)
             o.OnPause();
             ui.SelectListRow(row, true);
             m_view.FocusControl(MainCtl::List);
-            o.m_nSelItem = row;
+            m_nSelItem = row;
             if (m_view.HasMapWindow()) m_view.MapStatusReady();
             m_services.Sleep(500);
         }
@@ -205,10 +201,9 @@ int RecordingsPart::GetGridVisibleRows() const { return FileGridModel::VisibleRo
 void RecordingsPart::SetGridDate()
 {
     VTRACE("CZTPLAYDlg::SetGridDate()\n");
-    MainController& o = m_owner;
     RecordingsView& ui = Ui();
     const STRUCT_UI_SET* set = ui.UiSet();
-    const FileGridModel model(o.m_pRecFile, o.m_nLastFileIndx, ui.GridVertical(), ui.GridHeight(), ui.GridLayoutWidth(),
+    const FileGridModel model(m_pRecFile, m_nLastFileIndx, ui.GridVertical(), ui.GridHeight(), ui.GridLayoutWidth(),
                               (set != nullptr ? set : &kCompiledUiSet)->m_colors);
     ui.GridReset();
     m_view.EnableControl(MainCtl::Grid, false);
@@ -225,11 +220,11 @@ void RecordingsPart::SetGridDate()
     for (int row = 0; row < model.Rows(); ++row)
         for (int column = 0; column < model.Columns(); ++column) ui.GridSetCell(row, column, model.Cell(row, column));
     ui.GridRefresh();
-    if (o.m_nLastFileIndx < 0) return;
+    if (m_nLastFileIndx < 0) return;
     ui.GridSetFocusCell(1, 1);
     ui.SelectListRow(0, true);
     m_view.FocusControl(MainCtl::List);
-    o.m_nSelItem = ui.SelectedListRow();
+    m_nSelItem = ui.SelectedListRow();
     m_view.EnableControl(MainCtl::Grid, true);
 }
 
@@ -280,20 +275,19 @@ int RecordingsPart::Wrap(int number)
 void RecordingsPart::CheckGridFileIndx(int index)
 {
     VTRACE("CZTPLAYDlg::CheckGridFileIndx\n");
-    MainController& o = m_owner;
-    if (o.m_nCurFileIndx == 0 || index < 0) return;
-    SelectGroupOf(o.m_nCurFileIndx - 1, false);
-    if (index == o.m_nCurFileIndx) {
-        o.m_nMoveKind = 1;
-        o.m_nMoveCount = 0;
-    } else if (index > o.m_nCurFileIndx) {
-        o.m_nMoveKind = 3;
-        o.m_nMoveCount = index - o.m_nCurFileIndx;
+    if (m_nCurFileIndx == 0 || index < 0) return;
+    SelectGroupOf(m_nCurFileIndx - 1, false);
+    if (index == m_nCurFileIndx) {
+        m_nMoveKind = 1;
+        m_nMoveCount = 0;
+    } else if (index > m_nCurFileIndx) {
+        m_nMoveKind = 3;
+        m_nMoveCount = index - m_nCurFileIndx;
     } else {
-        o.m_nMoveKind = 2;
-        o.m_nMoveCount = o.m_nCurFileIndx - index;
+        m_nMoveKind = 2;
+        m_nMoveCount = m_nCurFileIndx - index;
     }
-    o.m_nCurFileIndx = index;
+    m_nCurFileIndx = index;
     SelectGroupOf(index - 1, true);
     m_view.FocusControl(MainCtl::List);
 }
@@ -301,91 +295,88 @@ void RecordingsPart::CheckGridFileIndx(int index)
 void RecordingsPart::UpdateFileFocus()
 {
     VTRACE("CZTPLAYDlg::UpdateFileFocus\n");
-    MainController& o = m_owner;
-    if (o.m_nCurFileIndx < 1) return;
+    if (m_nCurFileIndx < 1) return;
     RecordingsView& ui = Ui();
     const int selected = ui.SelectedListRow();
     if (selected >= 0) ui.SelectListRow(selected, false);
-    const int row = GroupOf(o.m_nCurFileIndx - 1);
+    const int row = GroupOf(m_nCurFileIndx - 1);
     if (row >= 0) {
         ui.SelectListRow(row, true);
         m_view.FocusControl(MainCtl::List);
-        o.m_nSelItem = row;
+        m_nSelItem = row;
         ui.EnsureListRowVisible(row);
     }
     // The last file has no next file.
-    const int next = GroupOf(o.m_nCurFileIndx);
+    const int next = GroupOf(m_nCurFileIndx);
     if (next >= 0 && next != row && m_view.HasMapWindow()) m_view.MapStatusMark();
-    UpdateGridScroll(o.m_nCurFileIndx, false);
-    o.m_nCurFileIndx = Wrap(o.m_nCurFileIndx);
+    UpdateGridScroll(m_nCurFileIndx, false);
+    m_nCurFileIndx = Wrap(m_nCurFileIndx);
     if (ui.GridVertical())
-        ui.GridSetFocusCell(o.m_nCurFileIndx, 1);
+        ui.GridSetFocusCell(m_nCurFileIndx, 1);
     else
-        ui.GridSetFocusCell(1, o.m_nCurFileIndx);
+        ui.GridSetFocusCell(1, m_nCurFileIndx);
     ui.GridInvalidate();
 }
 
 void RecordingsPart::OnPlayNext(int index)
 {
     MainController& o = m_owner;
-    VTRACE("CZTPLAYDlg::OnPlayNext %d\n", o.m_nCurFileIndx);
-    if (o.m_nCurFileIndx >= 1) {
-        if (o.m_bSkipFirstPlayNext && o.m_nCurFileIndx == 1) {
+    VTRACE("CZTPLAYDlg::OnPlayNext %d\n", m_nCurFileIndx);
+    if (m_nCurFileIndx >= 1) {
+        if (o.m_bSkipFirstPlayNext && m_nCurFileIndx == 1) {
             o.m_bSkipFirstPlayNext = 0;
             return;
         }
         // A late report of a list that has been replaced names no file.
-        if (index < 0 || index > o.m_nLastFileIndx) return;
+        if (index < 0 || index > m_nLastFileIndx) return;
         RecordingsView& ui = Ui();
-        const int before = GroupOf(o.m_nCurFileIndx - 1);
+        const int before = GroupOf(m_nCurFileIndx - 1);
         const int now = GroupOf(index);
         if (before >= 0) ui.SelectListRow(before, false);
         ui.SelectListRow(now, true);
         m_view.FocusControl(MainCtl::List);
-        o.m_nSelItem = now;
+        m_nSelItem = now;
         ui.EnsureListRowVisible(now);
         if (o.m_nLoadedFiles > 1 && now != before && m_view.HasMapWindow()) m_view.MapStatusMark();
         UpdateGridScroll(index, false);
-        o.m_nCurFileIndx = Wrap(index + 1);
+        m_nCurFileIndx = Wrap(index + 1);
         if (ui.GridVertical())
-            ui.GridSetFocusCell(o.m_nCurFileIndx, 1);
+            ui.GridSetFocusCell(m_nCurFileIndx, 1);
         else
-            ui.GridSetFocusCell(1, o.m_nCurFileIndx);
+            ui.GridSetFocusCell(1, m_nCurFileIndx);
         ui.GridInvalidate();
     }
-    const int cur = o.m_nCurFileIndx;
+    const int cur = m_nCurFileIndx;
     if (o.m_nLoadedFiles > 1 && cur > 1 && GroupOf(cur - 1) != GroupOf(cur - 2) && m_view.HasMapWindow())
         m_view.MapCallScript(kCreateLine);
 }
 
 int RecordingsPart::FocusFileCell()
 {
-    MainController& o = m_owner;
-    if (o.m_nLastFileIndx < 0 || o.m_bGridSelChanging) return -1;
+    if (m_nLastFileIndx < 0 || m_bGridSelChanging) return -1;
     RecordingsView& ui = Ui();
     const CCellID focus = ui.GridFocusCell();
     if (focus.row < 1) return -1;
     const int index = ui.GridVertical() ? focus.row : focus.col;
-    return index >= 1 && index < o.m_nLastFileIndx + 2 ? index : -1;
+    return index >= 1 && index < m_nLastFileIndx + 2 ? index : -1;
 }
 
 void RecordingsPart::OnLButtonDownGrid()
 {
     VTRACE("CZTPLAYDlg::OnLButtonDownGrid\n");
-    MainController& o = m_owner;
     RepeatOff();
     const int index = FocusFileCell();
     if (index < 0) return;
     CheckGridFileIndx(index);
-    if (o.m_bGridDblClk) {
-        o.m_bGridDblClk = 0;
+    if (m_bGridDblClk) {
+        m_bGridDblClk = 0;
         return;
     }
-    o.m_bGridSelChanging = 0;
+    m_bGridSelChanging = 0;
     OpenCurrentFile();
     RecordingsView& ui = Ui();
-    o.m_nSelItem = ui.SelectedListRow();
-    if (o.m_nSelItem >= 0) ui.EnsureListRowVisible(o.m_nSelItem);
+    m_nSelItem = ui.SelectedListRow();
+    if (m_nSelItem >= 0) ui.EnsureListRowVisible(m_nSelItem);
     if (m_view.HasMapWindow()) m_view.MapStatusReady();
     m_view.UpdateWindow();
     m_view.RepaintWindow(false);
@@ -398,13 +389,31 @@ void RecordingsPart::OnLDButtonDownGrid()
     VTRACE("CZTPLAYDlg::OnLDButtonDownGrid\n");
     MainController& o = m_owner;
     if (FocusFileCell() < 0) return;
-    o.m_bGridDblClk = 1;
+    m_bGridDblClk = 1;
     o.m_bPaused = 1;
     o.OnPause();
     RecordingsView& ui = Ui();
-    o.m_nSelItem = ui.SelectedListRow();
-    if (o.m_nSelItem >= 0) ui.EnsureListRowVisible(o.m_nSelItem);
+    m_nSelItem = ui.SelectedListRow();
+    if (m_nSelItem >= 0) ui.EnsureListRowVisible(m_nSelItem);
     if (m_view.HasMapWindow()) m_view.MapStatusReady();
 }
 
-void RecordingsPart::OnGridSelChanging(int row) { m_owner.m_bGridSelChanging = row == 0 ? 1 : 0; }
+void RecordingsPart::OnGridSelChanging(int row) { m_bGridSelChanging = row == 0 ? 1 : 0; }
+
+void RecordingsPart::ResetCurrentFile()
+{
+    m_nMoveKind = m_nMoveCount = m_nCurFileIndx = 0;
+    m_bGridDblClk = m_bGridSelChanging = 0;
+    m_nLastFileIndx = -1;
+}
+
+void RecordingsPart::ClearLocks(int first, int count)
+{
+    for (int i = first; i < first + count; ++i) m_pRecFile[static_cast<size_t>(i)].m_byLock = 0;
+}
+
+void RecordingsPart::SelectGroupOfRecord(int record)
+{
+    if (record < static_cast<int>(m_pRecFile.size()) && record <= m_nLastFileIndx)
+        m_nSelItem = m_pRecFile[static_cast<size_t>(record)].m_nGroup;
+}

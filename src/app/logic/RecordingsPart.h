@@ -2,13 +2,18 @@
 // fill of the records and the list from the file player's list, the grid
 // built from the records, the current file kept in view in both, and the
 // handlers of list and grid clicks and of the player's move to the next
-// file. It works on the main window's public members (records, indices,
-// flags) and reaches the controls through MainView and its
-// RecordingsView, the engine through MainEngine; it owns none of them and
-// lives inside its MainController. UI thread only.
+// file. It owns the records, the current, selected and last file index, the
+// last move and the grid's click flags; others read them through the
+// getters. It reads the transport state of its MainController, reaches the
+// controls through MainView and its RecordingsView and the engine through
+// MainEngine; it owns none of them and lives inside its MainController. UI
+// thread only.
 #pragma once
 
+#include <vector>
+
 #include "app/logic/RecordingsView.h"
+#include "app/logic/StructRecFile.h"
 
 class MainController;
 class MainEngine;
@@ -43,10 +48,34 @@ public:
     // past the last file.
     int FocusFileCell();
 
+    // The state others read. Records past LastFileIndx are stale; the
+    // current file is a 1-based cell index, 0 before a fill.
+    const std::vector<STRUCT_REC_FILE>& Records() const { return m_pRecFile; }
+    int LastFileIndx() const { return m_nLastFileIndx; }
+    int SelItem() const { return m_nSelItem; }
+    int CurFileIndx() const { return m_nCurFileIndx; }
+    int MoveKind() const { return m_nMoveKind; }
+    int MoveCount() const { return m_nMoveCount; }
+    int GridDblClk() const { return m_bGridDblClk; }
+    int GridSelChanging() const { return m_bGridSelChanging; }
+    // Nothing listed any more: the records go (FreeRecords), no move, no
+    // current file, no grid flags and no last file (ResetCurrentFile), or
+    // only the last file (ForgetList, before a refill).
+    void FreeRecords() { m_pRecFile.clear(); }
+    void ResetCurrentFile();
+    void ForgetList() { m_nLastFileIndx = -1; }
+    // An unlock ran: the records first .. first + count - 1 are unlocked.
+    void ClearLocks(int first, int count);
+    // The selected list row becomes the group of record `record` (when it is
+    // listed).
+    void SelectGroupOfRecord(int record);
+
     // Width of the file columns in the horizontal form.
     int m_nGridColWidth = 0;
 
 private:
+    friend struct PartState;  // the tests' way into the state they start from
+
     RecordingsView& Ui();
     const RecordingsView& Ui() const;
     // The list row of a record's group, -1 past the last record.
@@ -63,4 +92,13 @@ private:
     MainEngine& m_engine;
     MainServices& m_services;
     RecordingsView m_noControls;
+
+    std::vector<STRUCT_REC_FILE> m_pRecFile;
+    int m_nLastFileIndx = -1;
+    int m_nSelItem = 0;
+    int m_nMoveKind = 0;
+    int m_nMoveCount = 0;
+    int m_nCurFileIndx = 0;
+    int m_bGridDblClk = 0;
+    int m_bGridSelChanging = 0;
 };

@@ -24,6 +24,7 @@
 #include "app/windows/CAboutDlg.h"
 #include "app/logic/MainDlgTemplate.h"
 #include "app/logic/MainIds.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/windows/QtLayoutGeometry.h"
 #include "app/logic/TimeZoneOffset.h"
 #include "common/UiText.h"
@@ -590,7 +591,7 @@ void CZTPLAYDlg::SetColorAdjustTexts()
 void CZTPLAYDlg::Relayout(bool dockCheck)
 {
     m_nLayoutMode = m_controller->m_nLayoutMode;
-    m_nLastFileIndx = m_controller->m_nLastFileIndx;
+    m_nLastFileIndx = m_controller->Recordings().LastFileIndx();
     if (!m_layoutBuilt) {
         m_layoutBuilt = true;
         m_layout.Build(this);

@@ -11,6 +11,7 @@
 #include "app/logic/CObjLayout.h"
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/MainController.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/MainIds.h"
 #include "app/windows/QtGpsInfoLabels.h"
 #include "app/windows/QtLayoutGeometry.h"
@@ -345,17 +346,23 @@ void QtMainPanels::MoveUnitButtons(int x, int y)
 
 int QtMainPanels::RecordCount() const
 {
-    const int listed = m_controller.m_nLastFileIndx + 1;
-    return std::max(0, std::min(listed, static_cast<int>(m_controller.m_pRecFile.size())));
+    const int listed = m_controller.Recordings().LastFileIndx() + 1;
+    return std::max(0, std::min(listed, static_cast<int>(m_controller.Recordings().Records().size())));
 }
 
-int QtMainPanels::RecordGroup(int i) const { return m_controller.m_pRecFile[static_cast<size_t>(i)].m_nGroup; }
+int QtMainPanels::RecordGroup(int i) const
+{
+    return m_controller.Recordings().Records()[static_cast<size_t>(i)].m_nGroup;
+}
 
-uint32_t QtMainPanels::RecordFrames(int i) const { return m_controller.m_pRecFile[static_cast<size_t>(i)].m_dwFrames; }
+uint32_t QtMainPanels::RecordFrames(int i) const
+{
+    return m_controller.Recordings().Records()[static_cast<size_t>(i)].m_dwFrames;
+}
 
-int QtMainPanels::CurrentGroup() const { return m_controller.m_nSelItem; }
+int QtMainPanels::CurrentGroup() const { return m_controller.Recordings().SelItem(); }
 
-int QtMainPanels::CurrentFileNumber() const { return m_controller.m_nCurFileIndx; }
+int QtMainPanels::CurrentFileNumber() const { return m_controller.Recordings().CurFileIndx(); }
 
 bool QtMainPanels::ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int count)
 {

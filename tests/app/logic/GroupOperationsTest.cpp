@@ -55,10 +55,10 @@ public:
     int FillGroupList(const std::string&) override
     {
         ++fills;
-        m_pRecFile = MakeRecords(reload);
-        m_nLastFileIndx = static_cast<int>(m_pRecFile.size()) - 1;
+        PartState::RecFile(Recordings()) = MakeRecords(reload);
+        PartState::LastFileIndx(Recordings()) = static_cast<int>(Recordings().Records().size()) - 1;
         m_fakeView.rows = MakeRows(reload);
-        m_nCurFileIndx = 1;
+        PartState::CurFileIndx(Recordings()) = 1;
         return 1;
     }
     std::vector<GroupSpec> reload;
@@ -98,11 +98,11 @@ protected:
         ctl = std::make_unique<TestController>(view, engine, services, *settings);
         EXPECT_TRUE(ctl->OnInitDialog());
         ctl->m_source.m_chSourceKind = 'C';
-        ctl->m_pRecFile = MakeRecords(groups);
-        ctl->m_nLastFileIndx = static_cast<int>(ctl->m_pRecFile.size()) - 1;
-        ctl->m_nLoadedFiles = ctl->m_nLastFileIndx + 1;
-        ctl->m_nCurFileIndx = 1;
-        ctl->m_nSelItem = 0;
+        PartState::RecFile(ctl->Recordings()) = MakeRecords(groups);
+        PartState::LastFileIndx(ctl->Recordings()) = static_cast<int>(ctl->Recordings().Records().size()) - 1;
+        ctl->m_nLoadedFiles = ctl->Recordings().LastFileIndx() + 1;
+        PartState::CurFileIndx(ctl->Recordings()) = 1;
+        PartState::SelItem(ctl->Recordings()) = 0;
         view.grid.focus = {1, 1};
         ctl->m_bPaused = 1;
         ctl->SetControlState(3);
@@ -325,7 +325,7 @@ TEST_F(GroupOperationsTest, DialogMergesAdjacentFilesWithTheModesOption)
         // Unlocked files lose their marks before the job ends (a reload
         // follows).
         if (c.locked) {
-            EXPECT_EQ(ctl->m_pRecFile[4].m_byLock, 0);
+            EXPECT_EQ(ctl->Recordings().Records()[4].m_byLock, 0);
         }
     }
 }
@@ -335,7 +335,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     // Checked rows: the focused file (record 5, group 2) moves down by the
     // two files of group 0.
     Listed({{2}, {3}, {2}});
-    ctl->m_nCurFileIndx = 6;
+    PartState::CurFileIndx(ctl->Recordings()) = 6;
     view.grid.focus = {6, 1};
     view.Check({0});
     ctl->OnSkinButton(MainCtl::Delete);
@@ -357,8 +357,8 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
         if (std::find(reload.begin(), reload.end(), call) != reload.end()) seen.push_back(call);
     EXPECT_EQ(seen, reload);
     EXPECT_EQ(ctl->fills, 1);
-    EXPECT_EQ(ctl->m_nCurFileIndx, 4);
-    EXPECT_EQ(ctl->m_nSelItem, 1);
+    EXPECT_EQ(ctl->Recordings().CurFileIndx(), 4);
+    EXPECT_EQ(ctl->Recordings().SelItem(), 1);
     EXPECT_EQ(Ops().m_nReturnFileIndx, 0);
     EXPECT_EQ(ctl->GroupOps().DeleteMode(), 0);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
@@ -366,9 +366,9 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
 
     // The dialog: the checked files at or before the focused one count.
     Listed({{2}, {3}, {2}});
-    ctl->m_nCurFileIndx = 6;
+    PartState::CurFileIndx(ctl->Recordings()) = 6;
     view.grid.focus = {6, 1};
-    ctl->m_nSelItem = 1;
+    PartState::SelItem(ctl->Recordings()) = 1;
     dialogChecks = {0, 2};
     ctl->OnSkinButton(MainCtl::Delete);
     EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
@@ -399,9 +399,9 @@ TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
         view.grid.focus = c.focus;
         view.Check({0});
         ctl->OnSkinButton(MainCtl::Delete);
-        EXPECT_EQ(ctl->m_nCurFileIndx, c.current);
-        EXPECT_EQ(ctl->m_nMoveKind, c.moveKind);
-        EXPECT_EQ(ctl->m_nMoveCount, c.moveCount);
+        EXPECT_EQ(ctl->Recordings().CurFileIndx(), c.current);
+        EXPECT_EQ(ctl->Recordings().MoveKind(), c.moveKind);
+        EXPECT_EQ(ctl->Recordings().MoveCount(), c.moveCount);
         EXPECT_EQ(Ops().m_nReturnFileIndx, c.returnIdx);
         EXPECT_EQ(static_cast<int>(engine.jobs.size()), c.jobs);
     }
@@ -481,7 +481,7 @@ TEST_F(GroupOperationsTest, ProgressStaysWithin100AndZeroLengthDividesNothing)
     // No length (no frames) and a dialog job with no length.
     for (bool dialogRoad : {false, true}) {
         Listed({{1}, {1}});
-        for (auto& r : ctl->m_pRecFile) r.m_tChainEnd = 0;
+        for (auto& r : PartState::RecFile(ctl->Recordings())) r.m_tChainEnd = 0;
         view.progress.clear();
         if (dialogRoad)
             dialogChecks = {0};
@@ -690,9 +690,9 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Listed({{1}, {3}, {1, false, true}});
-        ctl->m_pRecFile[1].m_byLock = 0x08;
-        ctl->m_pRecFile[3].m_byLock = 0x02;
-        ctl->m_nSelItem = 1;
+        PartState::RecFile(ctl->Recordings())[1].m_byLock = 0x08;
+        PartState::RecFile(ctl->Recordings())[3].m_byLock = 0x02;
+        PartState::SelItem(ctl->Recordings()) = 1;
         c.setMode();
         FakeBackUpView dv;
         {
@@ -724,7 +724,7 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
 TEST_F(GroupOperationsTest, DialogWithoutASelectedGroupSays303AndCloses)
 {
     Listed({{1}});
-    ctl->m_nSelItem = 5;
+    PartState::SelItem(ctl->Recordings()) = 5;
     FakeBackUpView dv;
     BackUpDlgLogic logic(Ops(), dv);
     EXPECT_FALSE(logic.OnInitDialog());

@@ -91,7 +91,7 @@ protected:
         ctl->m_source.m_chSourceKind = 'C';
         ctl->m_bPaused = 1;
         engine.playing = false;
-        ctl->m_nLastFileIndx = 3;
+        PartState::LastFileIndx(ctl->Recordings()) = 3;
         ctl->SetControlState(3);
         engine.calls.clear();
         return *ctl;
@@ -263,7 +263,7 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     ASSERT_NE(bind, engine.calls.end());
     EXPECT_LT(bind, player);
     EXPECT_EQ(ctl->m_nSpeedIndex, 4);
-    EXPECT_EQ(ctl->m_nLastFileIndx, -1);
+    EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
     EXPECT_EQ(ctl->m_bKeepRatio, 1);
     EXPECT_EQ(ctl->m_source.m_chSourceKind, 'C');
     EXPECT_EQ(ctl->m_nLayoutMode, 2);
@@ -527,7 +527,7 @@ TEST_F(MainControllerTest, SourceLostDrainsWaitingReportsOnceAndIgnoresANestedLo
     EXPECT_EQ(drains, 1);
     EXPECT_EQ(CountCalls("StopSource"), 1);
     EXPECT_EQ(ctl->m_nControlState, 2);
-    EXPECT_EQ(ctl->m_nLastFileIndx, -1);
+    EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
     EXPECT_EQ(ctl->m_bPaused, 1);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::PositionSlider));
     EXPECT_EQ(view.positionSlider.Pos(), 0);
@@ -670,7 +670,7 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
 
     // The volume: nothing while nothing is listed on a card; a file takes it.
     CardListed();
-    ctl->m_nLastFileIndx = -1;
+    PartState::LastFileIndx(ctl->Recordings()) = -1;
     ctl->OnSliderRelease(MainCtl::VolumeSlider, 3);
     ctl->OnSliderDragStart(MainCtl::PositionSlider, 3);
     EXPECT_TRUE(engine.calls.empty());
@@ -741,7 +741,7 @@ TEST_F(MainControllerTest, RepeatKeepsThePlayState)
     for (bool playing : {true, false}) {
         CardListed();
         if (playing) Playing();
-        ctl->m_nCurFileIndx = 3;
+        PartState::CurFileIndx(ctl->Recordings()) = 3;
         ctl->OnSkinButton(MainCtl::Repeat);
         EXPECT_TRUE(Called("SetPlayRange 2 2"));
         EXPECT_EQ(view.tooltips[MainCtl::Repeat], LoadUiString(MainText::OffRepeat));
@@ -821,17 +821,17 @@ TEST_F(MainControllerTest, LanguageChangeRelabelsAndRefillsOnlyAnOpenAcceptedSou
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(view.columns[0], LoadUiString(MainText::ColumnId));
     EXPECT_EQ(view.columns[4], LoadUiString(MainText::ColumnEstimateSize));
-    EXPECT_EQ(ctl->m_nLastFileIndx, 3);
+    EXPECT_EQ(ctl->Recordings().LastFileIndx(), 3);
 
     ctl->m_bPasswordOk = 1;
     ctl->m_nLoadedFiles = 5;
     engine.fileInfos.resize(5);
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(view.log.back(), "focus 1034");
-    EXPECT_EQ(ctl->m_nLastFileIndx, 4);  // the player's five entries listed again
+    EXPECT_EQ(ctl->Recordings().LastFileIndx(), 4);  // the player's five entries listed again
 
     engine.deviceOpen = false;
-    ctl->m_nLastFileIndx = 3;
+    PartState::LastFileIndx(ctl->Recordings()) = 3;
     ctl->UpdateLanguageTexts();
-    EXPECT_EQ(ctl->m_nLastFileIndx, 3);
+    EXPECT_EQ(ctl->Recordings().LastFileIndx(), 3);
 }
