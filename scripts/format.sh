@@ -7,13 +7,15 @@ cd "$(dirname "$0")/.."
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format-14}
 mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h')
 if [ "${1:-}" = "--check" ]; then
-  bad=0
-  for f in "${files[@]}"; do
-    if ! "$CLANG_FORMAT" --style=file "$f" | cmp -s - "$f"; then
-      echo "$f"
-      bad=1
-    fi
-  done
-  exit $bad
+  # One clang-format per file, on every CPU; the names of the files that
+  # differ, sorted.
+  differ=$(printf '%s\0' "${files[@]}" |
+    xargs -0 -n 16 -P "$(nproc)" sh -c 'for f; do "$0" --style=file "$f" | cmp -s - "$f" || echo "$f"; done' "$CLANG_FORMAT" |
+    sort)
+  if [ -n "$differ" ]; then
+    echo "$differ"
+    exit 1
+  fi
+  exit 0
 fi
 "$CLANG_FORMAT" --style=file -i "${files[@]}"
