@@ -11,6 +11,7 @@
 #include <string>
 
 #include "GroupFakes.h"
+#include "PartState.h"
 #include "app/logic/BackupFolderOwner.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
@@ -99,10 +100,10 @@ TEST_F(BackupFolderOwnerTest, TheToolBoxFolderIsTheNextSavesFolder)
     // a card whose second group is damaged, both checked.
     const std::vector<GroupSpec> groups = {{2}, {1, false, true}};
     controller.m_source.m_chSourceKind = 'C';
-    controller.m_pRecFile = MakeRecords(groups);
-    controller.m_nLastFileIndx = 2;
+    PartState::RecFile(controller.Recordings()) = MakeRecords(groups);
+    PartState::LastFileIndx(controller.Recordings()) = 2;
     controller.m_nLoadedFiles = 3;
-    controller.m_nCurFileIndx = 1;
+    PartState::CurFileIndx(controller.Recordings()) = 1;
     controller.m_bPaused = 1;
     controller.SetControlState(3);
     view.rows = MakeRows(groups);

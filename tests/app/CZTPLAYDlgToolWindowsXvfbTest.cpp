@@ -25,6 +25,8 @@
 
 #include "LoopbackListeners.h"
 #include "MainWindowXvfbRig.h"
+#include "app/logic/GroupOperations.h"
+#include "app/logic/RecordingsPart.h"
 #include "XInput.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RouteNetworkProbe.h"
@@ -398,7 +400,7 @@ TEST_F(ToolWindowsXvfb, LostCardLeavesTheGSensorGraphWithoutReadout)
     EXPECT_TRUE(GrabScreen().save(Artifact("GSensorBeforeTheCardWent.png")));
 
     std::filesystem::remove(CardPath());
-    ASSERT_TRUE(WaitFor([&] { return window->Controller().m_nLastFileIndx == -1; }, 15000))
+    ASSERT_TRUE(WaitFor([&] { return window->Controller().Recordings().LastFileIndx() == -1; }, 15000))
         << "the lost card was not noticed";
     EXPECT_TRUE(graph->Readout().empty());
     EXPECT_EQ(graph->DrawnCount(), 0);
@@ -490,7 +492,8 @@ TEST_F(ToolWindowsXvfb, TheToolBoxBackupFolderIsUsedByTheNextSave)
     EXPECT_TRUE(WaitFor([&] { return !saveStartedAt.isEmpty(); }, 10000)) << "Save opened no browser";
     answer.stop();
     EXPECT_EQ(saveStartedAt, QString::fromStdString(newFolder.string()));
-    EXPECT_TRUE(WaitFor([&] { return window->Controller().m_bJobRunning == 0 && !Names(newFolder).empty(); }, 30000))
+    EXPECT_TRUE(
+        WaitFor([&] { return !window->Controller().GroupOps().JobRunning() && !Names(newFolder).empty(); }, 30000))
         << "the save wrote nothing to the new folder";
     for (const std::string& name : Names(newFolder)) EXPECT_EQ(name.rfind("G", 0), 0u) << name;
     EXPECT_TRUE(Names(oldFolder).empty());

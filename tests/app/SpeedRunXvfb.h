@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "MainWindowXvfbRig.h"
+#include "app/logic/RecordingsPart.h"
 #include "XInput.h"
 #include "app/windows/EngineReportEvent.h"
 #include "app/logic/MainIds.h"
@@ -154,7 +155,7 @@ protected:
         MakeSpeedCard();
         UseCard();
         Open();
-        ASSERT_TRUE(WaitFor([&] { return window->Controller().m_nLastFileIndx == kDamagedIndex; }, 15000))
+        ASSERT_TRUE(WaitFor([&] { return window->Controller().Recordings().LastFileIndx() == kDamagedIndex; }, 15000))
             << "the card's files are not listed";
         clock.start();
         window->installEventFilter(&log);
@@ -169,7 +170,7 @@ protected:
         QRect cell;
         if (!grid->GetCellRect(vertical ? file + 1 : 1, vertical ? 1 : file + 1, &cell)) return false;
         if (!xinput::Click(grid->viewport()->mapToGlobal(cell.center()))) return false;
-        return WaitFor([&] { return window->Controller().m_nCurFileIndx == file + 1; }, 5000);
+        return WaitFor([&] { return window->Controller().Recordings().CurFileIndx() == file + 1; }, 5000);
     }
 
     // Plays one run to the end of the list and checks it.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GroupFakes.h"
+#include "PartState.h"
 #include "app/logic/BackUpDlgLogic.h"
 #include "app/windows/CBackUpDlg.h"
 #include "app/windows/CZTPLAYDlg.h"
@@ -81,10 +82,11 @@ protected:
         groups = std::make_unique<MainController>(groupView, groupEngine, mainServices, groupSettings);
         groups->m_source.m_chSourceKind = 'C';
         groups->m_strBackupFolder = "/tmp/";
-        groups->m_pRecFile = MakeRecords({{2}, {4}, {1}, {1, false, true}});
-        groups->m_pRecFile[4].m_byLock = 0x02;
-        groups->m_nLastFileIndx = static_cast<int>(groups->m_pRecFile.size()) - 1;
-        groups->m_nSelItem = 1;
+        RecordingsPart& recordings = groups->Recordings();
+        PartState::RecFile(recordings) = MakeRecords({{2}, {4}, {1}, {1, false, true}});
+        PartState::RecFile(recordings)[4].m_byLock = 0x02;
+        PartState::LastFileIndx(recordings) = static_cast<int>(PartState::RecFile(recordings).size()) - 1;
+        PartState::SelItem(recordings) = 1;
     }
     ~TextRooms() override { SetUiLangId(1033); }
 
@@ -124,9 +126,8 @@ protected:
                               {"repair", Mode::Repair}};
         None clipped;
         for (const Case& c : modes) {
-            groups->m_bDeleteMode = c.mode == Mode::Delete;
-            groups->m_bUnlockMode = c.mode == Mode::Unlock;
-            groups->m_bKmlMode = c.mode == Mode::Kml;
+            PartState::SetModes(groups->GroupOps(), c.mode == Mode::Delete, c.mode == Mode::Unlock, 0,
+                                c.mode == Mode::Kml);
             groups->GroupOps().m_bRepairMode = c.mode == Mode::Repair;
             CBackUpDlg dialog(groups->GroupOps());
             EXPECT_TRUE(dialog.OnInitDialog()) << c.name;
