@@ -27,8 +27,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -50,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "ListCheckBox.h"
 #include "app/windows/CZTPLAYDlg.h"
 #include "app/logic/RecordingsPart.h"
 #include "app/logic/MainIds.h"
@@ -316,23 +315,6 @@ std::vector<std::vector<std::string>> ListTexts(QTreeWidget* list)
         rows.push_back(row);
     }
     return rows;
-}
-
-// The check box of a list row, as the list's style places it.
-QRect CheckBoxRect(QTreeWidget* list, int row)
-{
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    QStyleOptionViewItem option;
-    option.initFrom(list->viewport());
-    option.rect = list->visualItemRect(item);
-    option.rect.setWidth(list->columnWidth(0));
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    if (!item->icon(0).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
-    option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
-    option.text = item->text(0);
-    option.checkState = item->checkState(0);
-    option.widget = list;
-    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
 }
 
 void ClickCheckBox(QTreeWidget* list, int row)

@@ -19,8 +19,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -38,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ListCheckBox.h"
 #include "XInput.h"
 #include "app/windows/CZTPLAYDlg.h"
 #include "app/logic/MainIds.h"
@@ -130,23 +129,6 @@ QString WindowIdNamed(const QString& name)
     const Tool t = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-name"), name});
     const auto m = QRegularExpression(QStringLiteral("Window id:\\s*(0x[0-9a-fA-F]+)")).match(t.out);
     return t.exitCode == 0 && m.hasMatch() ? m.captured(1) : QString();
-}
-
-// The check box of a list row in the list's viewport, as its style places it.
-QRect CheckBoxRect(QTreeWidget* list, int row)
-{
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    QStyleOptionViewItem option;
-    option.initFrom(list->viewport());
-    option.rect = list->visualItemRect(item);
-    option.rect.setWidth(list->columnWidth(0));
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    if (!item->icon(0).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
-    option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
-    option.text = item->text(0);
-    option.checkState = item->checkState(0);
-    option.widget = list;
-    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
 }
 
 // Where the video view, the first row's check box and the Save button lie
