@@ -44,6 +44,7 @@ public:
     // The window.
     virtual void RepaintWindow(bool erase) = 0;
     virtual void RepaintDisplay(bool erase) = 0;
+    // Paints what waits to be painted, now (it marks nothing).
     virtual void UpdateWindow() = 0;
     virtual void SetWindowEnabled(bool enable) = 0;
     virtual void Minimize() = 0;

@@ -481,6 +481,9 @@ int CZTPLAYDlg::SliderPos(int id) const
 
 void CZTPLAYDlg::RepaintWindow(bool) { update(); }
 
+// What is waiting to be painted is painted now; nothing more is marked.
+void CZTPLAYDlg::UpdateWindow() { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); }
+
 // With erase the picture goes: the display shows its fill colour until the
 // engine presents again.
 void CZTPLAYDlg::RepaintDisplay(bool erase)

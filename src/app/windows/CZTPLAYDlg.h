@@ -116,7 +116,7 @@ public:
     int SliderPos(int id) const override;
     void RepaintWindow(bool erase) override;
     void RepaintDisplay(bool erase) override;
-    void UpdateWindow() override { update(); }
+    void UpdateWindow() override;
     void SetWindowEnabled(bool enable) override { setEnabled(enable); }
     void Minimize() override { showMinimized(); }
     void LeaveFullScreen() override;

@@ -79,6 +79,7 @@ void CColorCStatic::PresentSurface(std::shared_ptr<const velkor::Surface> surfac
         std::lock_guard<std::mutex> lock(m_mutex);
         m_picture.PresentSurface(std::move(surface), src, LocalRect(dst), rotate180);
     }
+    m_pictureWaiting = true;
     QueueUpdate();
 }
 
