@@ -14,6 +14,7 @@
 #include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "app/samplecard/RecordingCardBuilder.h"
+#include "ui/widgets/CGridCtrl.h"
 #include "ui/widgets/CColorListCtrl.h"
 #include "ui/logic/ProfileFile.h"
 
@@ -134,5 +135,73 @@ TEST(CZTPLAYDlgTest, ListShowsGroupMarksWholeInTheSmallView)
     window->reject();
     window.reset();
     SetUiLangId(1033);
+    unsetenv("VELKOR_CARD_IMAGES");
+}
+
+namespace {
+
+// Counts the paints a widget gets and the pixels they cover.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    double pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) pixels += double(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// Each presented frame posts a position report; the window then paints
+// what the report changed (the slider, the display), not itself whole: its
+// skin, the list and the grid, which nothing in playing changes, stay
+// unpainted.
+TEST(CZTPLAYDlgTest, PlayingPaintsWhatChangesNotTheWholeWindow)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "main-window-play-paints";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    RecordingCardBuilder card;
+    RecordingSpec spec;
+    spec.fps = 30;
+    spec.seconds = 4;
+    spec.width = 640;
+    spec.height = 240;
+    card.AddGroup(1, 1, spec);
+    const std::string image = (dir / "card.img").string();
+    ASSERT_TRUE(card.Save(image));
+    setenv("VELKOR_CARD_IMAGES", image.c_str(), 1);
+
+    auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
+    window->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::processEvents();
+    ASSERT_EQ(window->Controller().m_nControlState, 3);
+    QTest::qWait(300);
+    PaintCounter skin(window.get());
+    PaintCounter list(window->RecordList()->viewport());
+    PaintCounter grid(window->FileGrid()->viewport());
+    PaintCounter display(window->Control(MainCtl::Display1));
+
+    window->Controller().OnCommand(MainCtl::PausePlay);
+    QTest::qWait(1500);
+    window->Controller().OnCommand(MainCtl::PausePlay);
+    const double windowPixels = double(window->width()) * window->height();
+    EXPECT_GE(display.paints, 15);
+    // About 40 frames: the skin around the controls painted for each would
+    // add up to several windows.
+    EXPECT_LT(skin.pixels, windowPixels);
+    EXPECT_LE(list.paints, 2);
+    EXPECT_LE(grid.paints, 2);
+    window->reject();
+    window.reset();
     unsetenv("VELKOR_CARD_IMAGES");
 }
