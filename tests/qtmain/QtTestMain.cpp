@@ -43,10 +43,10 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     // Test discovery runs without the tests' environment: list, start no Qt.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-        // The web view tests link the map library and want the shared OpenGL
-        // context before the application object; a test built as the player is
-        // starts as the player does, without it (the map's loader brings it).
 #ifndef VELKOR_TEST_MAIN_AS_PLAYER
+    // The web view tests link the map library and want the shared OpenGL
+    // context before the application object; a test built as the player is
+    // starts as the player does, without it (the map's loader brings it).
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #endif
     int result = 0;
