@@ -104,7 +104,7 @@ TEST_F(BackupFolderOwnerTest, TheToolBoxFolderIsTheNextSavesFolder)
     PartState::LastFileIndx(controller.Recordings()) = 2;
     controller.m_nLoadedFiles = 3;
     PartState::CurFileIndx(controller.Recordings()) = 1;
-    controller.m_bPaused = 1;
+    PartState::Paused(controller.Transport()) = 1;
     controller.SetControlState(3);
     view.rows = MakeRows(groups);
     view.Check({0, 1});

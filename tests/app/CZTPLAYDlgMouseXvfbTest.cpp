@@ -104,7 +104,7 @@ TEST_F(MouseXvfb, FullScreenTakesTheDoubleClickAndTheRightClickMenu)
     UseCard();
     OpenModal();
     MainController& c = window->Controller();
-    ASSERT_EQ(c.m_bPaused, 1);
+    ASSERT_EQ(c.Transport().Paused(), 1);
     CColorCStatic* display = window->Display(1);
     const QRect place = display->geometry();
     const QRect onScreen = ViewOnScreen();
@@ -130,7 +130,7 @@ TEST_F(MouseXvfb, FullScreenTakesTheDoubleClickAndTheRightClickMenu)
     EXPECT_TRUE(menu.mapped) << "the menu is not on the screen";
     EXPECT_EQ(menu.texts.join('|').toStdString(),
               "Play|Fast Forward|Slow Motion|Full Screen (to maintain aspect ratio)");
-    EXPECT_TRUE(WaitFor([&] { return c.m_bPaused == 0; }, 3000)) << "Play did not reach the window";
+    EXPECT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0; }, 3000)) << "Play did not reach the window";
     EXPECT_EQ(window->Button(MainCtl::PausePlay)->toolTip().toStdString(), "Pause");
     EXPECT_TRUE(display->IsFullScreenShown());
 

@@ -72,7 +72,7 @@ TEST(CZTPLAYDlgTest, OpensACardImageAtStart)
     QApplication::processEvents();
     MainController& c = window->Controller();
     EXPECT_EQ(c.m_nControlState, 3);
-    EXPECT_EQ(c.m_bPaused, 1);
+    EXPECT_EQ(c.Transport().Paused(), 1);
     EXPECT_EQ(c.m_strStatus, "Working");
     EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));

@@ -251,7 +251,7 @@ TEST_F(ToolWindowsXvfb, ColourSliderMovesChangeThePausedPicture)
     MakeCard();
     UseCard();
     Open();
-    ASSERT_EQ(window->Controller().m_bPaused, 1);
+    ASSERT_EQ(window->Controller().Transport().Paused(), 1);
     const QRect view = ViewOnScreen();
     ASSERT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), view) < 0.5; }, 5000)) << "no picture";
     CColorAdjustDlg* colour = OpenColourWindow(*window);
@@ -291,7 +291,7 @@ TEST_F(ToolWindowsXvfb, ColourSliderMovesChangeThePausedPicture)
         3000))
         << "Home: the picture kept its level " << afterDrag << " (now " << level << ")";
     EXPECT_TRUE(GrabScreen().save(Artifact("ColourSliderHome.png")));
-    EXPECT_EQ(window->Controller().m_bPaused, 1);
+    EXPECT_EQ(window->Controller().Transport().Paused(), 1);
 }
 
 TEST_F(ToolWindowsXvfb, MapCheckLeavesTheWindowPaintingAndASecondPressDoesNothing)

@@ -56,7 +56,7 @@ TEST_F(MainWindowXvfb, OpensACardImagePausedWithItsFirstPictureOnTheDisplay)
     Open();
     MainController& c = window->Controller();
     EXPECT_EQ(c.m_nControlState, 3);
-    EXPECT_EQ(c.m_bPaused, 1);
+    EXPECT_EQ(c.Transport().Paused(), 1);
     EXPECT_EQ(window->SkinButtonCount(), 16);
     EXPECT_EQ(QApplication::focusWidget(), window->RecordList());
     // The view where the layout put it, the picture in it.

@@ -716,7 +716,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
     {
         SCOPED_TRACE("step 1");
         EXPECT_EQ(c.m_nControlState, 3);
-        EXPECT_EQ(c.m_bPaused, 1);
+        EXPECT_EQ(c.Transport().Paused(), 1);
         ASSERT_TRUE(WaitFor([&] { return s.Slider()->GetRangeMax() == kFramesPerFile - 1; }, 3000))
             << "range max " << s.Slider()->GetRangeMax();
         if (const std::string why = MissingForList(s); !why.empty()) {
@@ -768,7 +768,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         CColorCStatic* display = s.Display();
         CBitmapSlider* slider = s.Slider();
         ClickId(w, PausePlay);
-        ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 0; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0; }, 2000));
         QElapsedTimer playing;
         playing.start();
         // Within 2 s a picture that is not black and differs from the first.
@@ -837,7 +837,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         EXPECT_EQ(slider->GetPos(), p) << "the thumb left the dragged position";
         EXPECT_LT(MeanDifference(dragged, atP), 8.0) << "the drag to " << p << " shows another picture";
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(xp, y));
-        EXPECT_TRUE(WaitFor([&] { return c.m_bPaused == 0 && slider->GetPos() > p + 2; }, 3000))
+        EXPECT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0 && slider->GetPos() > p + 2; }, 3000))
             << "it does not play on after the release";
 
         // The next file: grid focus and list row follow.
@@ -848,19 +848,19 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         // Fast twice, then Pause: back to speed 4.
         ClickId(w, Fast);
         ClickId(w, Fast);
-        EXPECT_EQ(c.m_nSpeedIndex, 6);
+        EXPECT_EQ(c.Transport().SpeedIndex(), 6);
         ClickId(w, PausePlay);
-        EXPECT_EQ(c.m_nSpeedIndex, 4);
-        EXPECT_EQ(c.m_bPaused, 1);
+        EXPECT_EQ(c.Transport().SpeedIndex(), 4);
+        EXPECT_EQ(c.Transport().Paused(), 1);
 
         // The last file with frames, then the end of the list.
         ClickCell(s.Grid(), 7, 0);
         ASSERT_TRUE(WaitFor([&] { return c.Recordings().CurFileIndx() == 7; }, 2000));
         EXPECT_EQ(SelectedRow(s.List()), kHdRow);
         ClickId(w, PausePlay);
-        ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 0; }, 2000));
-        ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 1; }, 15000)) << "no end of the list";
-        EXPECT_EQ(c.m_nSpeedIndex, 4);
+        ASSERT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return c.Transport().Paused() == 1; }, 15000)) << "no end of the list";
+        EXPECT_EQ(c.Transport().SpeedIndex(), 4);
         EXPECT_EQ(w.Control(PausePlay)->toolTip().toStdString(), LoadUiString(MainText::Play));
         QTest::qWait(100);  // the button repaints at the next turn of the loop
         SaveShot(&w, "EndToEnd-2-played.png");
@@ -1067,7 +1067,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         delete mime;
         ASSERT_TRUE(WaitFor([&] { return c.m_source.m_chSourceKind == 'L' && c.m_nControlState == 10; }, 5000));
         QTest::qWait(300);
-        EXPECT_EQ(c.m_bPaused, 1);
+        EXPECT_EQ(c.Transport().Paused(), 1);
         for (int id : {Save, Delete, Repair}) EXPECT_FALSE(w.IsControlEnabled(id)) << id;
         for (int id : {Kml, Rotate, Repeat, Unlock}) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
         SaveShot(&w, "EndToEnd-8-dropped.png");

@@ -12,6 +12,7 @@
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainPanels.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/TransportPart.h"
 #include "engine/GroupJob.h"
 
 struct PartState {
@@ -33,6 +34,13 @@ struct PartState {
         ops.m_bRepairJob = repair;
         ops.m_bKmlMode = kml;
     }
+
+    // Transport: the pause, speed, slider-drag and repeat state as commands
+    // and reports leave it.
+    static int& Paused(TransportPart& t) { return t.m_bPaused; }
+    static int& SpeedIndex(TransportPart& t) { return t.m_nSpeedIndex; }
+    static int& SliderDrag(TransportPart& t) { return t.m_bSliderDrag; }
+    static uint8_t& Repeat(TransportPart& t) { return t.m_bRepeat; }
 
     // Panels: a G-sensor copy of `samples` samples under a header that
     // announces `bytes`.

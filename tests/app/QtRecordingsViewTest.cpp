@@ -21,6 +21,7 @@
 #include "app/windows/CZTPLAYDlg.h"
 #include "app/logic/FileGridModel.h"
 #include "app/logic/MainController.h"
+#include "app/logic/TransportPart.h"
 #include "app/logic/RecordingsPart.h"
 #include "app/windows/QtRecordingsView.h"
 #include "app/logic/StructUiSet.h"
@@ -104,7 +105,7 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     MainController ctl(view, engine, services, settings);
     QtRecordingsView adapter(w.list, w.grid, &ctl);
     view.adapter = &adapter;
-    ctl.m_pPlayer = engine.Player();
+    ctl.Transport().TakePlayer();
     ctl.m_source.m_chSourceKind = 'C';
     engine.fileInfos = MakeGroups({5, 9, 3, 8});
     for (int i = 5; i < 14; ++i) engine.fileInfos[static_cast<size_t>(i)].lockFlags = i < 9 ? 0x02 : 0x08;

@@ -47,7 +47,7 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         SetUiLangId(1033);
-        ctl.m_pPlayer = engine.Player();
+        ctl.Transport().TakePlayer();
         ctl.m_source.m_chSourceKind = 'C';
     }
     // A card with these groups listed and its grid built, as after an open.
@@ -179,17 +179,17 @@ TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
     sink.PostNotify(WM_PLAY_NEXT, 0, 1);
     sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
 
-    ctl.m_bRepeat = 1;
-    ctl.m_bPaused = 0;
-    ctl.m_nSpeedIndex = 6;
+    PartState::Repeat(ctl.Transport()) = 1;
+    PartState::Paused(ctl.Transport()) = 0;
+    PartState::SpeedIndex(ctl.Transport()) = 6;
     view.mapWindow = true;
     ctl.OnListClick(1);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetPlayRange -1 -1", "SetSpeed 4", "Stop", "PlayIndex 2"}));
     EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps"}));
-    EXPECT_EQ(ctl.m_bRepeat, 0);
+    EXPECT_EQ(ctl.Transport().Repeat(), 0);
     EXPECT_EQ(view.tooltips[MainCtl::Repeat], LoadUiString(MainText::OnRepeat));
-    EXPECT_EQ(ctl.m_bPaused, 1);
-    EXPECT_EQ(ctl.m_nSpeedIndex, 4);
+    EXPECT_EQ(ctl.Transport().Paused(), 1);
+    EXPECT_EQ(ctl.Transport().SpeedIndex(), 4);
     EXPECT_TRUE(view.enabled[MainCtl::Snapshot]);
     EXPECT_TRUE(view.enabled[MainCtl::List]);
     EXPECT_TRUE(view.enabled[MainCtl::Grid]);
@@ -230,7 +230,7 @@ TEST_F(RecordingsPartTest, ListDoubleClickPlaysWaitsAndReenablesTheList)
     services.sleeps.clear();
     ctl.OnListDblClk(1);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
-    EXPECT_EQ(ctl.m_bPaused, 0);
+    EXPECT_EQ(ctl.Transport().Paused(), 0);
     EXPECT_EQ(services.sleeps, (std::vector<int>{500}));
     EXPECT_TRUE(view.enabled[MainCtl::List]);
 

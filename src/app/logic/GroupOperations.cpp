@@ -8,6 +8,7 @@
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
@@ -77,7 +78,8 @@ bool GroupOperations::SourceLoaded() const
 
 void GroupOperations::PauseIfPlaying()
 {
-    if (m_ctl.m_bPaused == 0 && m_engine.IsPlaying(m_ctl.m_pPlayer)) m_ctl.OnPause();
+    TransportPart& transport = m_ctl.Transport();
+    if (transport.Paused() == 0 && m_engine.IsPlaying(transport.Player())) transport.OnPause();
 }
 
 void GroupOperations::MapPause()
@@ -193,7 +195,8 @@ void GroupOperations::OnExportKml() { SaveOrExport(true); }
 
 void GroupOperations::SaveOrExport(bool kml)
 {
-    const int pausedBefore = m_ctl.m_bPaused;
+    TransportPart& transport = m_ctl.Transport();
+    const int pausedBefore = transport.Paused();
     m_view.SetWindowEnabled(false);
     if (!m_bRepairMode) {
         PauseIfPlaying();
@@ -207,7 +210,7 @@ void GroupOperations::SaveOrExport(bool kml)
         m_ctl.m_strBackupFolder = m_settings.GetString(kBackupFolder);
         if (!m_services.IsFolder(m_ctl.m_strBackupFolder)) m_ctl.m_strBackupFolder.clear();
         if (m_ctl.m_strBackupFolder.empty() && Get_FolderPath() == 0) {
-            if (pausedBefore == 0 && m_ctl.m_bPaused == 1) m_ctl.OnPause();
+            if (pausedBefore == 0 && transport.Paused() == 1) transport.OnPause();
             m_view.SetWindowEnabled(true);
             return;
         }
@@ -484,18 +487,18 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
     m_view.ClearList();
     m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
     m_engine.LoadFileEntry();
-    m_engine.Close(c.m_pPlayer);
+    m_engine.Close(c.Transport().Player());
     switch (c.m_source.m_chSourceKind) {
     case 'F':
-        c.m_nLoadedFiles = m_engine.LoadFile(c.m_pPlayer, c.m_source.m_chosenFile.c_str());
+        c.m_nLoadedFiles = m_engine.LoadFile(c.Transport().Player(), c.m_source.m_chosenFile.c_str());
         break;
     case 'L': {
         const std::vector<std::string> paths = c.m_source.m_pathList;
-        c.m_nLoadedFiles = m_engine.LoadFileListFromPaths(c.m_pPlayer, &paths);
+        c.m_nLoadedFiles = m_engine.LoadFileListFromPaths(c.Transport().Player(), &paths);
         break;
     }
     default:
-        c.m_nLoadedFiles = m_engine.LoadFileList(c.m_pPlayer, nullptr);
+        c.m_nLoadedFiles = m_engine.LoadFileList(c.Transport().Player(), nullptr);
         break;
     }
     if (c.m_nLoadedFiles < 1) {
@@ -511,12 +514,12 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
         const int index = std::clamp(m_nReturnFileIndx, 0, c.m_nLoadedFiles - 1);
         c.UpdateGridScroll(index, true);
         c.CheckGridFileIndx(index + 1);
-        m_engine.PlayIndex(c.m_pPlayer, index);
+        m_engine.PlayIndex(c.Transport().Player(), index);
         c.Recordings().SelectGroupOfRecord(index);
         c.CheckGridFileIndx(index + 1);
         m_nReturnFileIndx = 0;
     } else {
-        m_engine.PlayIndex(c.m_pPlayer, 0);
+        m_engine.PlayIndex(c.Transport().Player(), 0);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingsPart.h"
 #include "app/logic/TimeZoneOffset.h"
+#include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
@@ -45,7 +46,8 @@ int LeadingDecimal(const std::string& text)
 
 MainController::MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
     : m_view(view), m_engine(engine), m_services(services), m_settings(settings),
-      m_pRecordings(std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services))
+      m_pRecordings(std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services)),
+      m_pTransport(std::make_unique<TransportPart>(*this, m_view, m_engine, m_services))
 {
 }
 
@@ -62,6 +64,8 @@ void MainController::SetEngineWindows(NotifyTarget* notify, velkor::VideoPresent
 std::string MainController::GetSettingsFilePath() { return ProfileFile::DefaultPath(); }
 
 bool MainController::SourceIsOpen() const { return m_source.HasSourceKind(); }
+
+MediaPlayCtrl* MainController::Player() const { return m_pTransport->Player(); }
 
 void MainController::EnableIds(std::initializer_list<int> ids, bool enable)
 {
@@ -111,10 +115,8 @@ bool MainController::SetUpWindow()
     SetControlState(0);
     m_view.Relayout(true);
 
-    m_bPaused = 0;
-    m_bPauseForLayout = 0;
+    m_pTransport->ResetAtSetUp();
     GroupOps().ClearModes();
-    m_bRepeat = 0;
     m_nMapSelect = 0;
     bool mapWanted = false;
     if (m_bMapEnable) {
@@ -135,12 +137,9 @@ bool MainController::SetUpWindow()
     m_view.Relayout(true);
 
     m_bFullScreen = 0;
-    m_pPlayer = m_engine.GetMediaPlayCtrl(Ctrl());
+    m_pTransport->TakePlayer();
     m_source.m_chSourceKind = 'C';
-    m_bRotate180 = 0;
-    m_engine.SetRotate180(Ctrl(), 0);
     m_view.FocusControl(MainCtl::Open);
-    m_bKeepRatio = 1;
     m_nColorAdjust[0] = m_nColorAdjust[1] = m_nColorAdjust[2] = 0;
     return true;
 }
@@ -237,12 +236,7 @@ void MainController::OnDestroy()
     m_bDestroyed = true;
     // A map check still running opens nothing any more.
     m_pPanels->AbandonMapCheck();
-    if (SourceIsOpen()) {
-        m_engine.Stop(m_pPlayer);
-        m_engine.Close(m_pPlayer);
-    }
-    m_engine.ReleaseMediaPlayCtrl(m_pPlayer);
-    m_pPlayer = nullptr;
+    m_pTransport->ReleasePlayer(SourceIsOpen());
     m_engine.StopSource(Ctrl());
     m_services.Sleep(500);
     for (ZTCtrl*& ctrl : m_source.m_pCtrl) {
@@ -293,23 +287,6 @@ void MainController::OnDropFiles(const std::vector<std::string>& localFiles)
     OpenSource(true);
 }
 
-void MainController::ResetRepeat()
-{
-    m_view.SetRepeatState(false);
-    m_bRepeat = 0;
-    m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OnRepeat));
-}
-
-void MainController::StopAndClosePlayer()
-{
-    m_engine.Stop(m_pPlayer);
-    m_engine.Close(m_pPlayer);
-    m_engine.CloseDisk();
-    m_bPaused = 1;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-}
-
 // What every open and every lost source clears.
 void MainController::ClearForOpen()
 {
@@ -349,13 +326,7 @@ void MainController::WriteTimeZone(const std::string& root)
 
 void MainController::OpenSource(bool fromDrop)
 {
-    if (SourceIsOpen()) {
-        m_bRotate180 = 0;
-        m_engine.SetRotate180(Ctrl(), 0);
-        ResetRepeat();
-        m_engine.SetPlayRange(m_pPlayer, -1, -1);
-        StopAndClosePlayer();
-    }
+    if (SourceIsOpen()) m_pTransport->ResetForNewSource();
     ClearForOpen();
     if (!fromDrop) PasswordPreCheck();
     if (m_view.HasMapWindow()) m_view.MapStatusReady();
@@ -364,12 +335,12 @@ void MainController::OpenSource(bool fromDrop)
     const char kind = m_source.m_chSourceKind;
     if (kind == 'C') {
         m_view.EnableControl(MainCtl::ToolBox, true);
-        m_engine.SetSourceType(m_pPlayer, 2);
+        m_engine.SetSourceType(Player(), 2);
     } else {
         SetControlState(10, 1);
         m_view.EnableControl(MainCtl::PositionSlider, true);
         m_view.EnableControl(MainCtl::VolumeSlider, true);
-        m_engine.SetSourceType(m_pPlayer, 1);
+        m_engine.SetSourceType(Player(), 1);
     }
     const std::string firstPath = m_source.m_sourcePaths.empty() ? std::string() : m_source.m_sourcePaths[0];
     if (kind == 'C') {
@@ -378,14 +349,14 @@ void MainController::OpenSource(bool fromDrop)
     }
 
     if (kind == 'F') {
-        if (m_engine.LoadFile(m_pPlayer, m_source.m_chosenFile.c_str()) == 0) {
+        if (m_engine.LoadFile(Player(), m_source.m_chosenFile.c_str()) == 0) {
             ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
             OnSourceLost();
             return;
         }
     } else if (kind == 'L') {
         const std::vector<std::string> paths = m_source.m_pathList;
-        m_nLoadedFiles = m_engine.LoadFileListFromPaths(m_pPlayer, &paths);
+        m_nLoadedFiles = m_engine.LoadFileListFromPaths(Player(), &paths);
         if (m_nLoadedFiles == 0) {
             ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
             OnSourceLost();
@@ -399,8 +370,8 @@ void MainController::OpenSource(bool fromDrop)
         }
         const int result = m_engine.OpenDrive(firstPath.c_str(), m_source.m_strPassword.c_str());
         if (result == 0) {
-            m_engine.Close(m_pPlayer);
-            m_nLoadedFiles = m_engine.LoadFileList(m_pPlayer, nullptr);
+            m_engine.Close(Player());
+            m_nLoadedFiles = m_engine.LoadFileList(Player(), nullptr);
             if (m_nLoadedFiles == 0) {
                 WriteTimeZone(m_source.m_selectedDrive.root);
                 ShowBox(MainText::NoVideoData, MainText::Warning, MainView::Icon::Exclamation);
@@ -428,19 +399,19 @@ void MainController::OpenSource(bool fromDrop)
 
 void MainController::LoadSource()
 {
-    if (SourceIsOpen()) StopAndClosePlayer();
+    if (SourceIsOpen()) m_pTransport->StopAndClosePlayer();
     ClearForOpen();
     if (m_view.HasMapWindow()) m_view.MapStatusReady();
     m_view.EnableControl(MainCtl::ToolBox, true);
-    m_engine.SetSourceType(m_pPlayer, 2);
+    m_engine.SetSourceType(Player(), 2);
     if (m_source.m_sourcePaths.empty()) {
         OnSourceLost();
         return;
     }
     const int result = m_engine.OpenDrive(m_strDriveRoot.c_str(), m_source.m_strPassword.c_str());
     if (result == 0) {
-        m_engine.Close(m_pPlayer);
-        m_nLoadedFiles = m_engine.LoadFileList(m_pPlayer, nullptr);
+        m_engine.Close(Player());
+        m_nLoadedFiles = m_engine.LoadFileList(Player(), nullptr);
         if (m_nLoadedFiles == 0) {
             WriteTimeZone(m_strDriveRoot);
             OnSourceLost();
@@ -462,16 +433,13 @@ void MainController::SuccessPath(bool automatic)
     m_engine.SetVolumePath(Ctrl(), m_source.m_strVolumePath.c_str());
     if (FillGroupList(m_strStatus) == 0) return;
     m_bSkipFirstPlayNext = 1;
-    if (automatic) OnPause();
+    if (automatic) m_pTransport->OnPause();
     m_strStatus = "Working";
-    m_nSpeedIndex = 4;
-    m_engine.SetSpeed(m_pPlayer, 4);
-    m_engine.GetFirstFileInfo(m_pPlayer, nullptr);
-    if (kind == 'L' || kind == 'C') m_engine.PlayIndex(m_pPlayer, 0);
-    m_bPaused = 1;
+    m_pTransport->NormalSpeed();
+    m_engine.GetFirstFileInfo(Player(), nullptr);
+    if (kind == 'L' || kind == 'C') m_engine.PlayIndex(Player(), 0);
     m_bSkipFirstPlayNext = 0;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
+    m_pTransport->ShowPaused();
     if (kind == 'C') SetControlState(3);
     m_view.EnableControl(MainCtl::List, true);
     m_view.EnableControl(MainCtl::Grid, true);
@@ -483,12 +451,7 @@ void MainController::OnSourceLost()
     // A report handled by the drain below may be another loss: nothing then.
     if (m_bInSourceLost) return;
     m_bInSourceLost = true;
-    m_engine.Stop(m_pPlayer);
-    m_engine.Close(m_pPlayer);
-    m_engine.CloseDisk();
-    m_bPaused = 1;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
+    m_pTransport->StopAndClosePlayer();
     ClearForOpen();
     m_view.SetSliderPos(MainCtl::PositionSlider, 0);
     m_view.EnableControl(MainCtl::PositionSlider, false);
@@ -509,7 +472,7 @@ void MainController::UpdateLanguageTexts()
     m_view.Relayout(false);
     m_pPanels->UpdateLanguageTexts();
     if (m_bColorAdjustOpen) m_view.SetColorAdjustTexts();
-    if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
+    if (m_engine.IsOpen(Player()) && m_bPasswordOk) {
         Recordings().ForgetList();
         m_view.ClearList();
         m_view.FocusControl(MainCtl::List);
@@ -523,7 +486,7 @@ void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_
 {
     switch (message) {
     case WM_PLAY_ENDED:
-        OnPlayEnded();
+        m_pTransport->OnPlayEnded();
         break;
     case WM_JOB_FINISHED:
         OnJobFinished(wParam, lParam);
@@ -553,13 +516,13 @@ void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_
         OnGSensorHeader(reinterpret_cast<void*>(lParam));
         break;
     case WM_PLAY_POSITION:
-        OnPlayPosition(static_cast<int>(lParam));
+        m_pTransport->OnPlayPosition(static_cast<int>(lParam));
         break;
     case WM_POSITION_RANGE:
-        OnPositionRange(static_cast<int>(lParam));
+        m_pTransport->OnPositionRange(static_cast<int>(lParam));
         break;
     case WM_POSITION_REDRAW:
-        OnPositionRedraw();
+        m_pTransport->OnPositionRedraw();
         break;
     case WM_GSENSOR_CLOSED:
         OnGSensorClosed();
@@ -586,42 +549,6 @@ void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_
     }
 }
 
-void MainController::OnPlayEnded()
-{
-    if (!SourceIsOpen()) return;
-    m_bPaused = 1;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-    m_nSpeedIndex = 4;
-    m_engine.SetSpeed(m_pPlayer, 4);
-    m_view.EnableControl(MainCtl::Snapshot, true);
-}
-
-void MainController::OnPlayPosition(int position)
-{
-    int pixel = 0;
-    if (m_bSliderDrag == 0)
-        pixel = m_view.SetSliderPos(MainCtl::PositionSlider, position);
-    else
-        pixel = m_view.SliderValueToPixel(MainCtl::PositionSlider, position);
-    if (m_view.HasGSensorWindow()) {
-        const double x = m_view.IsSmallScreen() ? pixel * 0.42 + 16.1 : pixel + 10.0;
-        m_view.GSensorShowCurrentSample(x, position);
-    }
-    m_view.UpdateWindow();
-}
-
-void MainController::OnPositionRange(int count)
-{
-    m_view.SetSliderRangeMax(MainCtl::PositionSlider, count < 1 ? 0 : count - 1);
-}
-
-void MainController::OnPositionRedraw()
-{
-    m_view.ApplySliderRange(MainCtl::PositionSlider);
-    if (m_view.HasGSensorWindow()) m_view.GSensorCopySamples();
-}
-
 // -------------------------------------------------------------- transport
 
 void MainController::OnCommand(int id)
@@ -633,29 +560,29 @@ void MainController::OnCommand(int id)
         break;
     case MainCtl::Stop:
     case MainMenu::Stop:
-        OnStop();
+        m_pTransport->OnStop();
         break;
     case MainCtl::PausePlay:
     case MainMenu::Pause:
     case MainMenu::Pause2:
-        OnPause();
+        m_pTransport->OnPause();
         break;
     case MainCtl::Save:
         OnSave();
         break;
     case MainCtl::Snapshot:
     case MainMenu::Snapshot:
-        OnSnapshot();
+        m_pTransport->OnSnapshot();
         break;
     case MainCtl::Slow:
     case MainMenu::Slow:
     case MainMenu::Slow2:
-        OnSlowPlay();
+        m_pTransport->OnSlowPlay();
         break;
     case MainCtl::Fast:
     case MainMenu::Fast:
     case MainMenu::Fast2:
-        OnFastPlay();
+        m_pTransport->OnFastPlay();
         break;
     case MainCtl::ToolBox:
     case MainMenu::ToolBox:
@@ -674,7 +601,7 @@ void MainController::OnCommand(int id)
         OnGSensor();
         break;
     case MainMenu::Ratio:
-        OnRatio();
+        m_pTransport->OnRatio();
         break;
     default:
         if (id >= MainCtl::SkinFirst && id <= MainCtl::SkinCommandLast) OnSkinButton(id);
@@ -723,10 +650,10 @@ void MainController::OnSkinButton(int id)
         OnKmlExport();
         break;
     case MainCtl::Rotate:
-        OnRotate180();
+        m_pTransport->OnRotate180();
         break;
     case MainCtl::Repeat:
-        OnRepeat();
+        m_pTransport->OnRepeat();
         break;
     case MainCtl::ColorAdjust:
         OnColorAdjust();
@@ -736,146 +663,12 @@ void MainController::OnSkinButton(int id)
     }
 }
 
-void MainController::UpdatePlayButton()
-{
-    if (m_bSliderDrag) return;
-    if (m_bPaused) {
-        m_view.SetButtonBitmap(MainCtl::PausePlay, MainBitmap::Play);
-        m_view.SetToolTip(MainCtl::PausePlay, LoadUiString(MainText::Play));
-    } else {
-        m_view.SetButtonBitmap(MainCtl::PausePlay, MainBitmap::Pause);
-        m_view.SetToolTip(MainCtl::PausePlay, LoadUiString(MainText::Pause));
-    }
-}
-
-void MainController::OnPause()
-{
-    if (!SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
-    if (m_engine.IsPlaying(m_pPlayer)) {
-        m_engine.Pause(m_pPlayer);
-        if (m_view.HasMapWindow()) m_view.MapStatusPause();
-        m_bPaused = 1;
-        if (!m_bPauseForLayout && m_nSpeedIndex != 4) {
-            m_nSpeedIndex = 4;
-            m_engine.SetSpeed(m_pPlayer, 4);
-            m_view.EnableControl(MainCtl::Snapshot, true);
-            m_engine.RedrawVideo();
-        }
-    } else {
-        m_engine.Play(m_pPlayer);
-        m_bPaused = 0;
-        if (m_view.HasMapWindow()) m_view.MapStatusReady();
-    }
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-}
-
-void MainController::OnStop()
-{
-    if (m_bRepeat) {
-        ResetRepeat();
-        m_engine.SetPlayRange(m_pPlayer, -1, -1);
-        m_view.RepaintControl(MainCtl::Repeat);
-    }
-    if (!SourceIsOpen()) return;
-    if (!GroupOps().StopRunningJob()) {
-        m_nSpeedIndex = 4;
-        m_engine.SetSpeed(m_pPlayer, 4);
-        m_view.EnableControl(MainCtl::Snapshot, true);
-        if (m_engine.IsOpen(m_pPlayer)) {
-            m_engine.Stop(m_pPlayer);
-            m_bPaused = 1;
-            UpdatePlayButton();
-            m_view.RepaintControl(MainCtl::PausePlay);
-        }
-    }
-    if (m_view.HasMapWindow()) {
-        m_view.MapStatusReady();
-        m_view.MapStatusStop();
-    }
-}
-
-void MainController::OnFastPlay()
-{
-    if (m_bPaused == 1 || !SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
-    if (m_nSpeedIndex < 8) ++m_nSpeedIndex;
-    m_view.EnableControl(MainCtl::Snapshot, m_nSpeedIndex == 4);
-    m_engine.SetSpeed(m_pPlayer, m_nSpeedIndex);
-}
-
-void MainController::OnSlowPlay()
-{
-    if (m_bPaused == 1 || !SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
-    if (m_nSpeedIndex > 0) --m_nSpeedIndex;
-    m_view.EnableControl(MainCtl::Snapshot, m_nSpeedIndex == 4);
-    m_engine.SetSpeed(m_pPlayer, m_nSpeedIndex);
-}
-
-void MainController::OnSnapshot()
-{
-    m_bPausedBefore = m_bPaused;
-    if (m_engine.IsPlaying(m_pPlayer)) OnPause();
-    m_view.SetWindowEnabled(false);
-    std::string path;
-    if (m_view.SaveFileDialog("Files(*.jpg)", &path)) {
-        // The engine's writer appends ".jpg" by the same rule, so the file
-        // tested is the file it writes.
-        const std::string tested = path.find(".jpg", 1) != std::string::npos ? path : path + ".jpg";
-        bool write = true;
-        if (m_services.FileExists(tested))
-            write = m_view.MessageBox(LoadUiString(MainText::Overwrite), std::string(), MainView::Icon::None,
-                                      MainView::Buttons::OkCancel) == MainView::kOk;
-        if (write) m_engine.RequestSnapshot(0, 0, 255, path.c_str());
-    }
-    if (m_bPausedBefore != 1 && m_bPaused == 1) OnPause();
-    m_view.SetWindowEnabled(true);
-    m_engine.RedrawVideo();
-}
-
-void MainController::OnRatio()
-{
-    m_bKeepRatio = m_bKeepRatio ? 0 : 1;
-    m_engine.SetDisplayFlag(Ctrl(), m_bKeepRatio);
-    m_engine.RedrawVideo();
-}
-
-void MainController::OnRotate180()
-{
-    m_bRotate180 = m_bRotate180 ? 0 : 1;
-    m_engine.SetRotate180(Ctrl(), m_bRotate180);
-    m_view.RepaintWindow(false);
-}
-
-void MainController::OnRepeat()
-{
-    const int n = Recordings().CurFileIndx() - 1;
-    if (!m_bRepeat) {
-        m_view.SetRepeatState(true);
-        m_bRepeat = 1;
-        m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OffRepeat));
-        OnPause();
-        m_engine.SetPlayRange(m_pPlayer, n, n);
-        OnPause();
-    } else {
-        ResetRepeat();
-        OnPause();
-        m_engine.SetPlayRange(m_pPlayer, -1, -1);
-        OnPause();
-    }
-}
-
 void MainController::OnViewSize(int mode)
 {
     if (m_nLayoutMode == mode) return;
-    if (m_engine.IsPlaying(m_pPlayer)) {
-        m_bPauseForLayout = 1;
-        OnPause();
-    }
+    m_pTransport->PauseForLayoutChange();
     OnViewSizeChange(mode);
-    if (m_bPauseForLayout) {
-        OnPause();
-        m_bPauseForLayout = 0;
-    }
+    m_pTransport->ResumeAfterLayoutChange();
 }
 
 void MainController::OnViewSizeChange(int mode)
@@ -892,42 +685,9 @@ void MainController::OnViewSizeChange(int mode)
     }
 }
 
-void MainController::OnSliderDragStart(int id, int position)
-{
-    if (Recordings().LastFileIndx() == -1 && m_source.m_chSourceKind != 'F') return;
-    if (id != MainCtl::PositionSlider || !SourceIsOpen()) return;
-    if (m_bSliderDrag == 0) {
-        m_bPausedBefore = m_bPaused;
-        if (m_engine.IsPlaying(m_pPlayer)) m_engine.Pause(m_pPlayer);
-    }
-    if (m_engine.IsOpen(m_pPlayer)) m_engine.Seek(m_pPlayer, position);
-    // A position report posted before this move moved the thumb from under
-    // the mouse; from here on reports leave it alone.
-    m_view.SetSliderPos(MainCtl::PositionSlider, position);
-    m_bSliderDrag = 1;
-}
-
-void MainController::OnSliderRelease(int id, int position)
-{
-    if (Recordings().LastFileIndx() == -1 && m_source.m_chSourceKind != 'F') return;
-    if (id == MainCtl::VolumeSlider) {
-        m_engine.SetVolume(Ctrl(), position);
-        return;
-    }
-    if (id != MainCtl::PositionSlider || !SourceIsOpen()) return;
-    m_bSliderDrag = 0;
-    if (m_engine.IsOpen(m_pPlayer)) m_engine.Seek(m_pPlayer, position);
-    if (m_bPausedBefore == 0) {
-        m_engine.Play(m_pPlayer);
-        m_bPaused = 0;
-    }
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-}
-
 void MainController::OnToolBox()
 {
-    if (m_engine.IsPlaying(m_pPlayer)) OnPause();
+    if (m_engine.IsPlaying(Player())) m_pTransport->OnPause();
     if (!m_view.RunToolBox()) return;
     if (m_view.HasMapWindow()) m_view.MapStatusReady();
     m_engine.StopSource(Ctrl());

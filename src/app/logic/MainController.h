@@ -27,6 +27,7 @@ class GroupOperations;
 class NotifyTarget;
 class ProfileFile;
 class RecordingsPart;
+class TransportPart;
 
 namespace velkor {
 class VideoPresenter;
@@ -78,28 +79,13 @@ public:
     void UpdateLanguageTexts();
     // Engine reports (message, wParam, lParam); payloads stay the caller's.
     void OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    void OnPlayEnded();
-    void OnPlayPosition(int position);
-    void OnPositionRange(int count);
-    void OnPositionRedraw();
 
-    // Transport.
+    // Commands.
     void OnCommand(int id);
-    void OnPause();
-    void OnStop();
-    void OnFastPlay();
-    void OnSlowPlay();
-    void OnSnapshot();
-    void OnRatio();
-    void OnRotate180();
-    void OnRepeat();
     void OnLargeView() { OnViewSize(0); }
     void OnMediumView() { OnViewSize(1); }
     void OnSmallView() { OnViewSize(2); }
     void OnViewSizeChange(int mode);
-    // position: the slider's value as it reports it.
-    void OnSliderDragStart(int id, int position);
-    void OnSliderRelease(int id, int position);
     void OnToolBox();
     void OnColorAdjust();
     void OnSpeedUnit(int id);
@@ -107,7 +93,6 @@ public:
     void OnExit();
     void OnSkinButton(int id);
     void SetControlState(int state, int value = 0);
-    void UpdatePlayButton();
     // Key filter: true when the key is consumed.
     enum class Key { Enter, Escape, Other };
     bool PreTranslateKey(Key key);
@@ -149,29 +134,20 @@ public:
 
     // Members, with the window's names (read by tests and later parts).
     SourceState m_source;
-    MediaPlayCtrl* m_pPlayer = nullptr;
     std::string m_strDriveRoot;
     int m_bPasswordOk = 0;
-    int m_bPaused = 0;
-    int m_nSpeedIndex = 4;
     std::string m_strStatus;
     int m_nTimeZone = 0;
     int m_nLoadedFiles = 0;
     int m_bSkipFirstPlayNext = 0;
-    int m_bPausedBefore = 0;
-    int m_bSliderDrag = 0;
     int m_nChannelMode = 0;
     int m_nLayoutMode = 2;
     int m_nPrevLayoutMode = 0;
     int m_nControlState = 0;
     int m_bSpeedMph = 0;
-    uint8_t m_bPauseForLayout = 0;
     bool m_bColorAdjustOpen = false;
     int m_nColorAdjust[3]{};
-    uint8_t m_bRepeat = 0;
-    uint8_t m_bRotate180 = 0;
     uint8_t m_bFullScreen = 0;
-    uint8_t m_bKeepRatio = 1;
     int m_bMapAtStart = 0;
     int m_bGSensorAtStart = 0;
     int m_bMapOn = 0;
@@ -195,6 +171,7 @@ protected:
 
 private:
     ZTCtrl* Ctrl() const { return m_source.m_pCtrl[0]; }
+    MediaPlayCtrl* Player() const;
     bool SourceIsOpen() const;
     void ClearForOpen();
     void AutoOpenCard();
@@ -202,8 +179,6 @@ private:
     void WriteTimeZone(const std::string& root);
     void SuccessPath(bool automatic);
     void ShowBox(int text, int caption, MainView::Icon icon);
-    void StopAndClosePlayer();
-    void ResetRepeat();
     void OnViewSize(int mode);
     void EnableIds(std::initializer_list<int> ids, bool enable);
 
@@ -231,4 +206,11 @@ public:
 
 private:
     std::unique_ptr<RecordingsPart> m_pRecordings;
+    // The player and its commands: the part that owns the play state.
+public:
+    TransportPart& Transport() { return *m_pTransport; }
+    const TransportPart& Transport() const { return *m_pTransport; }
+
+private:
+    std::unique_ptr<TransportPart> m_pTransport;
 };

@@ -11,6 +11,7 @@
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
 #include "app/logic/StructUiSet.h"
+#include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "engine/ZTFileInfo.h"
 #include "platform/Trace.h"
@@ -59,7 +60,8 @@ int RecordingsPart::FillGroupList()
 {
     MainController& o = m_owner;
     o.GroupOps().ClearJobRunning();
-    const ZTFileInfo* entry = o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.m_pPlayer, nullptr) : nullptr;
+    const ZTFileInfo* entry =
+        o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.Transport().Player(), nullptr) : nullptr;
     if (entry == nullptr) {
         // Nothing valid is listed: -1, so that no reader takes a stale
         // record 0 for a file.
@@ -72,7 +74,7 @@ int RecordingsPart::FillGroupList()
 
     RecordingsView& ui = Ui();
     RecordingGroups groups(m_pRecFile);
-    for (; entry != nullptr; entry = m_engine.GetNextFileInfo(o.m_pPlayer, entry)) {
+    for (; entry != nullptr; entry = m_engine.GetNextFileInfo(o.Transport().Player(), entry)) {
         if (!groups.Add(*entry)) continue;
         const RecordingGroups::Row row = RecordingGroups::HeadRow(m_pRecFile[static_cast<size_t>(groups.Count() - 1)]);
         ui.AddListRow(row.text, row.image);
@@ -112,40 +114,28 @@ int RecordingsPart::RowToFileIndex(int row) const
     return RecordingGroups::RowToFileIndex(m_pRecFile, m_nLastFileIndx, row);
 }
 
-void RecordingsPart::RepeatOff()
-{
-    MainController& o = m_owner;
-    if (!o.m_bRepeat) return;
-    m_view.SetRepeatState(false);
-    o.m_bRepeat = 0;
-    m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OnRepeat));
-    m_engine.SetPlayRange(o.m_pPlayer, -1, -1);
-}
-
 void RecordingsPart::OpenCurrentFile()
 {
     MainController& o = m_owner;
+    TransportPart& transport = o.Transport();
     if (m_nMoveKind == 0) return;
     m_view.EnableControl(MainCtl::Grid, false);
     m_view.EnableControl(MainCtl::List, false);
-    o.m_nSpeedIndex = 4;
-    m_engine.SetSpeed(o.m_pPlayer, 4);
+    transport.NormalSpeed();
     m_view.EnableControl(MainCtl::Snapshot, true);
     const char kind = o.m_source.m_chSourceKind;
     if (PlaysFromList(kind)) {
-        m_engine.Stop(o.m_pPlayer);
-        m_engine.PlayIndex(o.m_pPlayer, m_nCurFileIndx - 1);
-        o.m_bPaused = 1;
-        o.UpdatePlayButton();
-        m_view.RepaintControl(MainCtl::PausePlay);
+        m_engine.Stop(transport.Player());
+        m_engine.PlayIndex(transport.Player(), m_nCurFileIndx - 1);
+        transport.ShowPaused();
         m_view.EnableControl(MainCtl::Grid, true);
         m_view.EnableControl(MainCtl::List, true);
         // The player's reports for the file it left are handled now; its
         // move to a next file is stale and dropped.
         m_view.DrainEngineReports();
     } else if (kind == 'F') {
-        o.OnStop();
-        o.OnPause();
+        transport.OnStop();
+        transport.OnPause();
         m_view.EnableControl(MainCtl::Grid, true);
         m_view.EnableControl(MainCtl::List, true);
     }
@@ -153,7 +143,7 @@ void RecordingsPart::OpenCurrentFile()
 
 void RecordingsPart::OnListClick(int row)
 {
-    RepeatOff();
+    m_owner.Transport().RepeatOff();
     RecordingsView& ui = Ui();
     m_nSelItem = row;
     if (row < 0 || row >= ui.ListRowCount()) return;
@@ -182,8 +172,7 @@ void RecordingsPart::OnListDblClk(int row)
         const int f = RowToFileIndex(row);
         if (f >= 0) {
             UpdateGridScroll(f, true);
-            o.m_bPaused = 1;
-            o.OnPause();
+            o.Transport().PlayFromPaused();
             ui.SelectListRow(row, true);
             m_view.FocusControl(MainCtl::List);
             m_nSelItem = row;
@@ -364,7 +353,7 @@ int RecordingsPart::FocusFileCell()
 void RecordingsPart::OnLButtonDownGrid()
 {
     VTRACE("CZTPLAYDlg::OnLButtonDownGrid\n");
-    RepeatOff();
+    m_owner.Transport().RepeatOff();
     const int index = FocusFileCell();
     if (index < 0) return;
     CheckGridFileIndx(index);
@@ -390,8 +379,7 @@ void RecordingsPart::OnLDButtonDownGrid()
     MainController& o = m_owner;
     if (FocusFileCell() < 0) return;
     m_bGridDblClk = 1;
-    o.m_bPaused = 1;
-    o.OnPause();
+    o.Transport().PlayFromPaused();
     RecordingsView& ui = Ui();
     m_nSelItem = ui.SelectedListRow();
     if (m_nSelItem >= 0) ui.EnsureListRowVisible(m_nSelItem);

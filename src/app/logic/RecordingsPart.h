@@ -82,7 +82,6 @@ private:
     int GroupOf(int record) const;
     // A cell number past the grid's cells comes round again.
     int Wrap(int number);
-    void RepeatOff();
     // Opens the current file after a click moved it.
     void OpenCurrentFile();
     void SelectGroupOf(int record, bool select);

@@ -340,9 +340,9 @@ bool CZTPLAYDlg::event(QEvent* event)
         // have moved it on).
         const int position = static_cast<int>(message->LParam());
         if (message->Message() == WM_SLIDER_MOVING)
-            m_controller->OnSliderDragStart(id, position);
+            m_controller->Transport().OnSliderDragStart(id, position);
         else
-            m_controller->OnSliderRelease(id, position);
+            m_controller->Transport().OnSliderRelease(id, position);
         return true;
     }
     return CLmSkinDialog::event(event);
@@ -655,8 +655,9 @@ void CZTPLAYDlg::LayoutSetTextColor(uint32_t color)
 void CZTPLAYDlg::UpdateToolTips()
 {
     m_layout.UpdateToolTips();
-    m_controller->UpdatePlayButton();
-    SetToolTip(MainCtl::Repeat, LoadUiString(m_controller->m_bRepeat ? MainText::OffRepeat : MainText::OnRepeat));
+    m_controller->Transport().UpdatePlayButton();
+    SetToolTip(MainCtl::Repeat,
+               LoadUiString(m_controller->Transport().Repeat() ? MainText::OffRepeat : MainText::OnRepeat));
 }
 
 void CZTPLAYDlg::PostSystemCommand(int command)

@@ -29,6 +29,7 @@
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainEngineForwarder.h"
+#include "app/logic/TransportPart.h"
 #include "app/windows/MainPlatformServices.h"
 #include "app/logic/MainView.h"
 #include "app/logic/GroupOperations.h"
@@ -167,7 +168,7 @@ public:
     LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
     void LayoutSetTextColor(uint32_t color) override;
     void RefillGrid() override { m_controller->SetGridDate(); }
-    void UpdatePlayButton() override { m_controller->UpdatePlayButton(); }
+    void UpdatePlayButton() override { m_controller->Transport().UpdatePlayButton(); }
 
     // ToolBoxOwner (Source() also serves the source choice).
     SourceState& Source() override { return m_controller->m_source; }
@@ -187,9 +188,9 @@ public:
 
     // DisplayOwner and ColorAdjustOwner.
     int ControlState() const override { return m_controller->m_nControlState; }
-    bool IsPaused() const override { return m_controller->m_bPaused != 0; }
-    int SpeedIndex() const override { return m_controller->m_nSpeedIndex; }
-    bool KeepRatio() const override { return m_controller->m_bKeepRatio != 0; }
+    bool IsPaused() const override { return m_controller->Transport().Paused() != 0; }
+    int SpeedIndex() const override { return m_controller->Transport().SpeedIndex(); }
+    bool KeepRatio() const override { return m_controller->Transport().KeepRatio() != 0; }
     void SetFullScreenFlag(bool fullScreen) override { m_controller->m_bFullScreen = fullScreen ? 1 : 0; }
     void RedrawVideo() override { m_engine.RedrawVideo(); }
     void OnDisplayCommand(int id) override { m_controller->OnCommand(id); }

@@ -104,7 +104,7 @@ protected:
         PartState::CurFileIndx(ctl->Recordings()) = 1;
         PartState::SelItem(ctl->Recordings()) = 0;
         view.grid.focus = {1, 1};
-        ctl->m_bPaused = 1;
+        PartState::Paused(ctl->Transport()) = 1;
         ctl->SetControlState(3);
         view.rows = MakeRows(groups);
         engine.calls.clear();
@@ -612,7 +612,7 @@ TEST_F(GroupOperationsTest, CommandsWhilePlayingPauseOnceAndTheMapComesBackAfter
         Listed({{2}, {1}});
         view.mapWindow = true;
         view.mapHideShows = 0;
-        ctl->m_bPaused = 0;
+        PartState::Paused(ctl->Transport()) = 0;
         engine.playing = true;
         command == MainCtl::Save ? ctl->OnCommand(command) : ctl->OnSkinButton(command);
         EXPECT_EQ(Count("Pause"), 1) << command;

@@ -89,7 +89,7 @@ protected:
     {
         Started();
         ctl->m_source.m_chSourceKind = 'C';
-        ctl->m_bPaused = 1;
+        PartState::Paused(ctl->Transport()) = 1;
         engine.playing = false;
         PartState::LastFileIndx(ctl->Recordings()) = 3;
         ctl->SetControlState(3);
@@ -98,7 +98,7 @@ protected:
     }
     void Playing()
     {
-        ctl->m_bPaused = 0;
+        PartState::Paused(ctl->Transport()) = 0;
         engine.playing = true;
     }
     // The log from the first call that starts with `from`.
@@ -262,9 +262,9 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     const auto player = std::find(engine.calls.begin(), engine.calls.end(), "GetMediaPlayCtrl");
     ASSERT_NE(bind, engine.calls.end());
     EXPECT_LT(bind, player);
-    EXPECT_EQ(ctl->m_nSpeedIndex, 4);
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 4);
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
-    EXPECT_EQ(ctl->m_bKeepRatio, 1);
+    EXPECT_EQ(ctl->Transport().KeepRatio(), 1);
     EXPECT_EQ(ctl->m_source.m_chSourceKind, 'C');
     EXPECT_EQ(ctl->m_nLayoutMode, 2);
     EXPECT_EQ(ctl->m_bVista, 0);
@@ -321,7 +321,7 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
                                         "WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now)),
                                         "SetVolumePath \\\\.\\D:", "GetFirstFileInfo", "SetSpeed 4", "GetFirstFileInfo",
                                         "PlayIndex 0"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_EQ(ctl->m_nControlState, 3);
     EXPECT_EQ(ctl->m_strStatus, "Working");
     EXPECT_EQ(ctl->m_nTimeZone, 8);
@@ -337,7 +337,7 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
     EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFile /v/a.avi",
                                                                     "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
                                                                     "SetSpeed 4", "GetFirstFileInfo"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
 
     engine.calls.clear();
     view.onSourceDialog = [this] {
@@ -397,7 +397,7 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
             EXPECT_EQ(Called("WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now))),
                       k.openResult == 0);
             EXPECT_EQ(ctl->m_nControlState, 2);
-            EXPECT_EQ(ctl->m_bPaused, 1);
+            EXPECT_EQ(ctl->Transport().Paused(), 1);
             EXPECT_EQ(CountCalls("PlayIndex"), 0);
         }
     }
@@ -434,7 +434,7 @@ TEST_F(MainControllerTest, TwoFilesDroppedOnAPlayingCard)
                                               "StopSource"}));
     EXPECT_EQ(ctl->m_nControlState, 10);
     EXPECT_TRUE(Called("PlayIndex 0"));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_TRUE(view.boxes.empty());
 }
 
@@ -478,13 +478,13 @@ TEST_F(MainControllerTest, PositionReports)
     // and the cursor 10 px right of it.
     view.gsensorWindow = true;
     view.positionSlider.SetPos(7);
-    ctl->m_bSliderDrag = 1;
+    PartState::SliderDrag(ctl->Transport()) = 1;
     ctl->OnEngineMessage(WM_PLAY_POSITION, 0, 50);
     EXPECT_EQ(view.positionSlider.Pos(), 7);
     EXPECT_EQ(view.log.back(), "GSensorCursor 32.000000 50");
     // On a small screen: 60 is at 25, and the cursor at 25 x 0.42 + 16.1.
     view.smallScreen = true;
-    ctl->m_bSliderDrag = 0;
+    PartState::SliderDrag(ctl->Transport()) = 0;
     ctl->OnEngineMessage(WM_PLAY_POSITION, 0, 60);
     EXPECT_EQ(view.positionSlider.Pos(), 60);
     EXPECT_EQ(view.log.back(), "GSensorCursor 26.600000 60");
@@ -528,7 +528,7 @@ TEST_F(MainControllerTest, SourceLostDrainsWaitingReportsOnceAndIgnoresANestedLo
     EXPECT_EQ(CountCalls("StopSource"), 1);
     EXPECT_EQ(ctl->m_nControlState, 2);
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::PositionSlider));
     EXPECT_EQ(view.positionSlider.Pos(), 0);
 }
@@ -537,30 +537,30 @@ TEST_F(MainControllerTest, SpeedsAndPause)
 {
     CardListed();
     Playing();
-    for (int i = 0; i < 5; ++i) ctl->OnFastPlay();
-    EXPECT_EQ(ctl->m_nSpeedIndex, 8);
+    for (int i = 0; i < 5; ++i) ctl->Transport().OnFastPlay();
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 8);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::Snapshot));
     EXPECT_EQ(engine.calls.back(), "SetSpeed 8");
-    for (int i = 0; i < 10; ++i) ctl->OnSlowPlay();
-    EXPECT_EQ(ctl->m_nSpeedIndex, 0);
-    ctl->m_nSpeedIndex = 3;
-    ctl->OnFastPlay();
+    for (int i = 0; i < 10; ++i) ctl->Transport().OnSlowPlay();
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 0);
+    PartState::SpeedIndex(ctl->Transport()) = 3;
+    ctl->Transport().OnFastPlay();
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::Snapshot));
 
     // Paused: neither changes anything.
-    ctl->m_nSpeedIndex = 7;
-    ctl->OnPause();
-    EXPECT_EQ(ctl->m_nSpeedIndex, 4);
+    PartState::SpeedIndex(ctl->Transport()) = 7;
+    ctl->Transport().OnPause();
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 4);
     EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string>{"Pause", "SetSpeed 4", "RedrawVideo"}));
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Play);
     EXPECT_EQ(view.tooltips[MainCtl::PausePlay], LoadUiString(MainText::Play));
     engine.calls.clear();
-    ctl->OnFastPlay();
-    ctl->OnSlowPlay();
+    ctl->Transport().OnFastPlay();
+    ctl->Transport().OnSlowPlay();
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_EQ(ctl->m_nSpeedIndex, 4);
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 4);
 
-    ctl->OnPause();
+    ctl->Transport().OnPause();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Pause);
     EXPECT_EQ(view.tooltips[MainCtl::PausePlay], LoadUiString(MainText::Pause));
@@ -616,7 +616,7 @@ TEST_F(MainControllerTest, SnapshotNames)
         services.files = {c.existing};
         view.savePath = c.typed;
         view.boxes.clear();
-        ctl->OnSnapshot();
+        ctl->Transport().OnSnapshot();
         EXPECT_EQ(view.boxes.size(), c.asks ? 1u : 0u) << c.typed;
         EXPECT_TRUE(Called(std::string("RequestSnapshot 0 0 255 ") + c.typed)) << c.typed;
     }
@@ -629,12 +629,12 @@ TEST_F(MainControllerTest, SnapshotNames)
     services.files = {"/p/shot.jpg"};
     view.savePath = "/p/shot";
     view.boxAnswers = {MainView::kCancel};
-    ctl->OnSnapshot();
+    ctl->Transport().OnSnapshot();
     EXPECT_EQ(view.boxes.back().text, LoadUiString(MainText::Overwrite));
     EXPECT_EQ(CountCalls("RequestSnapshot"), 0);
     EXPECT_EQ(CallsFrom("Pause").front(), "Pause");
     EXPECT_TRUE(Called("Play"));
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 }
 
 TEST_F(MainControllerTest, EnterIsConsumedAndEscapeLeavesFullScreenFirst)
@@ -652,30 +652,30 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
 {
     CardListed();
     Playing();
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 10);
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 20);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 10);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 20);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Pause", "Seek 10", "Seek 20"}));
-    EXPECT_EQ(ctl->m_bSliderDrag, 1);
-    ctl->OnSliderRelease(MainCtl::PositionSlider, 25);
+    EXPECT_EQ(ctl->Transport().SliderDrag(), 1);
+    ctl->Transport().OnSliderRelease(MainCtl::PositionSlider, 25);
     EXPECT_EQ(CallsFrom("Seek 25"), (std::vector<std::string>{"Seek 25", "Play"}));
-    EXPECT_EQ(ctl->m_bSliderDrag, 0);
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->Transport().SliderDrag(), 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 
     // A drag that starts paused stays paused.
     CardListed();
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 5);
-    ctl->OnSliderRelease(MainCtl::PositionSlider, 6);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 5);
+    ctl->Transport().OnSliderRelease(MainCtl::PositionSlider, 6);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Seek 5", "Seek 6"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
 
     // The volume: nothing while nothing is listed on a card; a file takes it.
     CardListed();
     PartState::LastFileIndx(ctl->Recordings()) = -1;
-    ctl->OnSliderRelease(MainCtl::VolumeSlider, 3);
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 3);
+    ctl->Transport().OnSliderRelease(MainCtl::VolumeSlider, 3);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 3);
     EXPECT_TRUE(engine.calls.empty());
     ctl->m_source.m_chSourceKind = 'F';
-    ctl->OnSliderRelease(MainCtl::VolumeSlider, 3);
+    ctl->Transport().OnSliderRelease(MainCtl::VolumeSlider, 3);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetVolume 3"}));
 }
 
@@ -686,16 +686,16 @@ TEST_F(MainControllerTest, ReportsAroundTheFirstSliderMoveLeaveTheThumbWithTheUs
 {
     CardListed();
     Playing();
-    ctl->OnPositionRange(1800);
-    ctl->OnPlayPosition(12);
+    ctl->Transport().OnPositionRange(1800);
+    ctl->Transport().OnPlayPosition(12);
     EXPECT_EQ(view.positionSlider.Pos(), 12);
     view.positionSlider.SetPos(5);  // the user's move, before the window hears of it
-    ctl->OnPlayPosition(13);
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 5);
+    ctl->Transport().OnPlayPosition(13);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 5);
     EXPECT_EQ(view.positionSlider.Pos(), 5);
-    ctl->OnPlayPosition(14);
+    ctl->Transport().OnPlayPosition(14);
     EXPECT_EQ(view.positionSlider.Pos(), 5);
-    ctl->OnSliderRelease(MainCtl::PositionSlider, view.positionSlider.Pos());
+    ctl->Transport().OnSliderRelease(MainCtl::PositionSlider, view.positionSlider.Pos());
     EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string>{"Pause", "Seek 5", "Seek 5", "Play"}));
 }
 
@@ -707,16 +707,16 @@ TEST_F(MainControllerTest, ViewSizeChanges)
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Relayout"), 0);
 
     Playing();
-    ctl->m_nSpeedIndex = 6;
+    PartState::SpeedIndex(ctl->Transport()) = 6;
     view.log.clear();
     ctl->OnSkinButton(MainCtl::LargeView);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Pause", "Play"}));
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Relayout"), 1);
     EXPECT_EQ(ctl->m_nLayoutMode, 0);
     EXPECT_EQ(ctl->m_nPrevLayoutMode, 2);
-    EXPECT_EQ(ctl->m_nSpeedIndex, 6);
-    EXPECT_EQ(ctl->m_bPauseForLayout, 0);
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 6);
+    EXPECT_EQ(ctl->Transport().PauseForLayout(), 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 }
 
 TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)
@@ -724,16 +724,16 @@ TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)
     CardListed();
     Playing();
     PartState::SetJobRunning(ctl->GroupOps(), 1);
-    ctl->OnStop();
+    ctl->Transport().OnStop();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource"}));
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 
     engine.calls.clear();
-    ctl->m_nSpeedIndex = 6;
-    ctl->OnStop();
+    PartState::SpeedIndex(ctl->Transport()) = 6;
+    ctl->Transport().OnStop();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
 }
 
 TEST_F(MainControllerTest, RepeatKeepsThePlayState)
@@ -750,7 +750,7 @@ TEST_F(MainControllerTest, RepeatKeepsThePlayState)
         EXPECT_TRUE(Called("SetPlayRange -1 -1"));
         EXPECT_EQ(view.tooltips[MainCtl::Repeat], LoadUiString(MainText::OnRepeat));
         EXPECT_EQ(engine.playing, playing);
-        EXPECT_EQ(ctl->m_bPaused, playing ? 0 : 1);
+        EXPECT_EQ(ctl->Transport().Paused(), playing ? 0 : 1);
     }
 }
 
