@@ -92,17 +92,17 @@ TEST_F(BackupFolderOwnerTest, TheToolBoxFolderIsTheNextSavesFolder)
     }
     EXPECT_EQ(chooser.folderStart, Folder("old"));
     EXPECT_TRUE(messages.boxes.empty());
-    EXPECT_TRUE(controller.m_source.m_bFolderChosen);
+    EXPECT_TRUE(controller.Source().m_bFolderChosen);
     EXPECT_EQ(settings.GetString("FolderPath", "Path", ""), Folder("new"));
     EXPECT_EQ(controller.m_strBackupFolder, Folder("new"));
 
     // The next save on the repair road, which asks for no folder of its own:
     // a card whose second group is damaged, both checked.
     const std::vector<GroupSpec> groups = {{2}, {1, false, true}};
-    controller.m_source.m_chSourceKind = 'C';
+    controller.Source().m_chSourceKind = 'C';
     PartState::RecFile(controller.Recordings()) = MakeRecords(groups);
     PartState::LastFileIndx(controller.Recordings()) = 2;
-    controller.m_nLoadedFiles = 3;
+    PartState::LoadedFiles(controller.Sources()) = 3;
     PartState::CurFileIndx(controller.Recordings()) = 1;
     PartState::Paused(controller.Transport()) = 1;
     controller.SetControlState(3);

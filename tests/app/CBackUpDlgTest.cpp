@@ -39,7 +39,7 @@ protected:
         const std::string tmp = std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp";
         settings = std::make_unique<ProfileFile>(tmp + "/backup-dlg-" + std::to_string(::getpid()) + ".ini");
         ctl = std::make_unique<MainController>(view, engine, services, *settings);
-        ctl->m_source.m_chSourceKind = 'C';
+        ctl->Source().m_chSourceKind = 'C';
         ctl->m_strBackupFolder = "/tmp/";
         // Group 1 (row 1) of four files, the third locked; group 3 damaged.
         PartState::RecFile(ctl->Recordings()) = MakeRecords({{2}, {4}, {1}, {1, false, true}});

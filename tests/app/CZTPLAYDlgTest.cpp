@@ -73,8 +73,8 @@ TEST(CZTPLAYDlgTest, OpensACardImageAtStart)
     MainController& c = window->Controller();
     EXPECT_EQ(c.m_nControlState, 3);
     EXPECT_EQ(c.Transport().Paused(), 1);
-    EXPECT_EQ(c.m_strStatus, "Working");
-    EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
+    EXPECT_EQ(c.Sources().Status(), "Working");
+    EXPECT_EQ(c.Source().m_strVolumePath, "\\\\.\\D:");
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::Delete));
     window->reject();

@@ -109,9 +109,9 @@ TEST_F(MainWindowXvfb, OpenRunsTheSourceDialogAndApplyOpensTheCard)
     QTest::mouseClick(window->Button(MainCtl::Open), Qt::LeftButton);
     EXPECT_TRUE(applied);
     EXPECT_EQ(c.m_nControlState, 3);
-    EXPECT_EQ(c.m_source.m_chSourceKind, 'C');
-    EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
-    EXPECT_EQ(c.m_strStatus, "Working");
+    EXPECT_EQ(c.Source().m_chSourceKind, 'C');
+    EXPECT_EQ(c.Source().m_strVolumePath, "\\\\.\\D:");
+    EXPECT_EQ(c.Sources().Status(), "Working");
     EXPECT_GE(c.Recordings().LastFileIndx(), 0);
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));
     EXPECT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), ViewOnScreen()) < 0.5; }, 5000));

@@ -1065,7 +1065,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &drop);
         delete mime;
-        ASSERT_TRUE(WaitFor([&] { return c.m_source.m_chSourceKind == 'L' && c.m_nControlState == 10; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return c.Source().m_chSourceKind == 'L' && c.m_nControlState == 10; }, 5000));
         QTest::qWait(300);
         EXPECT_EQ(c.Transport().Paused(), 1);
         for (int id : {Save, Delete, Repair}) EXPECT_FALSE(w.IsControlEnabled(id)) << id;

@@ -85,7 +85,7 @@ TEST(EngineReportPumpTest, SourceLostDropsAWaitingPlayNextAndHandlesAWaitingGpsS
     receiver.pump = &pump;
     view.onDrain = [&] { pump.Drain(); };
     EngineNotifySink sink(&receiver);
-    ctl.m_source.m_chSourceKind = 'C';
+    ctl.Source().m_chSourceKind = 'C';
 
     sink.PostNotify(WM_PLAY_NEXT, 0, 4);
     sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{}));

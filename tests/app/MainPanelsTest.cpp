@@ -16,6 +16,7 @@
 #include "app/windows/EngineReportEvent.h"
 #include "app/windows/EngineReportPump.h"
 #include "app/logic/MainController.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
@@ -297,7 +298,7 @@ TEST_F(MainPanelsTest, AreaTextsForFixesAndSpeedUnits)
     EXPECT_EQ(Label(MainPanels::Speed), "100.0" + std::string(19, ' '));
 
     // A lost source blanks the texts and shows no signal.
-    ctl->OnSourceLost();
+    ctl->Sources().OnSourceLost();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Label(i), " ");
 }
 
@@ -381,13 +382,13 @@ TEST_F(MainPanelsTest, GSensorWindowOpensWithTheHeldCopies)
     EXPECT_TRUE(ctl->Panels().GSensorCopy());
     // A lost source drops them, and an open graph goes blank: no samples,
     // no readout.
-    ctl->OnSourceLost();
+    ctl->Sources().OnSourceLost();
     EXPECT_FALSE(ctl->Panels().GSensorCopy());
     EXPECT_EQ(ctl->Panels().GSensorHeld().size, 0u);
     EXPECT_EQ(std::count(p().log.begin(), p().log.end(), "ClearReadout"), 0);
     ctl->OnGSensor();
     const size_t headers = p().headers.size();
-    ctl->OnSourceLost();
+    ctl->Sources().OnSourceLost();
     ASSERT_EQ(p().headers.size(), headers + 1);
     EXPECT_EQ(p().headers.back().size, 0u);
     EXPECT_EQ(p().log.back(), "ClearReadout");

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainPanels.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/TransportPart.h"
 #include "engine/GroupJob.h"
 
@@ -34,6 +36,13 @@ struct PartState {
         ops.m_bRepairJob = repair;
         ops.m_bKmlMode = kml;
     }
+
+    // Sources: the drive root, status, file count and password check an
+    // open leaves.
+    static std::string& DriveRoot(SourcesPart& s) { return s.m_strDriveRoot; }
+    static std::string& Status(SourcesPart& s) { return s.m_strStatus; }
+    static int& LoadedFiles(SourcesPart& s) { return s.m_nLoadedFiles; }
+    static int& PasswordOk(SourcesPart& s) { return s.m_bPasswordOk; }
 
     // Transport: the pause, speed, slider-drag and repeat state as commands
     // and reports leave it.

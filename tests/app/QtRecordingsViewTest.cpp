@@ -106,7 +106,7 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     QtRecordingsView adapter(w.list, w.grid, &ctl);
     view.adapter = &adapter;
     ctl.Transport().TakePlayer();
-    ctl.m_source.m_chSourceKind = 'C';
+    ctl.Source().m_chSourceKind = 'C';
     engine.fileInfos = MakeGroups({5, 9, 3, 8});
     for (int i = 5; i < 14; ++i) engine.fileInfos[static_cast<size_t>(i)].lockFlags = i < 9 ? 0x02 : 0x08;
     engine.fileInfos[14].emptyFlag = 1;

@@ -48,13 +48,13 @@ protected:
         tzset();
         SetUiLangId(1033);
         ctl.Transport().TakePlayer();
-        ctl.m_source.m_chSourceKind = 'C';
+        ctl.Source().m_chSourceKind = 'C';
     }
     // A card with these groups listed and its grid built, as after an open.
     void Listed(const std::vector<int>& groups)
     {
         engine.fileInfos = MakeGroups(groups);
-        ctl.m_nLoadedFiles = static_cast<int>(engine.fileInfos.size());
+        PartState::LoadedFiles(ctl.Sources()) = static_cast<int>(engine.fileInfos.size());
         ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
         ctl.SetGridDate();
         engine.calls.clear();
@@ -138,10 +138,10 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
 TEST_F(RecordingsPartTest, NoEntryOrNoMemory)
 {
     engine.fileInfos.clear();
-    ctl.m_strStatus = "Working";
+    PartState::Status(ctl.Sources()) = "Working";
     EXPECT_EQ(ctl.FillGroupList(std::string()), 0);
     EXPECT_EQ(ctl.Recordings().LastFileIndx(), -1);
-    EXPECT_EQ(ctl.m_strStatus, "");
+    EXPECT_EQ(ctl.Sources().Status(), "");
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::NoVideoData));
     EXPECT_EQ(view.boxes[0].caption, LoadUiString(MainText::Warning));
@@ -150,13 +150,13 @@ TEST_F(RecordingsPartTest, NoEntryOrNoMemory)
 
     // A source kind that lists nothing does not ask the player.
     engine.fileInfos = MakeGroups({1});
-    ctl.m_source.m_chSourceKind = 0;
+    ctl.Source().m_chSourceKind = 0;
     engine.calls.clear();
     EXPECT_EQ(ctl.FillGroupList(std::string()), 0);
     EXPECT_TRUE(engine.calls.empty());
 
     // Out of memory while the counts change: a box, no cells, no focus.
-    ctl.m_source.m_chSourceKind = 'C';
+    ctl.Source().m_chSourceKind = 'C';
     ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
     view.boxes.clear();
     ui().throwOnCounts = true;
@@ -206,7 +206,7 @@ TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
     EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps"}));
 
     // Row 0 opens file 0; a single file goes through Stop and Pause.
-    ctl.m_source.m_chSourceKind = 'F';
+    ctl.Source().m_chSourceKind = 'F';
     engine.calls.clear();
     ctl.OnListClick(0);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "SetSpeed 4", "Stop", "Play"}));
@@ -275,7 +275,7 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
         EXPECT_EQ(ctl.Recordings().CurFileIndx(), 5) << n;
     }
     // One file loaded: no marks.
-    ctl.m_nLoadedFiles = 1;
+    PartState::LoadedFiles(ctl.Sources()) = 1;
     view.log.clear();
     ctl.OnPlayNext(2);
     EXPECT_EQ(Index(view.log, "MapStatusMark"), -1);

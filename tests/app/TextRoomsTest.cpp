@@ -80,7 +80,7 @@ protected:
         // locked; group 3 damaged.
         mainServices.userLang = 1033;
         groups = std::make_unique<MainController>(groupView, groupEngine, mainServices, groupSettings);
-        groups->m_source.m_chSourceKind = 'C';
+        groups->Source().m_chSourceKind = 'C';
         groups->m_strBackupFolder = "/tmp/";
         RecordingsPart& recordings = groups->Recordings();
         PartState::RecFile(recordings) = MakeRecords({{2}, {4}, {1}, {1, false, true}});

@@ -6,7 +6,7 @@
 #include "ui/logic/ProfileFile.h"
 #include "ui/logic/SettingsSchema.h"
 
-SourceState& BackupFolderOwner::Source() { return m_controller.m_source; }
+SourceState& BackupFolderOwner::Source() { return m_controller.Source(); }
 
 void BackupFolderOwner::CheckBackupFolder() { RefreshBackupFolder(m_controller, m_settings); }
 

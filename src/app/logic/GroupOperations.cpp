@@ -8,6 +8,7 @@
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "platform/Trace.h"
@@ -65,7 +66,7 @@ void GroupOperations::ReleaseJobBlock() { std::vector<GroupJob>().swap(m_pGroupJ
 bool GroupOperations::StopRunningJob()
 {
     if (!m_bJobRunning) return false;
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(true);
     m_bJobRunning = 0;
     return true;
@@ -73,7 +74,7 @@ bool GroupOperations::StopRunningJob()
 
 bool GroupOperations::SourceLoaded() const
 {
-    return m_ctl.m_source.HasSourceKind() && m_ctl.Recordings().LastFileIndx() >= 0;
+    return m_ctl.Sources().IsOpen() && m_ctl.Recordings().LastFileIndx() >= 0;
 }
 
 void GroupOperations::PauseIfPlaying()
@@ -155,7 +156,7 @@ std::string GroupOperations::JobPath(const char* format, int64_t t) const
 // UnLock and the transport).
 void GroupOperations::ReDisableForFiles()
 {
-    const char kind = m_ctl.m_source.m_chSourceKind;
+    const char kind = m_ctl.Sources().Kind();
     if (kind != 'F' && kind != 'L') return;
     for (int id : {MainCtl::Save, MainCtl::Delete, MainCtl::Unlock, MainCtl::Repair}) m_view.EnableControl(id, false);
 }
@@ -200,9 +201,9 @@ void GroupOperations::SaveOrExport(bool kml)
     m_view.SetWindowEnabled(false);
     if (!m_bRepairMode) {
         PauseIfPlaying();
-        m_ctl.m_source.m_bFolderChosen = false;
+        m_ctl.Sources().ClearFolderChosen();
         m_view.SelectBackupFolder();
-        if (!m_ctl.m_source.m_bFolderChosen) {
+        if (!m_ctl.Sources().FolderChosen()) {
             m_view.SetWindowEnabled(true);
             m_view.RepaintWindow(true);
             return;
@@ -345,7 +346,7 @@ bool GroupOperations::BuildAndStart(Kind kind)
             const STRUCT_REC_FILE& rec = m_ctl.Recordings().Records()[static_cast<size_t>(i)];
             if (rec.m_tChainEnd > 0) length += static_cast<double>(rec.m_tChainEnd - rec.m_tChainStart);
         }
-        m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+        m_engine.StopSource(m_ctl.Sources().Ctrl());
         if (kind == Kind::Save || kind == Kind::Kml)
             m_ctl.SetControlState(7);
         else
@@ -370,7 +371,7 @@ bool GroupOperations::BuildAndStart(Kind kind)
     else
         m_dJobStep = length > 0 ? 1.0 / length : 0.0;
     m_view.ShowProgress();
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(true);
     m_services.Sleep(500);
     const int option = (kind == Kind::Save || kind == Kind::Kml) ? 3 : 0;
@@ -383,7 +384,7 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
 {
     m_dJobProgress = 0;
     GroupJob* jobs = m_pGroupJobs.data();
-    ZTCtrl* ctrl = m_ctl.m_source.m_pCtrl[0];
+    ZTCtrl* ctrl = m_ctl.Sources().Ctrl();
     bool started = false;
     switch (kind) {
     case Kind::Save:
@@ -427,7 +428,7 @@ bool GroupOperations::RunGroupOperation(int hasLocked, int n, double total)
         m_dJobStep = jobs[0].m_nTake > 0 ? 1.0 / jobs[0].m_nTake : 0.0;
     else
         m_dJobStep = total > 0 ? 1.0 / total : 0.0;
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(false);
     m_services.Sleep(500);
     m_ctl.SetControlState(7);
@@ -457,7 +458,7 @@ void GroupOperations::OnOperationProgress()
 
 void GroupOperations::OnOperationFinished()
 {
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(true);
     m_dJobProgress = 0;
     m_ctl.SetControlState(3);
@@ -480,7 +481,7 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
 {
     MainController& c = m_ctl;
     c.Recordings().FreeRecords();
-    c.m_strStatus.clear();
+    c.Sources().ClearStatus();
     c.m_bSkipFirstPlayNext = 0;
     m_view.RepaintWindow(true);
     c.Recordings().ResetCurrentFile();
@@ -488,30 +489,18 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
     m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
     m_engine.LoadFileEntry();
     m_engine.Close(c.Transport().Player());
-    switch (c.m_source.m_chSourceKind) {
-    case 'F':
-        c.m_nLoadedFiles = m_engine.LoadFile(c.Transport().Player(), c.m_source.m_chosenFile.c_str());
-        break;
-    case 'L': {
-        const std::vector<std::string> paths = c.m_source.m_pathList;
-        c.m_nLoadedFiles = m_engine.LoadFileListFromPaths(c.Transport().Player(), &paths);
-        break;
-    }
-    default:
-        c.m_nLoadedFiles = m_engine.LoadFileList(c.Transport().Player(), nullptr);
-        break;
-    }
-    if (c.m_nLoadedFiles < 1) {
+    const int loaded = c.Sources().ReloadFiles();
+    if (loaded < 1) {
         // No job runs any more: the stop command must not wait for one.
         m_bJobRunning = 0;
-        c.OnSourceLost();
+        c.Sources().OnSourceLost();
         return false;
     }
-    c.FillGroupList(c.m_strStatus);
+    c.FillGroupList(c.Sources().Status());
     c.SetGridDate();
     if (wasDelete) {
         // The file that was focused before the delete, at its new index.
-        const int index = std::clamp(m_nReturnFileIndx, 0, c.m_nLoadedFiles - 1);
+        const int index = std::clamp(m_nReturnFileIndx, 0, loaded - 1);
         c.UpdateGridScroll(index, true);
         c.CheckGridFileIndx(index + 1);
         m_engine.PlayIndex(c.Transport().Player(), index);

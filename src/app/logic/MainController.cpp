@@ -9,7 +9,7 @@
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingsPart.h"
-#include "app/logic/TimeZoneOffset.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
@@ -17,7 +17,6 @@
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
 #include "ui/logic/SettingsSchema.h"
-#include "ui/logic/SourceDriveList.h"
 
 namespace {
 
@@ -47,6 +46,7 @@ int LeadingDecimal(const std::string& text)
 MainController::MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
     : m_view(view), m_engine(engine), m_services(services), m_settings(settings),
       m_pRecordings(std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services)),
+      m_pSources(std::make_unique<SourcesPart>(*this, m_view, m_engine, m_services)),
       m_pTransport(std::make_unique<TransportPart>(*this, m_view, m_engine, m_services))
 {
 }
@@ -63,7 +63,11 @@ void MainController::SetEngineWindows(NotifyTarget* notify, velkor::VideoPresent
 
 std::string MainController::GetSettingsFilePath() { return ProfileFile::DefaultPath(); }
 
-bool MainController::SourceIsOpen() const { return m_source.HasSourceKind(); }
+SourceState& MainController::Source() { return m_pSources->Source(); }
+
+bool MainController::SourceIsOpen() const { return m_pSources->IsOpen(); }
+
+ZTCtrl* MainController::Ctrl() const { return m_pSources->Ctrl(); }
 
 MediaPlayCtrl* MainController::Player() const { return m_pTransport->Player(); }
 
@@ -103,9 +107,7 @@ bool MainController::SetUpWindow()
     m_bVista = (kOsMajor == 6 && kOsMinor == 0) ? 1 : 0;
 
     // The engine control, its report window and its two channel windows.
-    m_source.m_pCtrl[0] = m_engine.CreateCtrl();
-    m_engine.SetNotifyWindows(Ctrl(), m_pNotify, m_pNotify);
-    m_engine.SetChannelWindows(Ctrl(), m_pDisplay1, m_pDisplay2);
+    m_pSources->CreateEngineControl(m_pNotify, m_pDisplay1, m_pDisplay2);
 
     for (int column = 0; column < 5; ++column) {
         static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
@@ -126,7 +128,6 @@ bool MainController::SetUpWindow()
     VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
     m_pPanels->SetWindowsWanted(mapWanted, m_bGsensorDef == 1 && m_bGSensorAtStart != 0);
     m_pPanels->OpenPanelsAtStart();
-    m_nTimeZone = 0;
 
     // Sliders: the position slider starts empty and disabled, the volume at 10.
     m_view.SetSliderRange(MainCtl::PositionSlider, 0, 0, false);
@@ -138,7 +139,7 @@ bool MainController::SetUpWindow()
 
     m_bFullScreen = 0;
     m_pTransport->TakePlayer();
-    m_source.m_chSourceKind = 'C';
+    m_pSources->ResetAtSetUp();
     m_view.FocusControl(MainCtl::Open);
     m_nColorAdjust[0] = m_nColorAdjust[1] = m_nColorAdjust[2] = 0;
     return true;
@@ -146,30 +147,8 @@ bool MainController::SetUpWindow()
 
 void MainController::OpenCardAtStart()
 {
-    AutoOpenCard();
+    m_pSources->AutoOpenCard();
     m_view.FocusControl(MainCtl::List);
-}
-
-void MainController::AutoOpenCard()
-{
-    SourceDriveList drives(m_services.Drives());
-    drives.EnumerateDrives();
-    for (const SourceDrive& drive : drives.UsableDrives()) {
-        m_bPasswordOk = m_services.CheckCardPassword(drive.root, m_source.m_strPassword) ? 1 : 0;
-        if (!m_bPasswordOk) continue;
-        m_strDriveRoot = drive.root;
-        m_source.m_chSourceKind = 'C';
-        const char letter = drive.root.empty() ? '\0' : drive.root[0];
-        int device = 0;
-        int partition = 0;
-        if (!drives.QueryStorageDeviceNumber(letter, &device, &partition)) return;
-        int slot = 0;
-        SourceDriveList::AddCardSource(m_engine, m_source, &slot, SourceDriveList::CardAddress(device));
-        m_source.AddSourcePath(drive.root);
-        m_source.m_strVolumePath = SourceDriveList::VolumePath(letter);
-        LoadSource();
-        return;
-    }
 }
 
 void MainController::LoadLanguageId()
@@ -239,11 +218,7 @@ void MainController::OnDestroy()
     m_pTransport->ReleasePlayer(SourceIsOpen());
     m_engine.StopSource(Ctrl());
     m_services.Sleep(500);
-    for (ZTCtrl*& ctrl : m_source.m_pCtrl) {
-        if (ctrl == nullptr) continue;
-        m_engine.DestroyCtrl(ctrl);
-        ctrl = nullptr;
-    }
+    m_pSources->DestroyEngineControls();
     GroupOps().ReleaseJobBlock();
     m_pPanels->FreeGSensorCopy();
 }
@@ -269,200 +244,6 @@ void MainController::WriteBackSettings()
 
 // ---------------------------------------------------------------- sources
 
-void MainController::OnOpen()
-{
-    OpenSource(false);
-    if (m_view.HasMapWindow()) m_view.MapCallScript("Createline");
-}
-
-void MainController::OnDropFiles(const std::vector<std::string>& localFiles)
-{
-    VTRACE("Detect DropFiles\n");
-    m_source.m_pathList.clear();
-    for (const std::string& path : localFiles) {
-        VTRACE("DropFiles filepath = %s\n", path.c_str());
-        m_source.m_pathList.push_back(path);
-    }
-    m_source.m_chSourceKind = 'L';
-    OpenSource(true);
-}
-
-// What every open and every lost source clears.
-void MainController::ClearForOpen()
-{
-    m_pPanels->FreeGSensorCopy();
-    m_engine.StopSource(Ctrl());
-    m_source.m_strPassword.clear();
-    m_strStatus.clear();
-    m_bSkipFirstPlayNext = 0;
-    m_view.RepaintDisplay(true);
-    Recordings().ResetCurrentFile();
-    m_view.ClearList();
-    m_view.FocusControl(MainCtl::List);
-    m_view.ClearGrid();
-    m_view.HideProgress();
-    m_view.EnableControl(MainCtl::Open, true);
-    SetControlState(2);
-}
-
-void MainController::PasswordPreCheck()
-{
-    SourceDriveList drives(m_services.Drives());
-    drives.EnumerateDrives();
-    for (const SourceDrive& drive : drives.UsableDrives()) {
-        m_bPasswordOk = m_services.CheckCardPassword(drive.root, m_source.m_strPassword) ? 1 : 0;
-        if (m_bPasswordOk) {
-            m_source.m_needPassword = false;
-            break;
-        }
-        m_source.m_needPassword = true;
-    }
-}
-
-void MainController::WriteTimeZone(const std::string& root)
-{
-    m_nTimeZone = m_engine.WriteTimeSetting(Ctrl(), root.c_str(), PcTimeZoneHours(m_services.Now()));
-}
-
-void MainController::OpenSource(bool fromDrop)
-{
-    if (SourceIsOpen()) m_pTransport->ResetForNewSource();
-    ClearForOpen();
-    if (!fromDrop) PasswordPreCheck();
-    if (m_view.HasMapWindow()) m_view.MapStatusReady();
-    if (!fromDrop && !m_view.RunSourceDialog()) return;
-
-    const char kind = m_source.m_chSourceKind;
-    if (kind == 'C') {
-        m_view.EnableControl(MainCtl::ToolBox, true);
-        m_engine.SetSourceType(Player(), 2);
-    } else {
-        SetControlState(10, 1);
-        m_view.EnableControl(MainCtl::PositionSlider, true);
-        m_view.EnableControl(MainCtl::VolumeSlider, true);
-        m_engine.SetSourceType(Player(), 1);
-    }
-    const std::string firstPath = m_source.m_sourcePaths.empty() ? std::string() : m_source.m_sourcePaths[0];
-    if (kind == 'C') {
-        m_bPasswordOk = m_services.VerifyCardPassword(firstPath, m_source.m_strPassword) ? 1 : 0;
-        if (!m_bPasswordOk) return;
-    }
-
-    if (kind == 'F') {
-        if (m_engine.LoadFile(Player(), m_source.m_chosenFile.c_str()) == 0) {
-            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
-            OnSourceLost();
-            return;
-        }
-    } else if (kind == 'L') {
-        const std::vector<std::string> paths = m_source.m_pathList;
-        m_nLoadedFiles = m_engine.LoadFileListFromPaths(Player(), &paths);
-        if (m_nLoadedFiles == 0) {
-            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
-            OnSourceLost();
-            return;
-        }
-    } else {
-        if (m_source.m_sourcePaths.empty()) {
-            ShowBox(MainText::NoVideoData, MainText::Warning, MainView::Icon::Exclamation);
-            OnSourceLost();
-            return;
-        }
-        const int result = m_engine.OpenDrive(firstPath.c_str(), m_source.m_strPassword.c_str());
-        if (result == 0) {
-            m_engine.Close(Player());
-            m_nLoadedFiles = m_engine.LoadFileList(Player(), nullptr);
-            if (m_nLoadedFiles == 0) {
-                WriteTimeZone(m_source.m_selectedDrive.root);
-                ShowBox(MainText::NoVideoData, MainText::Warning, MainView::Icon::Exclamation);
-                OnSourceLost();
-                return;
-            }
-        } else {
-            m_strStatus.clear();
-            if (result == -1 || result == -2 || result == -3) {
-                char text[512];
-                std::snprintf(text, sizeof text, LoadUiString(MainText::CheckDisk).c_str(),
-                              firstPath.empty() ? ' ' : firstPath[0]);
-                m_view.MessageBox(text, std::string(), MainView::Icon::Exclamation, MainView::Buttons::Ok);
-            } else if (result == -8) {
-                ShowBox(MainText::NoPrivilege, MainText::Warning, MainView::Icon::Exclamation);
-            } else {
-                ShowBox(MainText::NotFormatted, MainText::Warning, MainView::Icon::Exclamation);
-            }
-            OnSourceLost();
-            return;
-        }
-    }
-    SuccessPath(false);
-}
-
-void MainController::LoadSource()
-{
-    if (SourceIsOpen()) m_pTransport->StopAndClosePlayer();
-    ClearForOpen();
-    if (m_view.HasMapWindow()) m_view.MapStatusReady();
-    m_view.EnableControl(MainCtl::ToolBox, true);
-    m_engine.SetSourceType(Player(), 2);
-    if (m_source.m_sourcePaths.empty()) {
-        OnSourceLost();
-        return;
-    }
-    const int result = m_engine.OpenDrive(m_strDriveRoot.c_str(), m_source.m_strPassword.c_str());
-    if (result == 0) {
-        m_engine.Close(Player());
-        m_nLoadedFiles = m_engine.LoadFileList(Player(), nullptr);
-        if (m_nLoadedFiles == 0) {
-            WriteTimeZone(m_strDriveRoot);
-            OnSourceLost();
-            return;
-        }
-    } else {
-        m_strStatus.clear();
-        if (result == -8) ShowBox(MainText::NoPrivilege, MainText::Warning, MainView::Icon::Exclamation);
-        OnSourceLost();
-        return;
-    }
-    SuccessPath(true);
-}
-
-void MainController::SuccessPath(bool automatic)
-{
-    const char kind = m_source.m_chSourceKind;
-    if (kind == 'C') WriteTimeZone(automatic ? m_strDriveRoot : m_source.m_selectedDrive.root);
-    m_engine.SetVolumePath(Ctrl(), m_source.m_strVolumePath.c_str());
-    if (FillGroupList(m_strStatus) == 0) return;
-    m_bSkipFirstPlayNext = 1;
-    if (automatic) m_pTransport->OnPause();
-    m_strStatus = "Working";
-    m_pTransport->NormalSpeed();
-    m_engine.GetFirstFileInfo(Player(), nullptr);
-    if (kind == 'L' || kind == 'C') m_engine.PlayIndex(Player(), 0);
-    m_bSkipFirstPlayNext = 0;
-    m_pTransport->ShowPaused();
-    if (kind == 'C') SetControlState(3);
-    m_view.EnableControl(MainCtl::List, true);
-    m_view.EnableControl(MainCtl::Grid, true);
-    SetGridDate();
-}
-
-void MainController::OnSourceLost()
-{
-    // A report handled by the drain below may be another loss: nothing then.
-    if (m_bInSourceLost) return;
-    m_bInSourceLost = true;
-    m_pTransport->StopAndClosePlayer();
-    ClearForOpen();
-    m_view.SetSliderPos(MainCtl::PositionSlider, 0);
-    m_view.EnableControl(MainCtl::PositionSlider, false);
-    m_view.DrainEngineReports();
-    m_view.ClearGpsLabels();
-    m_view.MapNoSignal();
-    m_pPanels->ClearGSensor();
-    m_view.UpdateWindow();
-    m_bInSourceLost = false;
-}
-
 void MainController::UpdateLanguageTexts()
 {
     static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
@@ -472,11 +253,11 @@ void MainController::UpdateLanguageTexts()
     m_view.Relayout(false);
     m_pPanels->UpdateLanguageTexts();
     if (m_bColorAdjustOpen) m_view.SetColorAdjustTexts();
-    if (m_engine.IsOpen(Player()) && m_bPasswordOk) {
+    if (m_engine.IsOpen(Player()) && m_pSources->PasswordOk()) {
         Recordings().ForgetList();
         m_view.ClearList();
         m_view.FocusControl(MainCtl::List);
-        FillGroupList(m_strStatus);
+        FillGroupList(m_pSources->Status());
     }
 }
 
@@ -534,7 +315,7 @@ void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_
         OnDockChildWindow(static_cast<int>(wParam));
         break;
     case WM_SOURCE_LOST:
-        OnSourceLost();
+        m_pSources->OnSourceLost();
         break;
     case WM_SAVE_STARTED:
         OnSaveStarted();
@@ -556,7 +337,7 @@ void MainController::OnCommand(int id)
     switch (id) {
     case MainCtl::Open:
     case MainMenu::Open:
-        OnOpen();
+        m_pSources->OnOpen();
         break;
     case MainCtl::Stop:
     case MainMenu::Stop:

@@ -27,6 +27,7 @@ class GroupOperations;
 class NotifyTarget;
 class ProfileFile;
 class RecordingsPart;
+class SourcesPart;
 class TransportPart;
 
 namespace velkor {
@@ -45,7 +46,7 @@ public:
     // OnInitDialog.
     void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1, velkor::VideoPresenter* display2);
 
-    SourceState& Source() override { return m_source; }
+    SourceState& Source() override;
     MainEngine& Engine() { return m_engine; }
 
     // Set-up and shut-down. OnInitDialog answers false when a settings write
@@ -70,12 +71,6 @@ public:
     bool SaveGSensorEnable(int value);
     void OnSysCommand(int id);
 
-    // Sources.
-    void OnOpen();
-    void OnDropFiles(const std::vector<std::string>& localFiles);
-    void OpenSource(bool fromDrop);
-    void LoadSource();
-    void OnSourceLost();
     void UpdateLanguageTexts();
     // Engine reports (message, wParam, lParam); payloads stay the caller's.
     void OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -133,12 +128,6 @@ public:
     virtual void OnGridSelChanged(int row, int column);
 
     // Members, with the window's names (read by tests and later parts).
-    SourceState m_source;
-    std::string m_strDriveRoot;
-    int m_bPasswordOk = 0;
-    std::string m_strStatus;
-    int m_nTimeZone = 0;
-    int m_nLoadedFiles = 0;
     int m_bSkipFirstPlayNext = 0;
     int m_nChannelMode = 0;
     int m_nLayoutMode = 2;
@@ -170,14 +159,9 @@ protected:
     ProfileFile& m_settings;
 
 private:
-    ZTCtrl* Ctrl() const { return m_source.m_pCtrl[0]; }
+    ZTCtrl* Ctrl() const;
     MediaPlayCtrl* Player() const;
     bool SourceIsOpen() const;
-    void ClearForOpen();
-    void AutoOpenCard();
-    void PasswordPreCheck();
-    void WriteTimeZone(const std::string& root);
-    void SuccessPath(bool automatic);
     void ShowBox(int text, int caption, MainView::Icon icon);
     void OnViewSize(int mode);
     void EnableIds(std::initializer_list<int> ids, bool enable);
@@ -185,7 +169,6 @@ private:
     NotifyTarget* m_pNotify = nullptr;
     velkor::VideoPresenter* m_pDisplay1 = nullptr;
     velkor::VideoPresenter* m_pDisplay2 = nullptr;
-    bool m_bInSourceLost = false;
     bool m_bDestroyed = false;
     bool m_bSettingsWritten = false;
 
@@ -206,6 +189,13 @@ public:
 
 private:
     std::unique_ptr<RecordingsPart> m_pRecordings;
+    // The sources: the part that opens them and owns the source state.
+public:
+    SourcesPart& Sources() { return *m_pSources; }
+    const SourcesPart& Sources() const { return *m_pSources; }
+
+private:
+    std::unique_ptr<SourcesPart> m_pSources;
     // The player and its commands: the part that owns the play state.
 public:
     TransportPart& Transport() { return *m_pTransport; }

@@ -10,6 +10,7 @@
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/StructUiSet.h"
 #include "app/logic/TransportPart.h"
 #include "common/UiText.h"
@@ -61,12 +62,12 @@ int RecordingsPart::FillGroupList()
     MainController& o = m_owner;
     o.GroupOps().ClearJobRunning();
     const ZTFileInfo* entry =
-        o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.Transport().Player(), nullptr) : nullptr;
+        o.Sources().IsOpen() ? m_engine.GetFirstFileInfo(o.Transport().Player(), nullptr) : nullptr;
     if (entry == nullptr) {
         // Nothing valid is listed: -1, so that no reader takes a stale
         // record 0 for a file.
         m_nLastFileIndx = -1;
-        o.m_strStatus.clear();
+        o.Sources().ClearStatus();
         m_view.MessageBox(LoadUiString(MainText::NoVideoData), LoadUiString(MainText::Warning),
                           MainView::Icon::Exclamation, MainView::Buttons::Ok);
         return 0;
@@ -123,7 +124,7 @@ void RecordingsPart::OpenCurrentFile()
     m_view.EnableControl(MainCtl::List, false);
     transport.NormalSpeed();
     m_view.EnableControl(MainCtl::Snapshot, true);
-    const char kind = o.m_source.m_chSourceKind;
+    const char kind = o.Sources().Kind();
     if (PlaysFromList(kind)) {
         m_engine.Stop(transport.Player());
         m_engine.PlayIndex(transport.Player(), m_nCurFileIndx - 1);
@@ -326,7 +327,7 @@ void RecordingsPart::OnPlayNext(int index)
         m_view.FocusControl(MainCtl::List);
         m_nSelItem = now;
         ui.EnsureListRowVisible(now);
-        if (o.m_nLoadedFiles > 1 && now != before && m_view.HasMapWindow()) m_view.MapStatusMark();
+        if (o.Sources().LoadedFiles() > 1 && now != before && m_view.HasMapWindow()) m_view.MapStatusMark();
         UpdateGridScroll(index, false);
         m_nCurFileIndx = Wrap(index + 1);
         if (ui.GridVertical())
@@ -336,7 +337,7 @@ void RecordingsPart::OnPlayNext(int index)
         ui.GridInvalidate();
     }
     const int cur = m_nCurFileIndx;
-    if (o.m_nLoadedFiles > 1 && cur > 1 && GroupOf(cur - 1) != GroupOf(cur - 2) && m_view.HasMapWindow())
+    if (o.Sources().LoadedFiles() > 1 && cur > 1 && GroupOf(cur - 1) != GroupOf(cur - 2) && m_view.HasMapWindow())
         m_view.MapCallScript(kCreateLine);
 }
 

@@ -8,6 +8,7 @@
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/SourcesPart.h"
 #include "common/UiText.h"
 
 TransportPart::TransportPart(MainController& owner, MainView& view, MainEngine& engine, MainServices& services)
@@ -15,11 +16,11 @@ TransportPart::TransportPart(MainController& owner, MainView& view, MainEngine& 
 {
 }
 
-bool TransportPart::SourceOpen() const { return m_owner.Source().HasSourceKind(); }
+bool TransportPart::SourceOpen() const { return m_owner.Sources().IsOpen(); }
 
-char TransportPart::SourceKind() const { return m_owner.Source().m_chSourceKind; }
+char TransportPart::SourceKind() const { return m_owner.Sources().Kind(); }
 
-ZTCtrl* TransportPart::Ctrl() const { return m_owner.Source().m_pCtrl[0]; }
+ZTCtrl* TransportPart::Ctrl() const { return m_owner.Sources().Ctrl(); }
 
 // ----------------------------------------------------- set-up, shut-down
 

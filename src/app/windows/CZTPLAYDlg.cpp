@@ -385,7 +385,7 @@ void CZTPLAYDlg::dropEvent(QDropEvent* event)
         if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
     if (files.empty()) return;
     event->acceptProposedAction();
-    m_controller->OnDropFiles(files);
+    m_controller->Sources().OnDropFiles(files);
 }
 
 // X11 window managers take no items into their window menu: the About entry

@@ -29,6 +29,7 @@
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainEngineForwarder.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/TransportPart.h"
 #include "app/windows/MainPlatformServices.h"
 #include "app/logic/MainView.h"
@@ -171,7 +172,7 @@ public:
     void UpdatePlayButton() override { m_controller->Transport().UpdatePlayButton(); }
 
     // ToolBoxOwner (Source() also serves the source choice).
-    SourceState& Source() override { return m_controller->m_source; }
+    SourceState& Source() override { return m_controller->Source(); }
     void CheckBackupFolder() override;
     int MapPageChoice() const override { return m_controller->m_nMapSelect; }
     void RefreshMapPage(int choice) override { m_controller->Panels().RefreshMapSelect(choice); }

@@ -84,7 +84,7 @@ protected:
         services.callLog = &engine.calls;
         services.userLang = 1033;
         view.onSelectFolder = [this] {
-            ctl->m_source.m_bFolderChosen = folderChosen;
+            ctl->Source().m_bFolderChosen = folderChosen;
             if (folderChosen) settings->WriteString("FolderPath", "Path", folderPicked.empty() ? folder : folderPicked);
         };
         view.onBackupDialog = [this] { RunDialog(); };
@@ -97,10 +97,10 @@ protected:
     {
         ctl = std::make_unique<TestController>(view, engine, services, *settings);
         EXPECT_TRUE(ctl->OnInitDialog());
-        ctl->m_source.m_chSourceKind = 'C';
+        ctl->Source().m_chSourceKind = 'C';
         PartState::RecFile(ctl->Recordings()) = MakeRecords(groups);
         PartState::LastFileIndx(ctl->Recordings()) = static_cast<int>(ctl->Recordings().Records().size()) - 1;
-        ctl->m_nLoadedFiles = ctl->Recordings().LastFileIndx() + 1;
+        PartState::LoadedFiles(ctl->Sources()) = ctl->Recordings().LastFileIndx() + 1;
         PartState::CurFileIndx(ctl->Recordings()) = 1;
         PartState::SelItem(ctl->Recordings()) = 0;
         view.grid.focus = {1, 1};
@@ -625,7 +625,7 @@ TEST_F(GroupOperationsTest, CommandsWhilePlayingPauseOnceAndTheMapComesBackAfter
 TEST_F(GroupOperationsTest, JobEndOnDiskFilesTurnsTheirButtonsOffAgain)
 {
     Listed({{1}, {1}});
-    ctl->m_source.m_chSourceKind = 'F';
+    ctl->Source().m_chSourceKind = 'F';
     dialogChecks = {0};
     ctl->OnSkinButton(MainCtl::Kml);
     ASSERT_EQ(engine.jobs.size(), 1u);

@@ -88,7 +88,7 @@ protected:
     MainController& CardListed()
     {
         Started();
-        ctl->m_source.m_chSourceKind = 'C';
+        ctl->Source().m_chSourceKind = 'C';
         PartState::Paused(ctl->Transport()) = 1;
         engine.playing = false;
         PartState::LastFileIndx(ctl->Recordings()) = 3;
@@ -233,7 +233,7 @@ TEST_F(MainControllerTest, AutomaticOpeningTakesTheFirstDriveThatPasses)
     EXPECT_EQ(services.checked, (std::vector<std::string>{"D:\\", "E:\\"}));
     EXPECT_TRUE(Called("OpenSource 0 vix5://5"));
     EXPECT_TRUE(Called("OpenDrive E:\\"));
-    EXPECT_EQ(ctl->m_source.m_strVolumePath, "\\\\.\\E:");
+    EXPECT_EQ(ctl->Source().m_strVolumePath, "\\\\.\\E:");
     EXPECT_EQ(ctl->m_nControlState, 3);
 
     services.passingRoots = {"D:\\", "E:\\"};
@@ -265,7 +265,7 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     EXPECT_EQ(ctl->Transport().SpeedIndex(), 4);
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
     EXPECT_EQ(ctl->Transport().KeepRatio(), 1);
-    EXPECT_EQ(ctl->m_source.m_chSourceKind, 'C');
+    EXPECT_EQ(ctl->Source().m_chSourceKind, 'C');
     EXPECT_EQ(ctl->m_nLayoutMode, 2);
     EXPECT_EQ(ctl->m_bVista, 0);
     EXPECT_TRUE(view.boxes.empty());
@@ -301,10 +301,10 @@ namespace {
 // What the source dialog would have chosen.
 void ChooseCard(MainController& c, const std::string& root)
 {
-    c.m_source.m_chSourceKind = 'C';
-    c.m_source.m_selectedDrive = {1, root};
-    c.m_source.m_sourcePaths = {root};
-    c.m_source.m_strVolumePath = "\\\\.\\" + root.substr(0, 1) + ":";
+    c.Source().m_chSourceKind = 'C';
+    c.Source().m_selectedDrive = {1, root};
+    c.Source().m_sourcePaths = {root};
+    c.Source().m_strVolumePath = "\\\\.\\" + root.substr(0, 1) + ":";
 }
 
 }  // namespace
@@ -312,10 +312,10 @@ void ChooseCard(MainController& c, const std::string& root)
 TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
 {
     Started();
-    ctl->m_source.m_chSourceKind = 'F';  // something open before
+    ctl->Source().m_chSourceKind = 'F';  // something open before
     view.onSourceDialog = [this] { ChooseCard(*ctl, "D:\\"); };
     engine.loadCount = 2;
-    ctl->OpenSource(false);
+    ctl->Sources().OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"),
               (std::vector<std::string>{"SetSourceType 2", "OpenDrive D:\\", "Close", "LoadFileList",
                                         "WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now)),
@@ -323,17 +323,17 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
                                         "PlayIndex 0"}));
     EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_EQ(ctl->m_nControlState, 3);
-    EXPECT_EQ(ctl->m_strStatus, "Working");
-    EXPECT_EQ(ctl->m_nTimeZone, 8);
+    EXPECT_EQ(ctl->Sources().Status(), "Working");
+    EXPECT_EQ(ctl->Sources().TimeZone(), 8);
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Play);
     EXPECT_TRUE(view.boxes.empty());
 
     engine.calls.clear();
     view.onSourceDialog = [this] {
-        ctl->m_source.m_chSourceKind = 'F';
-        ctl->m_source.m_chosenFile = "/v/a.avi";
+        ctl->Source().m_chSourceKind = 'F';
+        ctl->Source().m_chosenFile = "/v/a.avi";
     };
-    ctl->OpenSource(false);
+    ctl->Sources().OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFile /v/a.avi",
                                                                     "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
                                                                     "SetSpeed 4", "GetFirstFileInfo"}));
@@ -341,11 +341,11 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
 
     engine.calls.clear();
     view.onSourceDialog = [this] {
-        ctl->m_source.m_chSourceKind = 'L';
-        ctl->m_source.m_pathList = {"/v"};
+        ctl->Source().m_chSourceKind = 'L';
+        ctl->Source().m_pathList = {"/v"};
     };
     ctl->m_nControlState = 0;
-    ctl->OpenSource(false);
+    ctl->Sources().OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFileListFromPaths 1",
                                                                     "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
                                                                     "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
@@ -380,11 +380,11 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
             engine.loadCount = k.count;
             if (automatic) {
                 ChooseCard(*ctl, "D:\\");
-                ctl->m_strDriveRoot = "D:\\";
-                ctl->LoadSource();
+                PartState::DriveRoot(ctl->Sources()) = "D:\\";
+                ctl->Sources().LoadSource();
             } else {
                 view.onSourceDialog = [this] { ChooseCard(*ctl, "D:\\"); };
-                ctl->OpenSource(false);
+                ctl->Sources().OpenSource(false);
             }
             const bool shows = !automatic || k.automaticShows;
             ASSERT_EQ(view.boxes.size(), shows ? 1u : 0u);
@@ -408,11 +408,11 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
         engine.loadFileResult = 0;
         engine.loadCount = 0;
         view.onSourceDialog = [this, kind] {
-            ctl->m_source.m_chSourceKind = kind;
-            ctl->m_source.m_chosenFile = "/v/a.avi";
-            ctl->m_source.m_pathList = {"/v"};
+            ctl->Source().m_chSourceKind = kind;
+            ctl->Source().m_chosenFile = "/v/a.avi";
+            ctl->Source().m_pathList = {"/v"};
         };
-        ctl->OpenSource(false);
+        ctl->Sources().OpenSource(false);
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::FileNotFound));
         EXPECT_EQ(view.boxes[0].caption, "");
@@ -425,9 +425,9 @@ TEST_F(MainControllerTest, TwoFilesDroppedOnAPlayingCard)
 {
     CardListed();
     Playing();
-    ctl->OnDropFiles({"/v/a.avi", "/v/b.avi"});
+    ctl->Sources().OnDropFiles({"/v/a.avi", "/v/b.avi"});
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "SourceDialog"), 0);
-    EXPECT_EQ(ctl->m_source.m_chSourceKind, 'L');
+    EXPECT_EQ(ctl->Source().m_chSourceKind, 'L');
     EXPECT_EQ(engine.loadedPaths, (std::vector<std::string>{"/v/a.avi", "/v/b.avi"}));
     const std::vector<std::string> head(engine.calls.begin(), engine.calls.begin() + 6);
     EXPECT_EQ(head, (std::vector<std::string>{"SetRotate180 0", "SetPlayRange -1 -1", "Stop", "Close", "CloseDisk",
@@ -674,7 +674,7 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
     ctl->Transport().OnSliderRelease(MainCtl::VolumeSlider, 3);
     ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 3);
     EXPECT_TRUE(engine.calls.empty());
-    ctl->m_source.m_chSourceKind = 'F';
+    ctl->Source().m_chSourceKind = 'F';
     ctl->Transport().OnSliderRelease(MainCtl::VolumeSlider, 3);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetVolume 3"}));
 }
@@ -817,14 +817,14 @@ TEST_F(MainControllerTest, LanguageChangeRelabelsAndRefillsOnlyAnOpenAcceptedSou
 {
     CardListed();
     SetUiLangId(1031);
-    ctl->m_bPasswordOk = 0;
+    PartState::PasswordOk(ctl->Sources()) = 0;
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(view.columns[0], LoadUiString(MainText::ColumnId));
     EXPECT_EQ(view.columns[4], LoadUiString(MainText::ColumnEstimateSize));
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), 3);
 
-    ctl->m_bPasswordOk = 1;
-    ctl->m_nLoadedFiles = 5;
+    PartState::PasswordOk(ctl->Sources()) = 1;
+    PartState::LoadedFiles(ctl->Sources()) = 5;
     engine.fileInfos.resize(5);
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(view.log.back(), "focus 1034");
