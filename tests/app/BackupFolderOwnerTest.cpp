@@ -63,17 +63,17 @@ TEST_F(BackupFolderOwnerTest, RefreshTakesTheStoredFolderWhenItExists)
     };
     for (const Case& c : cases) {
         std::ofstream(ini, std::ios::trunc) << "[FolderPath]\n" << c.stored << "\n";
-        controller.m_strBackupFolder = "stale/";
+        controller.GroupOps().SetBackupFolder("stale/");
         BackupFolderOwner owner(controller, settings);
         owner.CheckBackupFolder();
-        EXPECT_EQ(controller.m_strBackupFolder, c.expected) << c.stored;
+        EXPECT_EQ(controller.GroupOps().BackupFolder(), c.expected) << c.stored;
     }
 }
 
 TEST_F(BackupFolderOwnerTest, TheToolBoxFolderIsTheNextSavesFolder)
 {
     ASSERT_TRUE(controller.OnInitDialog());
-    ASSERT_EQ(controller.m_strBackupFolder, Folder("old"));
+    ASSERT_EQ(controller.GroupOps().BackupFolder(), Folder("old"));
 
     // The ToolBox's browser, as the main window runs it.
     toolbox_test::Journal journal;
@@ -94,7 +94,7 @@ TEST_F(BackupFolderOwnerTest, TheToolBoxFolderIsTheNextSavesFolder)
     EXPECT_TRUE(messages.boxes.empty());
     EXPECT_TRUE(controller.Source().m_bFolderChosen);
     EXPECT_EQ(settings.GetString("FolderPath", "Path", ""), Folder("new"));
-    EXPECT_EQ(controller.m_strBackupFolder, Folder("new"));
+    EXPECT_EQ(controller.GroupOps().BackupFolder(), Folder("new"));
 
     // The next save on the repair road, which asks for no folder of its own:
     // a card whose second group is damaged, both checked.

@@ -666,7 +666,7 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
     ASSERT_NO_FATAL_FAILURE(s.MakeCards());
     ASSERT_NO_FATAL_FAILURE(s.Start());
     ScriptedWindow& w = s.window();
-    ASSERT_EQ(s.C().m_nControlState, 3) << "the automatic opening did not list the card";
+    ASSERT_EQ(s.C().ControlState(), 3) << "the automatic opening did not list the card";
     const auto automatic = ListTexts(s.List());
     ASSERT_EQ(MissingForList(s), "");
     ASSERT_EQ(automatic.size(), std::size(kRows));
@@ -684,7 +684,7 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
         QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(SourcegetCtl::Apply)), Qt::LeftButton);
     });
     ClickId(w, Open);
-    ASSERT_TRUE(WaitFor([&] { return applied && s.C().m_nControlState == 3; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return applied && s.C().ControlState() == 3; }, 10000));
     QTest::qWait(200);
     EXPECT_EQ(drive, "D:\\");
     EXPECT_EQ(ListTexts(s.List()), automatic);
@@ -715,7 +715,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
     // grid, control state 3, paused, the slider's range, the docked graph.
     {
         SCOPED_TRACE("step 1");
-        EXPECT_EQ(c.m_nControlState, 3);
+        EXPECT_EQ(c.ControlState(), 3);
         EXPECT_EQ(c.Transport().Paused(), 1);
         ASSERT_TRUE(WaitFor([&] { return s.Slider()->GetRangeMax() == kFramesPerFile - 1; }, 3000))
             << "range max " << s.Slider()->GetRangeMax();
@@ -877,11 +877,11 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         s.watch().folderAnswer = s.scene().out.string();
         ClickCheckBox(s.List(), kHdRow);
         ClickId(w, Save);
-        const bool started = WaitFor([&] { return c.m_nControlState == 7 || c.GroupOps().JobRunning(); }, 5000);
+        const bool started = WaitFor([&] { return c.ControlState() == 7 || c.GroupOps().JobRunning(); }, 5000);
         if (!started) {
             log.Skip(3, "Save starts no job yet");
         } else {
-            ASSERT_TRUE(WaitFor([&] { return c.m_nControlState == 3 && !c.GroupOps().JobRunning(); }, 30000));
+            ASSERT_TRUE(WaitFor([&] { return c.ControlState() == 3 && !c.GroupOps().JobRunning(); }, 30000));
             EXPECT_TRUE(w.IsControlEnabled(Open));
             EXPECT_TRUE(w.IsControlEnabled(ToolBox));
             EXPECT_FALSE(w.Control(Progress)->isVisible());
@@ -922,7 +922,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         SCOPED_TRACE("step 4");
         ClickCheckBox(s.List(), kHdRow);
         ClickId(w, Kml);
-        ASSERT_TRUE(WaitFor([&] { return !FilesIn(s.scene().out, ".kml").empty() && c.m_nControlState == 3; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return !FilesIn(s.scene().out, ".kml").empty() && c.ControlState() == 3; }, 30000));
         const fs::path kml = FilesIn(s.scene().out, ".kml").front();
         if (ExternalChecker::Have("xmllint")) {
             EXPECT_EQ(ExternalChecker::Run({"xmllint", "--noout", kml.string()}).status, 0);
@@ -988,7 +988,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             EXPECT_EQ(w.TakeBoxIds(), std::vector<int>{352});
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    return c.m_nControlState == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 4;
+                    return c.ControlState() == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 4;
                 },
                 30000));
             QTest::qWait(300);
@@ -1005,7 +1005,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             EXPECT_EQ(w.TakeBoxIds(), std::vector<int>{351});
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    return c.m_nControlState == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 3;
+                    return c.ControlState() == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 3;
                 },
                 30000));
             QTest::qWait(300);
@@ -1037,7 +1037,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
                 SCOPED_TRACE(names[i]);
                 ClickId(w, ids[i]);
                 QTest::qWait(300);
-                EXPECT_EQ(c.m_nLayoutMode, i);
+                EXPECT_EQ(c.LayoutMode(), i);
                 ExpectControlsAtLayout(w, i);
                 displays.push_back(w.Control(Display1)->geometry());
                 SaveShot(nullptr, std::string("EndToEnd-7-") + names[i] + ".png");
@@ -1065,7 +1065,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &drop);
         delete mime;
-        ASSERT_TRUE(WaitFor([&] { return c.Source().m_chSourceKind == 'L' && c.m_nControlState == 10; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return c.Source().m_chSourceKind == 'L' && c.ControlState() == 10; }, 5000));
         QTest::qWait(300);
         EXPECT_EQ(c.Transport().Paused(), 1);
         for (int id : {Save, Delete, Repair}) EXPECT_FALSE(w.IsControlEnabled(id)) << id;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "PanelFakes.h"
+#include "PartState.h"
 #include "fixtures/TestFolder.h"
 #include "app/windows/EngineReportEvent.h"
 #include "app/windows/EngineReportPump.h"
@@ -143,7 +144,7 @@ TEST_F(MainPanelsTest, MapToggleOpensOnTheChosenPageAndCloses)
     EXPECT_TRUE(p().map.shown);
     EXPECT_TRUE(p().mapElement.shown);
     EXPECT_EQ(p().probe.asked, std::vector<std::string>{p().address});
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
     EXPECT_TRUE(panels().InfoShown());
     EXPECT_TRUE(p().itemShown[Item::SatelliteOff]);
     EXPECT_TRUE(view.shown[MainCtl::SpeedKmh]);
@@ -152,7 +153,7 @@ TEST_F(MainPanelsTest, MapToggleOpensOnTheChosenPageAndCloses)
     ctl->OnSkinButton(MainCtl::Map);
     EXPECT_FALSE(p().map.exists);
     EXPECT_FALSE(p().mapElement.shown);
-    EXPECT_EQ(ctl->m_bMapOn, 0);
+    EXPECT_EQ(ctl->Panels().MapOn(), 0);
     EXPECT_FALSE(panels().InfoShown());
     EXPECT_FALSE(p().itemShown[Item::SatelliteOff]);
     EXPECT_FALSE(view.shown[MainCtl::SpeedKmh]);
@@ -173,11 +174,11 @@ TEST_F(MainPanelsTest, NetworkOrServiceDownKeepsTheAreaUntilTheNextToggle)
         ctl->OnGoogleMap();
         EXPECT_FALSE(p().map.exists);
         ExpectOneBox(c.text, MainView::Icon::Exclamation);
-        EXPECT_EQ(ctl->m_bMapOn, 1);
+        EXPECT_EQ(ctl->Panels().MapOn(), 1);
         EXPECT_TRUE(panels().InfoShown());
         // The next press switches both off and opens nothing.
         ctl->OnGoogleMap();
-        EXPECT_EQ(ctl->m_bMapOn, 0);
+        EXPECT_EQ(ctl->Panels().MapOn(), 0);
         EXPECT_FALSE(panels().InfoShown());
         EXPECT_FALSE(p().map.exists);
         EXPECT_TRUE(view.boxes.empty());
@@ -195,13 +196,13 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
     ctl->OnGoogleMap();
     EXPECT_TRUE(panels().MapCheckRunning());
     EXPECT_FALSE(p().map.exists);
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
     EXPECT_TRUE(panels().InfoShown());
     ctl->OnGoogleMap();
     ctl->OnCommand(MainMenu::GoogleMap);
     panels().ToggleMapWindow(5, 0);
     EXPECT_EQ(p().probe.asked.size(), 1u);
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
     EXPECT_TRUE(panels().InfoShown());
     p().probe.Answer(true);
     EXPECT_FALSE(panels().MapCheckRunning());
@@ -216,7 +217,7 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
     p().probe.Answer(false);
     ExpectOneBox(157, MainView::Icon::Exclamation);
     EXPECT_FALSE(p().map.exists);
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
 
     ctl->OnGoogleMap();  // the area off
     ctl->OnGoogleMap();
@@ -250,9 +251,9 @@ TEST_F(MainPanelsTest, ValidSampleInTheRegionSwitchesToThePageOfTheFirstService)
     ctl->OnGoogleMap();
     ASSERT_EQ(p().mapPage, 1);
     Sample(Fix(23, 121, 30, 0, 0));  // invalid: no switch
-    EXPECT_EQ(ctl->m_nMapSelect, 1);
+    EXPECT_EQ(ctl->Panels().MapSelect(), 1);
     Sample(Fix(23, 121, 30));
-    EXPECT_EQ(ctl->m_nMapSelect, 0);
+    EXPECT_EQ(ctl->Panels().MapSelect(), 0);
     EXPECT_TRUE(p().map.exists);
     EXPECT_EQ(p().map.destroyed, 1);
     EXPECT_EQ(p().mapPage, 0);
@@ -306,7 +307,7 @@ TEST_F(MainPanelsTest, SamplesWithTheAreaOffOnlyFeedTheMap)
 {
     Started("[GoogleMap]\nEnable=1\nShowInfo=0\n[GSensor]\nEnable=0\n");
     ASSERT_TRUE(p().map.exists);
-    ASSERT_EQ(ctl->m_bMapOn, 0);
+    ASSERT_EQ(ctl->Panels().MapOn(), 0);
     const std::string before = Label(MainPanels::Speed);
     Sample(Fix(37.7749, -122.4194, 100, 100));
     EXPECT_EQ(Label(MainPanels::Speed), before);
@@ -324,7 +325,7 @@ TEST_F(MainPanelsTest, MapWantedAtStartFollowsTheInformationSetting)
         EXPECT_TRUE(p().map.shown);
         EXPECT_EQ(p().mapOption, showInfo);
         EXPECT_EQ(panels().InfoShown(), showInfo == 1);
-        EXPECT_EQ(ctl->m_bMapOn, showInfo);
+        EXPECT_EQ(ctl->Panels().MapOn(), showInfo);
         EXPECT_EQ(p().itemShown[Item::Caption], showInfo == 1);
         EXPECT_EQ(view.shown[MainCtl::SpeedKmh], showInfo == 1);
         // One press closes the map.
@@ -427,7 +428,7 @@ TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::to_string(s.layoutMode) + " " + std::to_string(s.which));
-        ctl->m_nLayoutMode = s.layoutMode;
+        PartState::LayoutMode(*ctl) = s.layoutMode;
         if (s.viaButton)
             ctl->OnSkinButton(s.which);
         else
@@ -452,11 +453,11 @@ TEST_F(MainPanelsTest, MapMessagesCloseAndRefreshTheMap)
               (std::vector<std::string>{"HideMap", "ShowMap"}));
     ctl->OnEngineMessage(WM_MAP_CLOSED, 0, 0);
     EXPECT_FALSE(p().map.exists);
-    EXPECT_EQ(ctl->m_bMapOn, 0);
+    EXPECT_EQ(ctl->Panels().MapOn(), 0);
     // The page's refresh with no map only stores the choice; with one it
     // reopens the map on the new page.
     panels().RefreshMapSelect(1);
-    EXPECT_EQ(ctl->m_nMapSelect, 1);
+    EXPECT_EQ(ctl->Panels().MapSelect(), 1);
     EXPECT_EQ(p().map.made, 1);
     ctl->OnGoogleMap();
     panels().RefreshMapSelect(0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/logic/GroupOperations.h"
+#include "app/logic/MainController.h"
 #include "app/logic/MainPanels.h"
 #include "app/logic/RecordingsPart.h"
 #include "app/logic/SourcesPart.h"
@@ -18,6 +19,10 @@
 #include "engine/GroupJob.h"
 
 struct PartState {
+    // The window's own state: the control state and the layout mode.
+    static int& ControlState(MainController& c) { return c.m_nControlState; }
+    static int& LayoutMode(MainController& c) { return c.m_nLayoutMode; }
+
     // Recordings: the records and indices as a fill or a click leaves them.
     static std::vector<STRUCT_REC_FILE>& RecFile(RecordingsPart& r) { return r.m_pRecFile; }
     static int& LastFileIndx(RecordingsPart& r) { return r.m_nLastFileIndx; }

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "GroupFakes.h"
+#include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/windows/QtGroupOperationsView.h"
@@ -102,5 +103,6 @@ TEST(QtGroupOperationsViewTest, TheBackupFolderGoesToTheWindowsSettingsFile)
     ui.SelectBackupFolder();
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(ProfileFile(ini).GetString("FolderPath", "Path", ""), dir.string() + "/");
-    EXPECT_EQ(controller.m_strBackupFolder, dir.string() + "/") << "the window's folder is refreshed from that file";
+    EXPECT_EQ(controller.GroupOps().BackupFolder(), dir.string() + "/")
+        << "the window's folder is refreshed from that file";
 }

@@ -248,9 +248,9 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
     Listed({2, 2, 1});
     view.mapWindow = true;
     // Right after an open the first report at file 1 changes nothing.
-    ctl.m_bSkipFirstPlayNext = 1;
+    ctl.Recordings().SetSkipFirstPlayNext(true);
     ctl.OnPlayNext(0);
-    EXPECT_EQ(ctl.m_bSkipFirstPlayNext, 0);
+    EXPECT_EQ(ctl.Recordings().SkipFirstPlayNext(), 0);
     EXPECT_TRUE(view.log.empty());
     EXPECT_TRUE(ui().log.empty());
 

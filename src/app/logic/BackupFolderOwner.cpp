@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
 #include "ui/logic/ProfileFile.h"
 #include "ui/logic/SettingsSchema.h"
@@ -15,5 +16,5 @@ void BackupFolderOwner::RefreshBackupFolder(MainController& controller, const Pr
     std::string folder = settings.GetString(SettingsSchema::kBackupFolder);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) folder.clear();
-    controller.m_strBackupFolder = folder;
+    controller.GroupOps().SetBackupFolder(folder);
 }

@@ -143,7 +143,7 @@ int GroupOperations::FirstRecordOfGroup(int group) const
 
 std::string GroupOperations::JobPath(const char* format, int64_t t) const
 {
-    std::string path = m_ctl.m_strBackupFolder;
+    std::string path = m_strBackupFolder;
     if (!path.empty() && path.back() != '/') path += '/';
     const std::time_t when = static_cast<std::time_t>(t);
     std::tm local{};
@@ -208,9 +208,9 @@ void GroupOperations::SaveOrExport(bool kml)
             m_view.RepaintWindow(true);
             return;
         }
-        m_ctl.m_strBackupFolder = m_settings.GetString(kBackupFolder);
-        if (!m_services.IsFolder(m_ctl.m_strBackupFolder)) m_ctl.m_strBackupFolder.clear();
-        if (m_ctl.m_strBackupFolder.empty() && Get_FolderPath() == 0) {
+        m_strBackupFolder = m_settings.GetString(kBackupFolder);
+        if (!m_services.IsFolder(m_strBackupFolder)) m_strBackupFolder.clear();
+        if (m_strBackupFolder.empty() && Get_FolderPath() == 0) {
             if (pausedBefore == 0 && transport.Paused() == 1) transport.OnPause();
             m_view.SetWindowEnabled(true);
             return;
@@ -482,7 +482,7 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
     MainController& c = m_ctl;
     c.Recordings().FreeRecords();
     c.Sources().ClearStatus();
-    c.m_bSkipFirstPlayNext = 0;
+    c.Recordings().SetSkipFirstPlayNext(false);
     m_view.RepaintWindow(true);
     c.Recordings().ResetCurrentFile();
     m_view.ClearList();
@@ -519,9 +519,18 @@ void GroupOperations::OnJobNotice(int textId) { Box(textId, 0, MainView::Icon::I
 
 // ---------------------------------------------------------------- folder
 
+void GroupOperations::LoadBackupFolder()
+{
+    m_strBackupFolder = m_settings.GetString(kBackupFolder);
+    if (!m_services.IsFolder(m_strBackupFolder)) {
+        m_strBackupFolder.clear();
+        m_settings.WriteString(kBackupFolder, "");
+    }
+}
+
 int GroupOperations::Get_FolderPath()
 {
-    std::string& folder = m_ctl.m_strBackupFolder;
+    std::string& folder = m_strBackupFolder;
     folder = m_settings.GetString(kBackupFolder);
     if (folder.empty() || !m_services.IsFolder(folder)) {
         Box(GroupText::ChooseFolder, 0, MainView::Icon::Information);

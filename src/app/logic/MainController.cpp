@@ -104,7 +104,7 @@ bool MainController::SetUpWindow()
         VTRACE("AllowMeesageForVista(WM_COPYDATA,MSGFLT_ADD) success\n");
         VTRACE("AllowMeesageForVista(WM_DROPFILES,MSGFLT_ADD) success\n");
     }
-    m_bVista = (kOsMajor == 6 && kOsMinor == 0) ? 1 : 0;
+    m_pPanels->SetVista(kOsMajor == 6 && kOsMinor == 0 ? 1 : 0);
 
     // The engine control, its report window and its two channel windows.
     m_pSources->CreateEngineControl(m_pNotify, m_pDisplay1, m_pDisplay2);
@@ -119,14 +119,15 @@ bool MainController::SetUpWindow()
 
     m_pTransport->ResetAtSetUp();
     GroupOps().ClearModes();
-    m_nMapSelect = 0;
+    MainPanels& panels = *m_pPanels;
+    panels.SetMapSelect(0);
     bool mapWanted = false;
-    if (m_bMapEnable) {
+    if (panels.MapEnable()) {
         if (!LoadSettings()) return false;
-        mapWanted = m_bMapAtStart != 0;
+        mapWanted = panels.MapAtStart() != 0;
     }
-    VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
-    m_pPanels->SetWindowsWanted(mapWanted, m_bGsensorDef == 1 && m_bGSensorAtStart != 0);
+    VTRACE("m_p_ui_set->m_bGsensorDef = %d", panels.GSensorDefault());
+    panels.SetWindowsWanted(mapWanted, panels.GSensorDefault() == 1 && panels.GSensorAtStart() != 0);
     m_pPanels->OpenPanelsAtStart();
 
     // Sliders: the position slider starts empty and disabled, the volume at 10.
@@ -175,30 +176,32 @@ bool MainController::LoadSettings()
 
     // "1" opens the window at start; empty takes the default and anything
     // else turns it off; both are written back.
-    auto startFlag = [this](const std::string& text, int fallback, bool (MainController::*save)(int), int* out) {
+    MainPanels& panels = *m_pPanels;
+    auto startFlag = [this, &panels](const std::string& text, int fallback, bool (MainController::*save)(int),
+                                     void (MainPanels::*keep)(int)) {
         if (text == "1") {
-            *out = 1;
+            (panels.*keep)(1);
             return true;
         }
-        *out = text.empty() ? fallback : 0;
-        if ((this->*save)(*out)) return true;
+        const int value = text.empty() ? fallback : 0;
+        (panels.*keep)(value);
+        if ((this->*save)(value)) return true;
         ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
         m_view.EndDialog(MainView::kOk);
         return false;
     };
-    if (!startFlag(mapEnable, m_bMapDef, &MainController::SaveMapEnable, &m_bMapAtStart)) return false;
-    if (select == "0") m_nMapSelect = 0;
-    if (select == "1") m_nMapSelect = 1;
-    m_bMapOn = showInfo;
+    if (!startFlag(mapEnable, panels.MapDefault(), &MainController::SaveMapEnable, &MainPanels::SetMapAtStart))
+        return false;
+    if (select == "0") panels.SetMapSelect(0);
+    if (select == "1") panels.SetMapSelect(1);
+    panels.SetMapOn(showInfo);
 
     const std::string gsEnable = m_settings.GetString(kGSensorEnable);
-    if (!startFlag(gsEnable, m_bGsensorDef, &MainController::SaveGSensorEnable, &m_bGSensorAtStart)) return false;
+    if (!startFlag(gsEnable, panels.GSensorDefault(), &MainController::SaveGSensorEnable,
+                   &MainPanels::SetGSensorAtStart))
+        return false;
 
-    m_strBackupFolder = m_settings.GetString(kBackupFolder);
-    if (!m_services.IsFolder(m_strBackupFolder)) {
-        m_strBackupFolder.clear();
-        m_settings.WriteString(kBackupFolder, "");
-    }
+    GroupOps().LoadBackupFolder();
     return true;
 }
 
@@ -231,8 +234,8 @@ void MainController::WriteBackSettings()
         if (!written) ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
     };
     check(m_settings.WriteString(kMapEnable, m_view.HasMapWindow() ? kOn : kOff));
-    if (m_nMapSelect == 0 || m_nMapSelect == 1)
-        check(m_settings.WriteString(kMapSelect, m_nMapSelect == 1 ? kOn : kOff));
+    const int mapSelect = m_pPanels->MapSelect();
+    if (mapSelect == 0 || mapSelect == 1) check(m_settings.WriteString(kMapSelect, mapSelect == 1 ? kOn : kOff));
     check(m_settings.WriteString(kGSensorEnable, m_view.HasGSensorWindow() ? kOn : kOff));
     m_view.DestroyPanels();
     if (m_bColorAdjustOpen) {
@@ -416,7 +419,7 @@ void MainController::OnSkinButton(int id)
         break;
     case MainCtl::SpeedKmh:
     case MainCtl::SpeedMph:
-        OnSpeedUnit(id);
+        m_pPanels->OnSpeedUnit(id);
         break;
     case MainCtl::Repair:
         OnRepairVideo();
@@ -498,22 +501,23 @@ void MainController::OnColorAdjust()
     m_bColorAdjustOpen = true;
 }
 
-void MainController::OnSpeedUnit(int id)
-{
-    if (id == MainCtl::SpeedKmh && m_bSpeedMph == 0) {
-        m_bSpeedMph = 1;
-        m_view.ShowControl(MainCtl::SpeedKmh, false);
-        m_view.ShowControl(MainCtl::SpeedMph, true);
-    } else if (id == MainCtl::SpeedMph && m_bSpeedMph == 1) {
-        m_bSpeedMph = 0;
-        m_view.ShowControl(MainCtl::SpeedKmh, true);
-        m_view.ShowControl(MainCtl::SpeedMph, false);
-    }
-}
-
 void MainController::OnMinimize() { m_view.Minimize(); }
 
 void MainController::OnExit() { m_view.EndDialog(MainView::kOk); }
+
+void MainController::GetColorAdjust(int* brightness, int* contrast, int* saturation) const
+{
+    *brightness = m_nColorAdjust[0];
+    *contrast = m_nColorAdjust[1];
+    *saturation = m_nColorAdjust[2];
+}
+
+void MainController::StoreColorAdjust(int brightness, int contrast, int saturation)
+{
+    m_nColorAdjust[0] = brightness;
+    m_nColorAdjust[1] = contrast;
+    m_nColorAdjust[2] = saturation;
+}
 
 void MainController::SetControlState(int state, int value)
 {

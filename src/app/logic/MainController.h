@@ -83,7 +83,6 @@ public:
     void OnViewSizeChange(int mode);
     void OnToolBox();
     void OnColorAdjust();
-    void OnSpeedUnit(int id);
     void OnMinimize();
     void OnExit();
     void OnSkinButton(int id);
@@ -127,30 +126,21 @@ public:
     virtual void OnGridSelChanging(int row, int column);
     virtual void OnGridSelChanged(int row, int column);
 
-    // Members, with the window's names (read by tests and later parts).
-    int m_bSkipFirstPlayNext = 0;
-    int m_nChannelMode = 0;
-    int m_nLayoutMode = 2;
-    int m_nPrevLayoutMode = 0;
-    int m_nControlState = 0;
-    int m_bSpeedMph = 0;
-    bool m_bColorAdjustOpen = false;
-    int m_nColorAdjust[3]{};
-    uint8_t m_bFullScreen = 0;
-    int m_bMapAtStart = 0;
-    int m_bGSensorAtStart = 0;
-    int m_bMapOn = 0;
-    int m_nMapSelect = 0;
-    int m_bVista = 0;
-    std::string m_strBackupFolder;
-    int m_bMapEnable = 1;
-    int m_bMapDef = 0;
-    int m_bGsensorDef = 1;
-    int m_bSmallScreen = 0;
+    // The window's own state: the control state (SetControlState), the
+    // layout mode (0 large, 1 medium, 2 small view) and the one before the
+    // last change, the full-screen flag the display sets, and the colour
+    // window's values and whether it is open.
+    int ControlState() const { return m_nControlState; }
+    int LayoutMode() const { return m_nLayoutMode; }
+    int PrevLayoutMode() const { return m_nPrevLayoutMode; }
+    uint8_t FullScreen() const { return m_bFullScreen; }
+    void SetFullScreenFlag(bool fullScreen) { m_bFullScreen = fullScreen ? 1 : 0; }
+    bool ColorAdjustOpen() const { return m_bColorAdjustOpen; }
+    void GetColorAdjust(int* brightness, int* contrast, int* saturation) const;
+    void StoreColorAdjust(int brightness, int contrast, int saturation);
 
     // Group operations and the backup dialog: their logic, made on first use.
     GroupOperations& GroupOps();
-    std::unique_ptr<GroupOperations> m_pGroupOps;
 
 protected:
     MainView& m_view;
@@ -159,6 +149,8 @@ protected:
     ProfileFile& m_settings;
 
 private:
+    friend struct PartState;  // the tests' way into the state they start from
+
     ZTCtrl* Ctrl() const;
     MediaPlayCtrl* Player() const;
     bool SourceIsOpen() const;
@@ -171,6 +163,13 @@ private:
     velkor::VideoPresenter* m_pDisplay2 = nullptr;
     bool m_bDestroyed = false;
     bool m_bSettingsWritten = false;
+    int m_nLayoutMode = 2;
+    int m_nPrevLayoutMode = 0;
+    int m_nControlState = 0;
+    bool m_bColorAdjustOpen = false;
+    int m_nColorAdjust[3]{};
+    uint8_t m_bFullScreen = 0;
+    std::unique_ptr<GroupOperations> m_pGroupOps;
 
     // ------------------------------------------ map and G-sensor panels
 public:

@@ -313,8 +313,8 @@ void RecordingsPart::OnPlayNext(int index)
     MainController& o = m_owner;
     VTRACE("CZTPLAYDlg::OnPlayNext %d\n", m_nCurFileIndx);
     if (m_nCurFileIndx >= 1) {
-        if (o.m_bSkipFirstPlayNext && m_nCurFileIndx == 1) {
-            o.m_bSkipFirstPlayNext = 0;
+        if (m_bSkipFirstPlayNext && m_nCurFileIndx == 1) {
+            m_bSkipFirstPlayNext = 0;
             return;
         }
         // A late report of a list that has been replaced names no file.

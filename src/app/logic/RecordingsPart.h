@@ -70,8 +70,10 @@ public:
     // listed).
     void SelectGroupOfRecord(int record);
 
-    // Width of the file columns in the horizontal form.
-    int m_nGridColWidth = 0;
+    // Set while an open starts its first file: the player's first move, to
+    // file 1, changes nothing.
+    void SetSkipFirstPlayNext(bool skip) { m_bSkipFirstPlayNext = skip ? 1 : 0; }
+    int SkipFirstPlayNext() const { return m_bSkipFirstPlayNext; }
 
 private:
     friend struct PartState;  // the tests' way into the state they start from
@@ -100,4 +102,7 @@ private:
     int m_nCurFileIndx = 0;
     int m_bGridDblClk = 0;
     int m_bGridSelChanging = 0;
+    int m_bSkipFirstPlayNext = 0;
+    // Width of the file columns in the horizontal form.
+    int m_nGridColWidth = 0;
 };

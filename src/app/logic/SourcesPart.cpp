@@ -103,7 +103,7 @@ void SourcesPart::ClearForOpen()
     m_engine.StopSource(Ctrl());
     m_source.m_strPassword.clear();
     m_strStatus.clear();
-    m_owner.m_bSkipFirstPlayNext = 0;
+    m_owner.Recordings().SetSkipFirstPlayNext(false);
     m_view.RepaintDisplay(true);
     m_owner.Recordings().ResetCurrentFile();
     m_view.ClearList();
@@ -241,13 +241,13 @@ void SourcesPart::SuccessPath(bool automatic)
     if (kind == 'C') WriteTimeZone(automatic ? m_strDriveRoot : m_source.m_selectedDrive.root);
     m_engine.SetVolumePath(Ctrl(), m_source.m_strVolumePath.c_str());
     if (m_owner.FillGroupList(m_strStatus) == 0) return;
-    m_owner.m_bSkipFirstPlayNext = 1;
+    m_owner.Recordings().SetSkipFirstPlayNext(true);
     if (automatic) m_owner.Transport().OnPause();
     m_strStatus = "Working";
     m_owner.Transport().NormalSpeed();
     m_engine.GetFirstFileInfo(Player(), nullptr);
     if (kind == 'L' || kind == 'C') m_engine.PlayIndex(Player(), 0);
-    m_owner.m_bSkipFirstPlayNext = 0;
+    m_owner.Recordings().SetSkipFirstPlayNext(false);
     m_owner.Transport().ShowPaused();
     if (kind == 'C') m_owner.SetControlState(3);
     m_view.EnableControl(MainCtl::List, true);

@@ -593,12 +593,11 @@ void CZTPLAYDlg::SetColorAdjustTexts()
 // The layout is built by the first pass, the set-up's.
 void CZTPLAYDlg::Relayout(bool dockCheck)
 {
-    m_nLayoutMode = m_controller->m_nLayoutMode;
+    m_nLayoutMode = m_controller->LayoutMode();
     m_nLastFileIndx = m_controller->Recordings().LastFileIndx();
     if (!m_layoutBuilt) {
         m_layoutBuilt = true;
         m_layout.Build(this);
-        m_controller->m_bSmallScreen = m_bSmallScreen;
     }
     m_layout.Relayout(dockCheck);
 }
@@ -672,16 +671,12 @@ int CZTPLAYDlg::TimeZoneHours() const { return PcTimeZoneHours(std::time(nullptr
 
 void CZTPLAYDlg::GetColorAdjust(int* brightness, int* contrast, int* saturation) const
 {
-    *brightness = m_controller->m_nColorAdjust[0];
-    *contrast = m_controller->m_nColorAdjust[1];
-    *saturation = m_controller->m_nColorAdjust[2];
+    m_controller->GetColorAdjust(brightness, contrast, saturation);
 }
 
 void CZTPLAYDlg::StoreColorAdjust(int brightness, int contrast, int saturation)
 {
-    m_controller->m_nColorAdjust[0] = brightness;
-    m_controller->m_nColorAdjust[1] = contrast;
-    m_controller->m_nColorAdjust[2] = saturation;
+    m_controller->StoreColorAdjust(brightness, contrast, saturation);
 }
 
 void CZTPLAYDlg::SetColorAdjust(int brightness, int contrast, int saturation)

@@ -174,7 +174,7 @@ public:
     // ToolBoxOwner (Source() also serves the source choice).
     SourceState& Source() override { return m_controller->Source(); }
     void CheckBackupFolder() override;
-    int MapPageChoice() const override { return m_controller->m_nMapSelect; }
+    int MapPageChoice() const override { return m_controller->Panels().MapSelect(); }
     void RefreshMapPage(int choice) override { m_controller->Panels().RefreshMapSelect(choice); }
     void ShowGpsInfo(bool show) override { m_controller->Panels().ShowMapInfoArea(show); }
     void ToggleMapWindow() override { m_controller->Panels().ToggleMapWindow(5, 0); }
@@ -188,11 +188,11 @@ public:
     int TimeZoneHours() const override;
 
     // DisplayOwner and ColorAdjustOwner.
-    int ControlState() const override { return m_controller->m_nControlState; }
+    int ControlState() const override { return m_controller->ControlState(); }
     bool IsPaused() const override { return m_controller->Transport().Paused() != 0; }
     int SpeedIndex() const override { return m_controller->Transport().SpeedIndex(); }
     bool KeepRatio() const override { return m_controller->Transport().KeepRatio() != 0; }
-    void SetFullScreenFlag(bool fullScreen) override { m_controller->m_bFullScreen = fullScreen ? 1 : 0; }
+    void SetFullScreenFlag(bool fullScreen) override { m_controller->SetFullScreenFlag(fullScreen); }
     void RedrawVideo() override { m_engine.RedrawVideo(); }
     void OnDisplayCommand(int id) override { m_controller->OnCommand(id); }
     void GetColorAdjust(int* brightness, int* contrast, int* saturation) const override;
@@ -200,12 +200,9 @@ public:
     void SetColorAdjust(int brightness, int contrast, int saturation) override;
 
     // SkinViewSwitcher.
-    int LayoutMode() const override { return m_controller->m_nLayoutMode; }
+    int LayoutMode() const override { return m_controller->LayoutMode(); }
     void OnLargeView() override { m_controller->OnLargeView(); }
     void OnSmallView() override { m_controller->OnSmallView(); }
-
-    // The repair runs the save command with this set.
-    bool m_bRepairMode = false;
 
 protected:
     bool event(QEvent* event) override;

@@ -147,7 +147,7 @@ protected:
     // The window is usable again after a job that did not run.
     void ExpectRecovered()
     {
-        EXPECT_EQ(ctl->m_nControlState, 3);
+        EXPECT_EQ(ctl->ControlState(), 3);
         EXPECT_FALSE(ctl->GroupOps().JobRunning());
         EXPECT_EQ(view.progressShown, 0);
         for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid, MainCtl::Save})
@@ -201,10 +201,10 @@ TEST_F(GroupOperationsTest, SaveBuildsOneEntryPerCheckedGroupFromItsFirstChained
     ASSERT_NE(from, engine.calls.end());
     EXPECT_EQ(*(from - 1), "StopSource");
     EXPECT_EQ(*(from + 1), "RecordByGroup");
-    EXPECT_EQ(ctl->m_nControlState, 7);
+    EXPECT_EQ(ctl->ControlState(), 7);
     EXPECT_TRUE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(view.progressShown, 1);
-    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 1.0 / 250);
+    EXPECT_DOUBLE_EQ(Ops().JobStep(), 1.0 / 250);
     for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::Open));
 }
@@ -321,7 +321,7 @@ TEST_F(GroupOperationsTest, DialogMergesAdjacentFilesWithTheModesOption)
         EXPECT_EQ(job.entries[1].m_nSkip, 7);
         EXPECT_EQ(job.entries[1].m_nTake, 1);
         EXPECT_EQ(job.entries[1].Path(), folder + "F2023-11-14-22-20-20");
-        EXPECT_EQ(ctl->m_nControlState, 7);
+        EXPECT_EQ(ctl->ControlState(), 7);
         // Unlocked files lose their marks before the job ends (a reload
         // follows).
         if (c.locked) {
@@ -344,8 +344,8 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     ASSERT_EQ(engine.jobs.size(), 1u);
     EXPECT_EQ(engine.jobs[0].kind, "Delete");
     EXPECT_EQ(engine.jobs[0].entries[0].m_nTake, 2);
-    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.5);
-    EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+    EXPECT_DOUBLE_EQ(Ops().JobStep(), 0.5);
+    EXPECT_EQ(Ops().ReturnFileIndx(), 3);
 
     ctl->reload = {{3}, {2}};
     engine.loadCount = 5;
@@ -359,7 +359,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     EXPECT_EQ(ctl->fills, 1);
     EXPECT_EQ(ctl->Recordings().CurFileIndx(), 4);
     EXPECT_EQ(ctl->Recordings().SelItem(), 1);
-    EXPECT_EQ(Ops().m_nReturnFileIndx, 0);
+    EXPECT_EQ(Ops().ReturnFileIndx(), 0);
     EXPECT_EQ(ctl->GroupOps().DeleteMode(), 0);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::List));
@@ -371,7 +371,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     PartState::SelItem(ctl->Recordings()) = 1;
     dialogChecks = {0, 2};
     ctl->OnSkinButton(MainCtl::Delete);
-    EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+    EXPECT_EQ(Ops().ReturnFileIndx(), 3);
 }
 
 TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
@@ -402,7 +402,7 @@ TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
         EXPECT_EQ(ctl->Recordings().CurFileIndx(), c.current);
         EXPECT_EQ(ctl->Recordings().MoveKind(), c.moveKind);
         EXPECT_EQ(ctl->Recordings().MoveCount(), c.moveCount);
-        EXPECT_EQ(Ops().m_nReturnFileIndx, c.returnIdx);
+        EXPECT_EQ(Ops().ReturnFileIndx(), c.returnIdx);
         EXPECT_EQ(static_cast<int>(engine.jobs.size()), c.jobs);
     }
 }
@@ -490,7 +490,7 @@ TEST_F(GroupOperationsTest, ProgressStaysWithin100AndZeroLengthDividesNothing)
         ctl->OnCommand(MainCtl::Save);
         ASSERT_FALSE(engine.jobs.empty());
         ctl->OnEngineMessage(WM_JOB_PROGRESS, 0, 0);
-        EXPECT_TRUE(std::isfinite(Ops().m_dJobProgress));
+        EXPECT_TRUE(std::isfinite(Ops().JobProgress()));
         EXPECT_EQ(view.progress, std::vector<int>{0});
     }
 }
@@ -575,8 +575,8 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(job.entries[1].m_dwSeq, 106u);
     EXPECT_EQ(job.entries[1].m_dwLastIndex, 6u);
     EXPECT_EQ(ctl->GroupOps().RepairJob(), 1);
-    EXPECT_EQ(Ops().m_bRepairMode, 0);
-    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.25);
+    EXPECT_EQ(Ops().RepairMode(), 0);
+    EXPECT_DOUBLE_EQ(Ops().JobStep(), 0.25);
 
     // Checked damaged rows of the list: the repair job with option 0, and
     // its end reloads; the message when the engine reports it.
@@ -646,7 +646,7 @@ TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
     EXPECT_EQ(ctl->fills, 0);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
-    EXPECT_EQ(ctl->m_nControlState, 2);
+    EXPECT_EQ(ctl->ControlState(), 2);
 }
 
 // ------------------------------------------------------------- the dialog
@@ -663,7 +663,13 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
         const char* firstStart;
     };
     const std::vector<Case> cases = {
-        {"repair", [this] { Ops().m_bRepairMode = 1; }, "Repair", "Repair all", "?   MB", {"3"}, "2023/11/14 22:17:20"},
+        {"repair",
+         [this] { Ops().SetRepairMode(true); },
+         "Repair",
+         "Repair all",
+         "?   MB",
+         {"3"},
+         "2023/11/14 22:17:20"},
         {"delete",
          [this] { PartState::SetModes(Ops(), 1, 0, 0, 0); },
          "Delete",
@@ -715,7 +721,7 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
             EXPECT_TRUE(dv.IsChecked(BackUpCtl::BothChannels));
             EXPECT_EQ(logic.m_bHasLocked, std::string(c.name) == "unlock" ? 1 : 0);
         }
-        Ops().m_bRepairMode = 0;
+        Ops().SetRepairMode(false);
         // Closed without a job: no mode stays.
         EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().KmlMode(), 0);
     }

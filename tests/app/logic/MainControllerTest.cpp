@@ -158,16 +158,16 @@ TEST_F(MainControllerTest, StartKeysAreReadAndWrittenBack)
     fs::remove(gone);
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
-    EXPECT_EQ(c.m_bMapAtStart, 0);
+    EXPECT_EQ(c.Panels().MapAtStart(), 0);
     EXPECT_FALSE(c.Panels().MapWindowWanted());
     EXPECT_EQ(Key("GoogleMap", "Enable"), "0");
-    EXPECT_EQ(c.m_nMapSelect, 0);
-    EXPECT_EQ(c.m_bMapOn, 3);
+    EXPECT_EQ(c.Panels().MapSelect(), 0);
+    EXPECT_EQ(c.Panels().MapOn(), 3);
     // The empty G-sensor key takes its default (on) and is written back.
     EXPECT_EQ(Key("GSensor", "Enable"), "1");
     EXPECT_TRUE(c.Panels().GSensorWindowWanted());
     EXPECT_EQ(Key("FolderPath", "Path"), "");
-    EXPECT_EQ(c.m_strBackupFolder, "");
+    EXPECT_EQ(c.GroupOps().BackupFolder(), "");
     EXPECT_TRUE(view.boxes.empty());
 
     c.OnDestroy();
@@ -185,9 +185,9 @@ TEST_F(MainControllerTest, MapKeysOneAndEmpty)
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
     EXPECT_TRUE(c.Panels().MapWindowWanted());
-    EXPECT_EQ(c.m_nMapSelect, 1);
+    EXPECT_EQ(c.Panels().MapSelect(), 1);
     EXPECT_FALSE(c.Panels().GSensorWindowWanted());
-    EXPECT_EQ(c.m_strBackupFolder, m_dir.Path().string() + "/");
+    EXPECT_EQ(c.GroupOps().BackupFolder(), m_dir.Path().string() + "/");
     view.mapWindow = true;
     c.OnDestroy();
     c.WriteBackSettings();
@@ -197,7 +197,7 @@ TEST_F(MainControllerTest, MapKeysOneAndEmpty)
     WriteIni("[GoogleMap]\nEnable=\n");
     Make().LoadSettings();
     EXPECT_EQ(Key("GoogleMap", "Enable"), "0");
-    EXPECT_EQ(ctl->m_bMapAtStart, 0);
+    EXPECT_EQ(ctl->Panels().MapAtStart(), 0);
 }
 
 TEST_F(MainControllerTest, UnwritableSettingsEndTheDialogAtStartAndBoxEachKeyAtTheEnd)
@@ -234,7 +234,7 @@ TEST_F(MainControllerTest, AutomaticOpeningTakesTheFirstDriveThatPasses)
     EXPECT_TRUE(Called("OpenSource 0 vix5://5"));
     EXPECT_TRUE(Called("OpenDrive E:\\"));
     EXPECT_EQ(ctl->Source().m_strVolumePath, "\\\\.\\E:");
-    EXPECT_EQ(ctl->m_nControlState, 3);
+    EXPECT_EQ(ctl->ControlState(), 3);
 
     services.passingRoots = {"D:\\", "E:\\"};
     services.checked.clear();
@@ -251,7 +251,7 @@ TEST_F(MainControllerTest, AutomaticOpeningTakesTheFirstDriveThatPasses)
     ASSERT_TRUE(ctl->OnInitDialog());
     EXPECT_EQ(CountCalls("OpenSource"), 0);
     EXPECT_EQ(CountCalls("OpenDrive"), 0);
-    EXPECT_EQ(ctl->m_nControlState, 0);
+    EXPECT_EQ(ctl->ControlState(), 0);
 }
 
 TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsInOrder)
@@ -266,8 +266,8 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
     EXPECT_EQ(ctl->Transport().KeepRatio(), 1);
     EXPECT_EQ(ctl->Source().m_chSourceKind, 'C');
-    EXPECT_EQ(ctl->m_nLayoutMode, 2);
-    EXPECT_EQ(ctl->m_bVista, 0);
+    EXPECT_EQ(ctl->LayoutMode(), 2);
+    EXPECT_EQ(ctl->Panels().Vista(), 0);
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_EQ(view.log.back(), "focus 1034");
 
@@ -322,7 +322,7 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
                                         "SetVolumePath \\\\.\\D:", "GetFirstFileInfo", "SetSpeed 4", "GetFirstFileInfo",
                                         "PlayIndex 0"}));
     EXPECT_EQ(ctl->Transport().Paused(), 1);
-    EXPECT_EQ(ctl->m_nControlState, 3);
+    EXPECT_EQ(ctl->ControlState(), 3);
     EXPECT_EQ(ctl->Sources().Status(), "Working");
     EXPECT_EQ(ctl->Sources().TimeZone(), 8);
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Play);
@@ -344,12 +344,12 @@ TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
         ctl->Source().m_chSourceKind = 'L';
         ctl->Source().m_pathList = {"/v"};
     };
-    ctl->m_nControlState = 0;
+    PartState::ControlState(*ctl) = 0;
     ctl->Sources().OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFileListFromPaths 1",
                                                                     "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
                                                                     "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
-    EXPECT_EQ(ctl->m_nControlState, 10);
+    EXPECT_EQ(ctl->ControlState(), 10);
 }
 
 TEST_F(MainControllerTest, OneFailureTableForBothRoads)
@@ -396,7 +396,7 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
             }
             EXPECT_EQ(Called("WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now))),
                       k.openResult == 0);
-            EXPECT_EQ(ctl->m_nControlState, 2);
+            EXPECT_EQ(ctl->ControlState(), 2);
             EXPECT_EQ(ctl->Transport().Paused(), 1);
             EXPECT_EQ(CountCalls("PlayIndex"), 0);
         }
@@ -417,7 +417,7 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
         EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::FileNotFound));
         EXPECT_EQ(view.boxes[0].caption, "");
         EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Information);
-        EXPECT_EQ(ctl->m_nControlState, 2);
+        EXPECT_EQ(ctl->ControlState(), 2);
     }
 }
 
@@ -432,7 +432,7 @@ TEST_F(MainControllerTest, TwoFilesDroppedOnAPlayingCard)
     const std::vector<std::string> head(engine.calls.begin(), engine.calls.begin() + 6);
     EXPECT_EQ(head, (std::vector<std::string>{"SetRotate180 0", "SetPlayRange -1 -1", "Stop", "Close", "CloseDisk",
                                               "StopSource"}));
-    EXPECT_EQ(ctl->m_nControlState, 10);
+    EXPECT_EQ(ctl->ControlState(), 10);
     EXPECT_TRUE(Called("PlayIndex 0"));
     EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_TRUE(view.boxes.empty());
@@ -497,7 +497,7 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
     PartState::SetJobRunning(ctl->GroupOps(), 1);
     PartState::SetModes(ctl->GroupOps(), 1, 1, 1, 1);
     ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -12);
-    EXPECT_EQ(ctl->m_nControlState, 7);
+    EXPECT_EQ(ctl->ControlState(), 7);
     EXPECT_EQ(ctl->GroupOps().DeleteMode(), 1);
     EXPECT_TRUE(view.boxes.empty());
 
@@ -505,7 +505,7 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::JobFailed));
     EXPECT_EQ(view.boxes[0].buttons, MainView::Buttons::Ok);
-    EXPECT_EQ(ctl->m_nControlState, 3);
+    EXPECT_EQ(ctl->ControlState(), 3);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().RepairJob() +
                   ctl->GroupOps().KmlMode(),
@@ -526,7 +526,7 @@ TEST_F(MainControllerTest, SourceLostDrainsWaitingReportsOnceAndIgnoresANestedLo
     ctl->OnEngineMessage(WM_SOURCE_LOST, 0, 0);
     EXPECT_EQ(drains, 1);
     EXPECT_EQ(CountCalls("StopSource"), 1);
-    EXPECT_EQ(ctl->m_nControlState, 2);
+    EXPECT_EQ(ctl->ControlState(), 2);
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
     EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::PositionSlider));
@@ -587,7 +587,7 @@ TEST_F(MainControllerTest, ControlStateTable)
         for (bool startOn : {true, false}) {
             for (int id : all) view.enabled[id] = startOn;
             ctl->SetControlState(c.state);
-            EXPECT_EQ(ctl->m_nControlState, c.state);
+            EXPECT_EQ(ctl->ControlState(), c.state);
             std::string got;
             for (int id : all) got += view.IsControlEnabled(id) ? '1' : '0';
             EXPECT_EQ(got, startOn ? c.fromOn : c.fromOff)
@@ -643,7 +643,7 @@ TEST_F(MainControllerTest, EnterIsConsumedAndEscapeLeavesFullScreenFirst)
     EXPECT_TRUE(ctl->PreTranslateKey(MainController::Key::Enter));
     EXPECT_FALSE(ctl->PreTranslateKey(MainController::Key::Escape));
     EXPECT_FALSE(ctl->PreTranslateKey(MainController::Key::Other));
-    ctl->m_bFullScreen = 1;
+    ctl->SetFullScreenFlag(true);
     EXPECT_TRUE(ctl->PreTranslateKey(MainController::Key::Escape));
     EXPECT_EQ(view.log.back(), "LeaveFullScreen");
 }
@@ -712,8 +712,8 @@ TEST_F(MainControllerTest, ViewSizeChanges)
     ctl->OnSkinButton(MainCtl::LargeView);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Pause", "Play"}));
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Relayout"), 1);
-    EXPECT_EQ(ctl->m_nLayoutMode, 0);
-    EXPECT_EQ(ctl->m_nPrevLayoutMode, 2);
+    EXPECT_EQ(ctl->LayoutMode(), 0);
+    EXPECT_EQ(ctl->PrevLayoutMode(), 2);
     EXPECT_EQ(ctl->Transport().SpeedIndex(), 6);
     EXPECT_EQ(ctl->Transport().PauseForLayout(), 0);
     EXPECT_EQ(ctl->Transport().Paused(), 0);
@@ -805,11 +805,11 @@ TEST_F(MainControllerTest, ColourWindowToolBoxAndUnits)
         EXPECT_FALSE(view.IsControlEnabled(id)) << id;
 
     ctl->OnSkinButton(MainCtl::SpeedKmh);
-    EXPECT_EQ(ctl->m_bSpeedMph, 1);
+    EXPECT_EQ(ctl->Panels().SpeedMph(), 1);
     EXPECT_FALSE(view.shown[MainCtl::SpeedKmh]);
     EXPECT_TRUE(view.shown[MainCtl::SpeedMph]);
     ctl->OnSkinButton(MainCtl::SpeedMph);
-    EXPECT_EQ(ctl->m_bSpeedMph, 0);
+    EXPECT_EQ(ctl->Panels().SpeedMph(), 0);
     EXPECT_TRUE(view.shown[MainCtl::SpeedKmh]);
 }
 
