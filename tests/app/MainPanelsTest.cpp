@@ -103,7 +103,7 @@ TEST_F(MainPanelsTest, CompassBinsAndStartBitmaps)
     EXPECT_EQ(p().itemBitmap[Item::Compass], 247);
     EXPECT_EQ(panels().CompassSelected(), 252);
     EXPECT_EQ(p().itemRects[Item::Compass], LayoutRect::FromXYWH(658, 9, 27, 27));
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     Sample(Fix(37.7749, -122.4194, 50, 100));
     EXPECT_EQ(p().itemBitmap[Item::Compass], 251);
 }
@@ -171,13 +171,13 @@ TEST_F(MainPanelsTest, NetworkOrServiceDownKeepsTheAreaUntilTheNextToggle)
         Started();
         p().probe.connected = c.connected;
         p().probe.reachable = c.reachable;
-        ctl->OnGoogleMap();
+        ctl->Panels().OnGoogleMap();
         EXPECT_FALSE(p().map.exists);
         ExpectOneBox(c.text, MainView::Icon::Exclamation);
         EXPECT_EQ(ctl->Panels().MapOn(), 1);
         EXPECT_TRUE(panels().InfoShown());
         // The next press switches both off and opens nothing.
-        ctl->OnGoogleMap();
+        ctl->Panels().OnGoogleMap();
         EXPECT_EQ(ctl->Panels().MapOn(), 0);
         EXPECT_FALSE(panels().InfoShown());
         EXPECT_FALSE(p().map.exists);
@@ -193,12 +193,12 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
 {
     Started();
     p().probe.answerLater = true;
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     EXPECT_TRUE(panels().MapCheckRunning());
     EXPECT_FALSE(p().map.exists);
     EXPECT_EQ(ctl->Panels().MapOn(), 1);
     EXPECT_TRUE(panels().InfoShown());
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ctl->OnCommand(MainMenu::GoogleMap);
     panels().ToggleMapWindow(5, 0);
     EXPECT_EQ(p().probe.asked.size(), 1u);
@@ -212,15 +212,15 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
     EXPECT_EQ(p().mapOption, 1);
     EXPECT_TRUE(view.boxes.empty());
 
-    ctl->OnGoogleMap();  // closes
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();  // closes
+    ctl->Panels().OnGoogleMap();
     p().probe.Answer(false);
     ExpectOneBox(157, MainView::Icon::Exclamation);
     EXPECT_FALSE(p().map.exists);
     EXPECT_EQ(ctl->Panels().MapOn(), 1);
 
-    ctl->OnGoogleMap();  // the area off
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();  // the area off
+    ctl->Panels().OnGoogleMap();
     ASSERT_TRUE(panels().MapCheckRunning());
     ctl->OnDestroy();
     p().probe.Answer(true);
@@ -231,7 +231,7 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
 TEST_F(MainPanelsTest, OpenMapClosesWhenTheNetworkGoesOnASample)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ASSERT_TRUE(p().map.exists);
     Sample(Fix(37.7749, -122.4194, 10));
     ASSERT_EQ(p().positions.size(), 1u);
@@ -248,7 +248,7 @@ TEST_F(MainPanelsTest, OpenMapClosesWhenTheNetworkGoesOnASample)
 TEST_F(MainPanelsTest, ValidSampleInTheRegionSwitchesToThePageOfTheFirstService)
 {
     Started("[GoogleMap]\nSelect=1\n[GSensor]\nEnable=0\n");
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ASSERT_EQ(p().mapPage, 1);
     Sample(Fix(23, 121, 30, 0, 0));  // invalid: no switch
     EXPECT_EQ(ctl->Panels().MapSelect(), 1);
@@ -267,7 +267,7 @@ TEST_F(MainPanelsTest, ValidSampleInTheRegionSwitchesToThePageOfTheFirstService)
 TEST_F(MainPanelsTest, AreaTextsForFixesAndSpeedUnits)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     Sample(Fix(37.7749, -122.4194, 100, 0));
     EXPECT_EQ(Label(MainPanels::Longitude), "-122.4194 W      ");
     EXPECT_EQ(Label(MainPanels::Latitude), "37.7749 N        ");
@@ -329,7 +329,7 @@ TEST_F(MainPanelsTest, MapWantedAtStartFollowsTheInformationSetting)
         EXPECT_EQ(p().itemShown[Item::Caption], showInfo == 1);
         EXPECT_EQ(view.shown[MainCtl::SpeedKmh], showInfo == 1);
         // One press closes the map.
-        ctl->OnGoogleMap();
+        ctl->Panels().OnGoogleMap();
         EXPECT_FALSE(p().map.exists);
         ctl.reset();
     }
@@ -387,7 +387,7 @@ TEST_F(MainPanelsTest, GSensorWindowOpensWithTheHeldCopies)
     EXPECT_FALSE(ctl->Panels().GSensorCopy());
     EXPECT_EQ(ctl->Panels().GSensorHeld().size, 0u);
     EXPECT_EQ(std::count(p().log.begin(), p().log.end(), "ClearReadout"), 0);
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
     const size_t headers = p().headers.size();
     ctl->Sources().OnSourceLost();
     ASSERT_EQ(p().headers.size(), headers + 1);
@@ -399,12 +399,12 @@ TEST_F(MainPanelsTest, LowScreenWarnsAndOpensTheGraphAnyway)
 {
     Started();
     p().screen = {1000, 700};
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
     ExpectOneBox(333, MainView::Icon::Information);
     EXPECT_TRUE(p().gsensor.exists);
     p().screen = {1024, 768};
-    ctl->OnGSensor();
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
+    ctl->Panels().OnGSensor();
     EXPECT_TRUE(p().gsensor.exists);
     EXPECT_TRUE(view.boxes.empty());
 }
@@ -412,8 +412,8 @@ TEST_F(MainPanelsTest, LowScreenWarnsAndOpensTheGraphAnyway)
 TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
 {
     Started();
-    ctl->OnGoogleMap();
-    ctl->OnGSensor();
+    ctl->Panels().OnGoogleMap();
+    ctl->Panels().OnGSensor();
     ASSERT_TRUE(p().map.exists && p().gsensor.exists);
     const struct {
         int layoutMode;
@@ -437,7 +437,7 @@ TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
         EXPECT_EQ(p().gsensor.floating, s.gsensorFloats);
     }
     // Without the window nothing happens.
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ctl->OnEngineMessage(WM_DOCK_CHILD, 165, 0);
     EXPECT_EQ(p().log.back(), "DestroyMap");
 }
@@ -445,7 +445,7 @@ TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
 TEST_F(MainPanelsTest, MapMessagesCloseAndRefreshTheMap)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ctl->OnEngineMessage(WM_GPS_CLEAR, 0, 0);
     EXPECT_EQ(p().statusReady, 1);
     ctl->OnEngineMessage(WM_SAVE_STARTED, 0, 0);
@@ -459,7 +459,7 @@ TEST_F(MainPanelsTest, MapMessagesCloseAndRefreshTheMap)
     panels().RefreshMapSelect(1);
     EXPECT_EQ(ctl->Panels().MapSelect(), 1);
     EXPECT_EQ(p().map.made, 1);
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     panels().RefreshMapSelect(0);
     EXPECT_EQ(p().mapPage, 0);
     EXPECT_EQ(p().map.made, 3);
@@ -475,7 +475,7 @@ TEST_F(MainPanelsTest, MapMessagesCloseAndRefreshTheMap)
 TEST_F(MainPanelsTest, PostedPayloadsAreFreedAndTheCopyIsOwn)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     QObject receiver;
     struct Filter : QObject {
         EngineReportPump* pump = nullptr;
@@ -495,7 +495,7 @@ TEST_F(MainPanelsTest, PostedPayloadsAreFreedAndTheCopyIsOwn)
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_EQ(p().positions.size(), 3u);
     ASSERT_TRUE(ctl->Panels().GSensorCopy());
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
     ASSERT_EQ(p().sampleSets.size(), 1u);
     EXPECT_EQ(p().sampleSets[0][3].x, 3);
     // Waiting when the receiver goes: freed with their events.

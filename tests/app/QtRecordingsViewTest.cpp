@@ -103,7 +103,7 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     FakeMainServices services;
     ProfileFile settings(testing::TempDir() + "qt-recordings/Default_Folder.ini");
     MainController ctl(view, engine, services, settings);
-    QtRecordingsView adapter(w.list, w.grid, &ctl);
+    QtRecordingsView adapter(w.list, w.grid, &ctl.Recordings());
     view.adapter = &adapter;
     ctl.Transport().TakePlayer();
     ctl.Source().m_chSourceKind = 'C';
@@ -112,8 +112,8 @@ TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
     engine.fileInfos[14].emptyFlag = 1;
     w.top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.top));
-    ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
-    ctl.SetGridDate();
+    ASSERT_EQ(ctl.Recordings().FillGroupList(), 1);
+    ctl.Recordings().SetGridDate();
     QApplication::processEvents();
 
     // The list: one row per group with its mark, image and totals.

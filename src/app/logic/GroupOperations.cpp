@@ -496,16 +496,17 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
         c.Sources().OnSourceLost();
         return false;
     }
-    c.FillGroupList(c.Sources().Status());
-    c.SetGridDate();
+    RecordingsPart& recordings = c.Recordings();
+    recordings.FillGroupList();
+    recordings.SetGridDate();
     if (wasDelete) {
         // The file that was focused before the delete, at its new index.
         const int index = std::clamp(m_nReturnFileIndx, 0, loaded - 1);
-        c.UpdateGridScroll(index, true);
-        c.CheckGridFileIndx(index + 1);
+        recordings.UpdateGridScroll(index, true);
+        recordings.CheckGridFileIndx(index + 1);
         m_engine.PlayIndex(c.Transport().Player(), index);
-        c.Recordings().SelectGroupOfRecord(index);
-        c.CheckGridFileIndx(index + 1);
+        recordings.SelectGroupOfRecord(index);
+        recordings.CheckGridFileIndx(index + 1);
         m_nReturnFileIndx = 0;
     } else {
         m_engine.PlayIndex(c.Transport().Player(), 0);

@@ -1,5 +1,5 @@
-// The main window's logic: set-up, settings keys, sources, engine reports
-// and transport commands.
+// The main window's logic: set-up, settings keys, the language change, the
+// table of the engine reports and the window's commands.
 #include "app/logic/MainController.h"
 
 #include <algorithm>
@@ -41,10 +41,44 @@ int LeadingDecimal(const std::string& text)
     return static_cast<int>(negative ? -value : value);
 }
 
+// The engine's reports, each to the handler of the part that owns what it
+// changes; payloads stay the caller's. WM_EVENT_MARK and any other message
+// change nothing.
+struct ReportRoute {
+    uint32_t message;
+    void (*handle)(MainController& c, uintptr_t wParam, intptr_t lParam);
+};
+
+constexpr ReportRoute kReportRoutes[] = {
+    {WM_PLAY_ENDED, [](MainController& c, uintptr_t, intptr_t) { c.Transport().OnPlayEnded(); }},
+    {WM_PLAY_POSITION, [](MainController& c, uintptr_t, intptr_t l) { c.Transport().OnPlayPosition(int(l)); }},
+    {WM_POSITION_RANGE, [](MainController& c, uintptr_t, intptr_t l) { c.Transport().OnPositionRange(int(l)); }},
+    {WM_POSITION_REDRAW, [](MainController& c, uintptr_t, intptr_t) { c.Transport().OnPositionRedraw(); }},
+    {WM_PLAY_NEXT, [](MainController& c, uintptr_t, intptr_t l) { c.Recordings().OnPlayNext(int(l)); }},
+    {WM_SOURCE_LOST, [](MainController& c, uintptr_t, intptr_t) { c.Sources().OnSourceLost(); }},
+    {WM_JOB_FINISHED, [](MainController& c, uintptr_t, intptr_t) { c.GroupOps().OnOperationFinished(); }},
+    {WM_JOB_PROGRESS, [](MainController& c, uintptr_t, intptr_t) { c.GroupOps().OnOperationProgress(); }},
+    {WM_REPAIR_COMPLETE, [](MainController& c, uintptr_t, intptr_t) { c.GroupOps().OnRepairComplete(); }},
+    {WM_JOB_NOTICE, [](MainController& c, uintptr_t, intptr_t l) { c.GroupOps().OnJobNotice(int(l)); }},
+    {WM_PLAYER_ERROR, [](MainController& c, uintptr_t, intptr_t l) { c.GroupOps().OnPlayerError(l); }},
+    {WM_GPS_SAMPLE, [](MainController& c, uintptr_t,
+                       intptr_t l) { c.Panels().OnGpsSample(reinterpret_cast<const _GpsValEntry*>(l)); }},
+    {WM_GPS_CLEAR, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnGpsClear(); }},
+    {WM_GSENSOR_HEADER, [](MainController& c, uintptr_t,
+                           intptr_t l) { c.Panels().OnGSensorHeader(reinterpret_cast<const GSensorHeader*>(l)); }},
+    {WM_GSENSOR_DATA, [](MainController& c, uintptr_t,
+                         intptr_t l) { c.Panels().OnGSensorData(reinterpret_cast<const GSensorSampleArray*>(l)); }},
+    {WM_GSENSOR_CLOSED, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnGSensorClosed(); }},
+    {WM_MAP_CLOSED, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnMapClosed(); }},
+    {WM_SAVE_STARTED, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnSaveStarted(); }},
+    {WM_DOCK_CHILD, [](MainController& c, uintptr_t w, intptr_t) { c.Panels().OnDockChildWindow(int(w)); }},
+};
+
 }  // namespace
 
 MainController::MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
     : m_view(view), m_engine(engine), m_services(services), m_settings(settings),
+      m_pPanels(std::make_unique<MainPanels>(*this, m_view)),
       m_pRecordings(std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services)),
       m_pSources(std::make_unique<SourcesPart>(*this, m_view, m_engine, m_services)),
       m_pTransport(std::make_unique<TransportPart>(*this, m_view, m_engine, m_services))
@@ -245,7 +279,7 @@ void MainController::WriteBackSettings()
     check(m_settings.WriteString(kLanguageId, std::to_string(GetUiLangId())));
 }
 
-// ---------------------------------------------------------------- sources
+// -------------------------------------------------------------- language
 
 void MainController::UpdateLanguageTexts()
 {
@@ -260,7 +294,7 @@ void MainController::UpdateLanguageTexts()
         Recordings().ForgetList();
         m_view.ClearList();
         m_view.FocusControl(MainCtl::List);
-        FillGroupList(m_pSources->Status());
+        m_pRecordings->FillGroupList();
     }
 }
 
@@ -268,72 +302,14 @@ void MainController::UpdateLanguageTexts()
 
 void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    switch (message) {
-    case WM_PLAY_ENDED:
-        m_pTransport->OnPlayEnded();
-        break;
-    case WM_JOB_FINISHED:
-        OnJobFinished(wParam, lParam);
-        break;
-    case WM_JOB_PROGRESS:
-        OnJobProgress(wParam, lParam);
-        break;
-    case WM_PLAY_NEXT:
-        OnPlayNext(static_cast<int>(lParam));
-        break;
-    case WM_GPS_SAMPLE:
-        OnGpsSample(reinterpret_cast<void*>(lParam));
-        break;
-    case WM_PLAYER_ERROR:
-        GroupOps().OnPlayerError(lParam);
-        break;
-    case WM_REPAIR_COMPLETE:
-        OnRepairComplete(wParam, lParam);
-        break;
-    case WM_GPS_CLEAR:
-        OnGpsClear();
-        break;
-    case WM_GSENSOR_DATA:
-        OnGSensorData(reinterpret_cast<void*>(lParam));
-        break;
-    case WM_GSENSOR_HEADER:
-        OnGSensorHeader(reinterpret_cast<void*>(lParam));
-        break;
-    case WM_PLAY_POSITION:
-        m_pTransport->OnPlayPosition(static_cast<int>(lParam));
-        break;
-    case WM_POSITION_RANGE:
-        m_pTransport->OnPositionRange(static_cast<int>(lParam));
-        break;
-    case WM_POSITION_REDRAW:
-        m_pTransport->OnPositionRedraw();
-        break;
-    case WM_GSENSOR_CLOSED:
-        OnGSensorClosed();
-        break;
-    case WM_MAP_CLOSED:
-        OnMapClosed();
-        break;
-    case WM_DOCK_CHILD:
-        OnDockChildWindow(static_cast<int>(wParam));
-        break;
-    case WM_SOURCE_LOST:
-        m_pSources->OnSourceLost();
-        break;
-    case WM_SAVE_STARTED:
-        OnSaveStarted();
-        break;
-    case WM_EVENT_MARK:
-        break;
-    case WM_JOB_NOTICE:
-        OnJobNotice(static_cast<int>(lParam));
-        break;
-    default:
-        break;
+    for (const ReportRoute& route : kReportRoutes) {
+        if (route.message != message) continue;
+        route.handle(*this, wParam, lParam);
+        return;
     }
 }
 
-// -------------------------------------------------------------- transport
+// --------------------------------------------------------------- commands
 
 void MainController::OnCommand(int id)
 {
@@ -352,7 +328,7 @@ void MainController::OnCommand(int id)
         m_pTransport->OnPause();
         break;
     case MainCtl::Save:
-        OnSave();
+        GroupOps().OnSave();
         break;
     case MainCtl::Snapshot:
     case MainMenu::Snapshot:
@@ -379,10 +355,10 @@ void MainController::OnCommand(int id)
         OnExit();
         break;
     case MainMenu::GoogleMap:
-        OnGoogleMap();
+        m_pPanels->OnGoogleMap();
         break;
     case MainMenu::GSensor:
-        OnGSensor();
+        m_pPanels->OnGSensor();
         break;
     case MainMenu::Ratio:
         m_pTransport->OnRatio();
@@ -397,41 +373,41 @@ void MainController::OnSkinButton(int id)
 {
     switch (id) {
     case MainCtl::Delete:
-        OnDeleteGroups();
+        GroupOps().OnDelete();
         break;
     case MainCtl::Unlock:
-        OnUnlockGroups();
+        GroupOps().OnUnlock();
         break;
     case MainCtl::GSensor:
-        OnGSensor();
+        m_pPanels->OnGSensor();
         break;
     case MainCtl::Map:
-        OnGoogleMap();
+        m_pPanels->OnGoogleMap();
         break;
     case MainCtl::LargeView:
-        OnLargeView();
+        OnViewSize(0);
         break;
     case MainCtl::MediumView:
-        OnMediumView();
+        OnViewSize(1);
         break;
     case MainCtl::SmallView:
-        OnSmallView();
+        OnViewSize(2);
         break;
     case MainCtl::SpeedKmh:
     case MainCtl::SpeedMph:
         m_pPanels->OnSpeedUnit(id);
         break;
     case MainCtl::Repair:
-        OnRepairVideo();
+        GroupOps().OnRepairVideo();
         break;
     case MainCtl::DockMap:
-        OnDockChildWindow(165);
+        m_pPanels->OnDockChildWindow(MainPanels::kMapDialog);
         break;
     case MainCtl::DockGSensor:
-        OnDockGSensor();
+        m_pPanels->OnDockGSensor();
         break;
     case MainCtl::Kml:
-        OnKmlExport();
+        GroupOps().OnExportKml();
         break;
     case MainCtl::Rotate:
         m_pTransport->OnRotate180();
@@ -462,7 +438,7 @@ void MainController::OnViewSizeChange(int mode)
     m_nPrevLayoutMode = m_nLayoutMode;
     m_nLayoutMode = mode;
     m_view.Relayout(true);
-    UpdateFileFocus();
+    m_pRecordings->UpdateFileFocus();
     if (m_view.HasGSensorWindow()) {
         m_view.GSensorSetLayoutMode(mode);
         m_view.GSensorCopySamples();
@@ -566,52 +542,7 @@ bool MainController::PreTranslateKey(Key key)
     return key == Key::Enter;
 }
 
-// ------------------------------------------------- handlers of the parts
-
-int MainController::FillGroupList(const std::string&) { return Recordings().FillGroupList(); }
-void MainController::SetGridDate() { Recordings().SetGridDate(); }
-void MainController::UpdateFileFocus() { Recordings().UpdateFileFocus(); }
-void MainController::OnSave() { GroupOps().OnSave(); }
-void MainController::OnGoogleMap() { m_pPanels->OnGoogleMap(); }
-void MainController::OnGSensor() { m_pPanels->OnGSensor(); }
-void MainController::OnDockChildWindow(int which) { m_pPanels->OnDockChildWindow(which); }
-void MainController::OnDockGSensor() { m_pPanels->OnDockGSensor(); }
-void MainController::OnDeleteGroups() { GroupOps().OnDelete(); }
-void MainController::OnUnlockGroups() { GroupOps().OnUnlock(); }
-void MainController::OnRepairVideo() { GroupOps().OnRepairVideo(); }
-void MainController::OnKmlExport() { GroupOps().OnExportKml(); }
-void MainController::OnPlayNext(int index) { Recordings().OnPlayNext(index); }
-void MainController::OnJobFinished(uintptr_t, intptr_t) { GroupOps().OnOperationFinished(); }
-void MainController::OnJobProgress(uintptr_t, intptr_t) { GroupOps().OnOperationProgress(); }
-void MainController::OnRepairComplete(uintptr_t, intptr_t) { GroupOps().OnRepairComplete(); }
-void MainController::OnJobNotice(int textId) { GroupOps().OnJobNotice(textId); }
-void MainController::OnGpsSample(void* sample) { m_pPanels->OnGpsSample(static_cast<const _GpsValEntry*>(sample)); }
-void MainController::OnGpsClear() { m_pPanels->OnGpsClear(); }
-void MainController::OnGSensorHeader(void* header)
-{
-    m_pPanels->OnGSensorHeader(static_cast<const GSensorHeader*>(header));
-}
-void MainController::OnGSensorData(void* samples)
-{
-    m_pPanels->OnGSensorData(static_cast<const GSensorSampleArray*>(samples));
-}
-void MainController::OnGSensorClosed() { m_pPanels->OnGSensorClosed(); }
-void MainController::OnMapClosed() { m_pPanels->OnMapClosed(); }
-void MainController::OnSaveStarted() { m_pPanels->OnSaveStarted(); }
-void MainController::OnListClick(int row) { Recordings().OnListClick(row); }
-void MainController::OnListDblClk(int row) { Recordings().OnListDblClk(row); }
-void MainController::OnListItemChanged(int) {}
-void MainController::OnLButtonDownGrid(int, int) { Recordings().OnLButtonDownGrid(); }
-void MainController::OnLDButtonDownGrid(int, int) { Recordings().OnLDButtonDownGrid(); }
-void MainController::OnGridSelChanging(int row, int) { Recordings().OnGridSelChanging(row); }
-void MainController::OnGridSelChanged(int, int) {}
-
-// ------------------------------------------- recordings list and file grid
-
-void MainController::UpdateGridScroll(int index, bool setFocus) { Recordings().UpdateGridScroll(index, setFocus); }
-void MainController::CheckGridFileIndx(int index) { Recordings().CheckGridFileIndx(index); }
-
-// ------------------------------------------------------ group operations
+// ------------------------------------------------------------------ parts
 
 GroupOperations& MainController::GroupOps()
 {

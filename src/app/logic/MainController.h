@@ -1,26 +1,27 @@
-// The main window's logic without any toolkit: its members with their start
-// values, the set-up and shut-down, the settings keys of
-// "Default_Folder.ini", the automatic opening of the first card, the opening
-// of sources, the engine reports and the transport commands. It talks to the
-// window through MainView, to the engine through MainEngine and to the
-// platform through MainServices and the settings store; it owns none of
-// them. The engine controls in the source state belong to it until
-// OnDestroy destroys them. UI thread only.
+// The main window's logic without any toolkit: the set-up and shut-down,
+// the settings keys of "Default_Folder.ini", the window's commands, its own
+// state (the control state, the layout mode, the full-screen flag and the
+// colour window), and the five parts that own the rest of the window's
+// state and handle what changes it: the sources, the transport, the
+// recordings list and grid, the group operations and the map and G-sensor
+// panels. Each engine report goes straight to the handler of the part that
+// owns what it changes, through one table.
+//
+// It owns its parts (the group operations are made on first use). It talks
+// to the window through MainView, to the engine through MainEngine and to
+// the platform through MainServices and the settings store; it owns none of
+// them. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/logic/MainEngine.h"
 #include "app/logic/MainPanels.h"
 #include "app/logic/MainServices.h"
 #include "app/logic/MainView.h"
-#include "app/logic/StructRecFile.h"
-#include "engine/GSensorTrack.h"
-#include "engine/GroupJob.h"
-#include "media/GSensorHeader.h"
 #include "ui/logic/SourceOwner.h"
 
 class GroupOperations;
@@ -46,6 +47,8 @@ public:
     // OnInitDialog.
     void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1, velkor::VideoPresenter* display2);
 
+    // The source dialog's and the ToolBox's way to the source state (the
+    // sources part's).
     SourceState& Source() override;
     MainEngine& Engine() { return m_engine; }
 
@@ -70,16 +73,18 @@ public:
     bool SaveMapEnable(int value);
     bool SaveGSensorEnable(int value);
     void OnSysCommand(int id);
-
+    // After a language change: the list's column titles, the panels' and
+    // the colour window's texts, and the list refilled when a source lists.
     void UpdateLanguageTexts();
-    // Engine reports (message, wParam, lParam); payloads stay the caller's.
+    // Engine reports (message, wParam, lParam), each handed to the part that
+    // owns what it changes; payloads stay the caller's.
     void OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     // Commands.
     void OnCommand(int id);
-    void OnLargeView() { OnViewSize(0); }
-    void OnMediumView() { OnViewSize(1); }
-    void OnSmallView() { OnViewSize(2); }
+    // The layout modes 0 (large), 1 (medium) and 2 (small view): a playing
+    // player waits paused while the layout changes.
+    void OnViewSize(int mode);
     void OnViewSizeChange(int mode);
     void OnToolBox();
     void OnColorAdjust();
@@ -90,41 +95,6 @@ public:
     // Key filter: true when the key is consumed.
     enum class Key { Enter, Escape, Other };
     bool PreTranslateKey(Key key);
-
-    // The handlers of the list and grid, the group operations and the
-    // panels: each goes to its part (Recordings(), GroupOps(), Panels()).
-    virtual int FillGroupList(const std::string& status);
-    virtual void SetGridDate();
-    virtual void UpdateFileFocus();
-    virtual void OnSave();
-    virtual void OnGoogleMap();
-    virtual void OnGSensor();
-    virtual void OnDockChildWindow(int which);
-    virtual void OnDeleteGroups();
-    virtual void OnUnlockGroups();
-    virtual void OnRepairVideo();
-    virtual void OnKmlExport();
-    virtual void OnPlayNext(int index);
-    virtual void OnJobFinished(uintptr_t wParam, intptr_t lParam);
-    virtual void OnJobProgress(uintptr_t wParam, intptr_t lParam);
-    virtual void OnRepairComplete(uintptr_t wParam, intptr_t lParam);
-    virtual void OnJobNotice(int textId);
-    virtual void OnGpsSample(void* sample);
-    virtual void OnGpsClear();
-    virtual void OnGSensorHeader(void* header);
-    virtual void OnGSensorData(void* samples);
-    virtual void OnGSensorClosed();
-    virtual void OnMapClosed();
-    virtual void OnSaveStarted();
-    // Mouse handlers of the recordings list (1034) and the file grid (1033);
-    // row and cell as the controls report them.
-    virtual void OnListClick(int row);
-    virtual void OnListDblClk(int row);
-    virtual void OnListItemChanged(int row);
-    virtual void OnLButtonDownGrid(int row, int column);
-    virtual void OnLDButtonDownGrid(int row, int column);
-    virtual void OnGridSelChanging(int row, int column);
-    virtual void OnGridSelChanged(int row, int column);
 
     // The window's own state: the control state (SetControlState), the
     // layout mode (0 large, 1 medium, 2 small view) and the one before the
@@ -139,14 +109,15 @@ public:
     void GetColorAdjust(int* brightness, int* contrast, int* saturation) const;
     void StoreColorAdjust(int brightness, int contrast, int saturation);
 
-    // Group operations and the backup dialog: their logic, made on first use.
+    // The parts.
+    SourcesPart& Sources() { return *m_pSources; }
+    const SourcesPart& Sources() const { return *m_pSources; }
+    TransportPart& Transport() { return *m_pTransport; }
+    const TransportPart& Transport() const { return *m_pTransport; }
+    RecordingsPart& Recordings() { return *m_pRecordings; }
+    const RecordingsPart& Recordings() const { return *m_pRecordings; }
     GroupOperations& GroupOps();
-
-protected:
-    MainView& m_view;
-    MainEngine& m_engine;
-    MainServices& m_services;
-    ProfileFile& m_settings;
+    MainPanels& Panels() { return *m_pPanels; }
 
 private:
     friend struct PartState;  // the tests' way into the state they start from
@@ -155,8 +126,12 @@ private:
     MediaPlayCtrl* Player() const;
     bool SourceIsOpen() const;
     void ShowBox(int text, int caption, MainView::Icon icon);
-    void OnViewSize(int mode);
     void EnableIds(std::initializer_list<int> ids, bool enable);
+
+    MainView& m_view;
+    MainEngine& m_engine;
+    MainServices& m_services;
+    ProfileFile& m_settings;
 
     NotifyTarget* m_pNotify = nullptr;
     velkor::VideoPresenter* m_pDisplay1 = nullptr;
@@ -169,37 +144,10 @@ private:
     bool m_bColorAdjustOpen = false;
     int m_nColorAdjust[3]{};
     uint8_t m_bFullScreen = 0;
-    std::unique_ptr<GroupOperations> m_pGroupOps;
 
-    // ------------------------------------------ map and G-sensor panels
-public:
-    MainPanels& Panels() { return *m_pPanels; }
-    // G-sensor docking button 1123.
-    void OnDockGSensor();
-
-private:
-    std::unique_ptr<MainPanels> m_pPanels = std::make_unique<MainPanels>(*this, m_view);
-    // Recordings list and file grid: the part that fills and drives them.
-public:
-    RecordingsPart& Recordings() { return *m_pRecordings; }
-    const RecordingsPart& Recordings() const { return *m_pRecordings; }
-    void UpdateGridScroll(int index, bool setFocus);
-    void CheckGridFileIndx(int index);
-
-private:
+    std::unique_ptr<MainPanels> m_pPanels;
     std::unique_ptr<RecordingsPart> m_pRecordings;
-    // The sources: the part that opens them and owns the source state.
-public:
-    SourcesPart& Sources() { return *m_pSources; }
-    const SourcesPart& Sources() const { return *m_pSources; }
-
-private:
     std::unique_ptr<SourcesPart> m_pSources;
-    // The player and its commands: the part that owns the play state.
-public:
-    TransportPart& Transport() { return *m_pTransport; }
-    const TransportPart& Transport() const { return *m_pTransport; }
-
-private:
     std::unique_ptr<TransportPart> m_pTransport;
+    std::unique_ptr<GroupOperations> m_pGroupOps;
 };

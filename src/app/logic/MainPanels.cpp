@@ -8,6 +8,7 @@
 #include "app/logic/MainIds.h"
 #include "app/logic/MainView.h"
 #include "app/logic/NetworkProbe.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/StructUiSet.h"
 #include "common/UiText.h"
 
@@ -149,7 +150,7 @@ void MainPanels::FinishMapToggle(int option, bool reached)
     p->ShowMapWindow(true);
     // A later answer: the callers' focus update again, now that the map can
     // take its mark.
-    if (!m_bInReachCall) m_ctl.UpdateFileFocus();
+    if (!m_bInReachCall) m_ctl.Recordings().UpdateFileFocus();
 }
 
 void MainPanels::OnGoogleMap()
@@ -159,7 +160,7 @@ void MainPanels::OnGoogleMap()
         ToggleMapWindow(0, 0);
     else
         ToggleMapWindow(5, 1);
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
 }
 
 void MainPanels::RebuildMap()
@@ -174,9 +175,9 @@ void MainPanels::RefreshMapSelect(int page)
     m_nMapSelect = page;
     if (!HasMap()) return;
     ToggleMapWindow(0, 0);
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
     ToggleMapWindow(5, 1);
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
 }
 
 int MainPanels::CompassBitmap(double heading)
@@ -393,7 +394,7 @@ void MainPanels::OnGSensor()
         p->GSensorSetLayoutMode(m_ctl.LayoutMode());
     }
     // m_bVista is 0 here: no extra video redraw.
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
 }
 
 void MainPanels::CreateGSensorWindow(int mode)

@@ -240,7 +240,7 @@ void SourcesPart::SuccessPath(bool automatic)
     const char kind = m_source.m_chSourceKind;
     if (kind == 'C') WriteTimeZone(automatic ? m_strDriveRoot : m_source.m_selectedDrive.root);
     m_engine.SetVolumePath(Ctrl(), m_source.m_strVolumePath.c_str());
-    if (m_owner.FillGroupList(m_strStatus) == 0) return;
+    if (m_owner.Recordings().FillGroupList() == 0) return;
     m_owner.Recordings().SetSkipFirstPlayNext(true);
     if (automatic) m_owner.Transport().OnPause();
     m_strStatus = "Working";
@@ -252,7 +252,7 @@ void SourcesPart::SuccessPath(bool automatic)
     if (kind == 'C') m_owner.SetControlState(3);
     m_view.EnableControl(MainCtl::List, true);
     m_view.EnableControl(MainCtl::Grid, true);
-    m_owner.SetGridDate();
+    m_owner.Recordings().SetGridDate();
 }
 
 void SourcesPart::OnSourceLost()

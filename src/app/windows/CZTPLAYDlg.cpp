@@ -24,7 +24,6 @@
 #include "app/windows/CAboutDlg.h"
 #include "app/logic/MainDlgTemplate.h"
 #include "app/logic/MainIds.h"
-#include "app/logic/RecordingsPart.h"
 #include "app/windows/QtLayoutGeometry.h"
 #include "app/logic/TimeZoneOffset.h"
 #include "common/UiText.h"
@@ -82,7 +81,7 @@ CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     m_controller = std::make_unique<MainController>(*this, m_engine, m_services, m_settings);
     CreateControls();
     CreateLayoutWindows();
-    m_recordingsUi = std::make_unique<QtRecordingsView>(m_list, m_grid, m_controller.get());
+    m_recordingsUi = std::make_unique<QtRecordingsView>(m_list, m_grid, &m_controller->Recordings());
     m_recordingsUi->SetLayoutOwner(this);
     m_controller->SetEngineWindows(&m_sink, m_display1, m_display2);
     m_checkToolBox = std::make_unique<CFormatDlg>(

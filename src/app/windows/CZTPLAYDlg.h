@@ -29,6 +29,7 @@
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainEngineForwarder.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/SourcesPart.h"
 #include "app/logic/TransportPart.h"
 #include "app/windows/MainPlatformServices.h"
@@ -108,7 +109,7 @@ public:
     void FocusControl(int id) override;
     void SetColumnText(int column, const std::string& text) override;
     void ClearList() override;
-    void ClearGrid() override { m_controller->SetGridDate(); }
+    void ClearGrid() override { m_controller->Recordings().SetGridDate(); }
     void HideProgress() override;
     void SetSliderRange(int id, int minimum, int maximum, bool redraw) override;
     void SetSliderRangeMax(int id, int maximum) override;
@@ -168,7 +169,7 @@ public:
     LayoutSize LayoutScreenSize() override;
     LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
     void LayoutSetTextColor(uint32_t color) override;
-    void RefillGrid() override { m_controller->SetGridDate(); }
+    void RefillGrid() override { m_controller->Recordings().SetGridDate(); }
     void UpdatePlayButton() override { m_controller->Transport().UpdatePlayButton(); }
 
     // ToolBoxOwner (Source() also serves the source choice).
@@ -182,7 +183,7 @@ public:
     void UpdateToolTips() override;
     void RebuildFileGrid() override { RefillGrid(); }
     void SetRepairMode(bool repair) override { m_controller->GroupOps().SetRepairMode(repair); }
-    void OnSave() override { m_controller->OnSave(); }
+    void OnSave() override { m_controller->GroupOps().OnSave(); }
     void PostSystemCommand(int command) override;
     void ExitProgram() override { EndDialog(kOk); }
     int TimeZoneHours() const override;
@@ -201,8 +202,8 @@ public:
 
     // SkinViewSwitcher.
     int LayoutMode() const override { return m_controller->LayoutMode(); }
-    void OnLargeView() override { m_controller->OnLargeView(); }
-    void OnSmallView() override { m_controller->OnSmallView(); }
+    void OnLargeView() override { m_controller->OnViewSize(0); }
+    void OnSmallView() override { m_controller->OnViewSize(2); }
 
 protected:
     bool event(QEvent* event) override;

@@ -223,7 +223,7 @@ bool QtMainPanels::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         MainController* controller = &m_controller;
         QMetaObject::invokeMethod(
-            m_window, [controller] { controller->OnGSensorClosed(); }, Qt::QueuedConnection);
+            m_window, [controller] { controller->Panels().OnGSensorClosed(); }, Qt::QueuedConnection);
         return true;
     }
     return QObject::eventFilter(watched, event);

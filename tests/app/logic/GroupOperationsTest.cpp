@@ -15,6 +15,7 @@
 
 #include "GroupFakes.h"
 #include "PartState.h"
+#include "RecordingsFakes.h"
 #include "fixtures/TestFolder.h"
 #include "app/logic/BackUpDlgIds.h"
 #include "app/logic/BackUpDlgLogic.h"
@@ -44,29 +45,22 @@ protected:
     }
 };
 
-// The main window's logic with the recordings list's fill scripted: a
-// reload lists `reload` (records and rows).
-class TestController : public MainController {
-public:
-    TestController(GroupFakeView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
-        : MainController(view, engine, services, settings), m_fakeView(view)
-    {
+// The player's list of groups of these sizes, locks and damage: what a
+// reload after a job lists (records and rows) through the recordings part.
+std::vector<ZTFileInfo> FileInfos(const std::vector<GroupSpec>& groups)
+{
+    std::vector<int> sizes;
+    for (const GroupSpec& g : groups) sizes.push_back(g.files);
+    std::vector<ZTFileInfo> list = MakeGroups(sizes);
+    size_t i = 0;
+    for (const GroupSpec& g : groups) {
+        for (int k = 0; k < g.files; ++k, ++i) {
+            list[i].lockFlags = g.locked ? 0x02 : 0;
+            list[i].emptyFlag = g.damaged ? 1 : 0;
+        }
     }
-    int FillGroupList(const std::string&) override
-    {
-        ++fills;
-        PartState::RecFile(Recordings()) = MakeRecords(reload);
-        PartState::LastFileIndx(Recordings()) = static_cast<int>(Recordings().Records().size()) - 1;
-        m_fakeView.rows = MakeRows(reload);
-        PartState::CurFileIndx(Recordings()) = 1;
-        return 1;
-    }
-    std::vector<GroupSpec> reload;
-    int fills = 0;
-
-private:
-    GroupFakeView& m_fakeView;
-};
+    return list;
+}
 
 class GroupOperationsTest : public ::testing::Test {
 protected:
@@ -93,9 +87,9 @@ protected:
 
     // A card listed with these groups, paused, the first file current and
     // focused in the grid, and row 0 selected.
-    TestController& Listed(const std::vector<GroupSpec>& groups)
+    MainController& Listed(const std::vector<GroupSpec>& groups)
     {
-        ctl = std::make_unique<TestController>(view, engine, services, *settings);
+        ctl = std::make_unique<MainController>(view, engine, services, *settings);
         EXPECT_TRUE(ctl->OnInitDialog());
         ctl->Source().m_chSourceKind = 'C';
         PartState::RecFile(ctl->Recordings()) = MakeRecords(groups);
@@ -113,6 +107,9 @@ protected:
         return *ctl;
     }
     GroupOperations& Ops() { return ctl->GroupOps(); }
+    // The fills of the recordings list (each asks the player for its first
+    // entry) since the log was last emptied.
+    int Fills() const { return Count("GetFirstFileInfo"); }
 
     // The modal backup dialog: opens, checks dialogChecks, and saves (or
     // closes when nothing is to be checked).
@@ -166,7 +163,7 @@ protected:
     JobFakeEngine engine;
     FakeMainServices services;
     std::unique_ptr<FailingProfile> settings;
-    std::unique_ptr<TestController> ctl;
+    std::unique_ptr<MainController> ctl;
     std::vector<int> dialogChecks;
     std::vector<Mode> dialogModes;
     FakeBackUpView dialog;
@@ -347,7 +344,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     EXPECT_DOUBLE_EQ(Ops().JobStep(), 0.5);
     EXPECT_EQ(Ops().ReturnFileIndx(), 3);
 
-    ctl->reload = {{3}, {2}};
+    engine.fileInfos = FileInfos({{3}, {2}});
     engine.loadCount = 5;
     engine.calls.clear();
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
@@ -356,7 +353,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     for (const auto& call : engine.calls)
         if (std::find(reload.begin(), reload.end(), call) != reload.end()) seen.push_back(call);
     EXPECT_EQ(seen, reload);
-    EXPECT_EQ(ctl->fills, 1);
+    EXPECT_EQ(Fills(), 1);
     EXPECT_EQ(ctl->Recordings().CurFileIndx(), 4);
     EXPECT_EQ(ctl->Recordings().SelItem(), 1);
     EXPECT_EQ(Ops().ReturnFileIndx(), 0);
@@ -587,12 +584,12 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(engine.jobs[1].kind, "Repair");
     ASSERT_EQ(engine.jobs[1].entries.size(), 1u);
     EXPECT_EQ(engine.jobs[1].entries[0].m_nSkip, 2);
-    ctl->reload = {{2}, {1}};
+    engine.fileInfos = FileInfos({{2}, {1}});
     ctl->OnEngineMessage(WM_REPAIR_COMPLETE, 0, 0);
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
     EXPECT_EQ(view.boxes.back().text, "Repair complete!!");
     EXPECT_EQ(view.boxes.back().icon, MainView::Icon::Information);
-    EXPECT_EQ(ctl->fills, 1);
+    EXPECT_EQ(Fills(), 1);
     EXPECT_EQ(ctl->GroupOps().RepairJob(), 0);
 }
 
@@ -634,7 +631,7 @@ TEST_F(GroupOperationsTest, JobEndOnDiskFilesTurnsTheirButtonsOffAgain)
         EXPECT_FALSE(view.IsControlEnabled(id)) << id;
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::Kml));
     EXPECT_EQ(ctl->GroupOps().KmlMode(), 0);
-    EXPECT_EQ(ctl->fills, 0);
+    EXPECT_EQ(Fills(), 0);
 }
 
 TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
@@ -644,7 +641,7 @@ TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
     ctl->OnSkinButton(MainCtl::Unlock);
     engine.loadCount = 0;
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
-    EXPECT_EQ(ctl->fills, 0);
+    EXPECT_EQ(Fills(), 0);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(ctl->ControlState(), 2);
 }
