@@ -35,6 +35,7 @@ protected:
         fs::create_directories(dir / "old");
         fs::create_directories(dir / "new");
         std::ofstream(ini) << "[FolderPath]\nPath=" << Folder("old") << "\n";
+        controller.Recordings().SetView(&view.grid);
     }
 
     std::string Folder(const char* name) const { return (dir / name).string() + "/"; }

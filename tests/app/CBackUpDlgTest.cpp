@@ -39,6 +39,7 @@ protected:
         const std::string tmp = std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp";
         settings = std::make_unique<ProfileFile>(tmp + "/backup-dlg-" + std::to_string(::getpid()) + ".ini");
         ctl = std::make_unique<MainController>(view, engine, services, *settings);
+        ctl->Recordings().SetView(&view.grid);
         ctl->Source().m_chSourceKind = 'C';
         ctl->GroupOps().SetBackupFolder("/tmp/");
         // Group 1 (row 1) of four files, the third locked; group 3 damaged.

@@ -84,9 +84,8 @@ public:
     // The browser: the folder it stores (empty: cancelled).
     std::function<void()> onSelectFolder;
     std::function<void()> onBackupDialog;
+    // The recordings part's view: tests hand it over with SetView.
     mutable FocusCellGrid grid{rows};
-
-    RecordingsView* RecordingsUi() const override { return &grid; }
 
     int ListRowCount() const override { return static_cast<int>(rows.size()); }
     bool IsListRowChecked(int r) const override { return rows.at(static_cast<size_t>(r)).checked; }

@@ -14,6 +14,7 @@
 #include "GroupFakes.h"
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/MainIds.h"
 #include "app/windows/QtGroupOperationsView.h"
 #include "ui/widgets/CColorListCtrl.h"
@@ -43,6 +44,7 @@ TEST(QtGroupOperationsViewTest, RowsAndProgressOnTheWindowsControls)
     FakeMainServices services;
     ProfileFile settings(testing::TempDir() + "/group-view.ini");
     MainController controller(view, engine, services, settings);
+    controller.Recordings().SetView(&view.grid);
     QtGroupOperationsView ui(&window, controller, [&](int id) { return controls.count(id) ? controls[id] : nullptr; });
 
     EXPECT_EQ(ui.ListRowCount(), 2);
@@ -86,6 +88,7 @@ TEST(QtGroupOperationsViewTest, TheBackupFolderGoesToTheWindowsSettingsFile)
     FakeMainServices services;
     ProfileFile settings(ini);
     MainController controller(view, engine, services, settings);
+    controller.Recordings().SetView(&view.grid);
     QtGroupOperationsView ui(&window, controller, [](int) { return nullptr; });
     ui.SetSettings(&settings);
 

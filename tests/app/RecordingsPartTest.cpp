@@ -34,6 +34,7 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         SetUiLangId(1033);
+        ctl.Recordings().SetView(&view.ui);
         ctl.Transport().TakePlayer();
         ctl.Source().m_chSourceKind = 'C';
     }
@@ -254,7 +255,10 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
     };
     for (const Step s : {Step{1, 0, false}, Step{2, 1, true}, Step{3, 1, false}, Step{4, 2, true}}) {
         view.log.clear();
+        ui().log.clear();
         ctl.Recordings().OnPlayNext(s.n);
+        // One repaint of the grid asked, which draws the new focus row.
+        EXPECT_EQ(std::count(ui().log.begin(), ui().log.end(), "GridRefresh"), 1) << s.n;
         EXPECT_EQ(ctl.Recordings().CurFileIndx(), s.n + 1);
         EXPECT_EQ(ui().selected, (std::set<int>{s.row})) << s.n;
         EXPECT_EQ(ctl.Recordings().SelItem(), s.row);

@@ -80,6 +80,7 @@ protected:
         // locked; group 3 damaged.
         mainServices.userLang = 1033;
         groups = std::make_unique<MainController>(groupView, groupEngine, mainServices, groupSettings);
+        groups->Recordings().SetView(&groupView.grid);
         groups->Source().m_chSourceKind = 'C';
         groups->GroupOps().SetBackupFolder("/tmp/");
         RecordingsPart& recordings = groups->Recordings();

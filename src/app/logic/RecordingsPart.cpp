@@ -31,17 +31,9 @@ RecordingsPart::RecordingsPart(MainController& owner, MainView& view, MainEngine
 {
 }
 
-RecordingsView& RecordingsPart::Ui()
-{
-    RecordingsView* ui = m_view.RecordingsUi();
-    return ui != nullptr ? *ui : m_noControls;
-}
+RecordingsView& RecordingsPart::Ui() { return m_pUi != nullptr ? *m_pUi : m_noControls; }
 
-const RecordingsView& RecordingsPart::Ui() const
-{
-    const RecordingsView* ui = m_view.RecordingsUi();
-    return ui != nullptr ? *ui : m_noControls;
-}
+const RecordingsView& RecordingsPart::Ui() const { return m_pUi != nullptr ? *m_pUi : m_noControls; }
 
 int RecordingsPart::GroupOf(int record) const
 {
@@ -301,11 +293,16 @@ void RecordingsPart::UpdateFileFocus()
     if (next >= 0 && next != row && m_view.HasMapWindow()) m_view.MapStatusMark();
     UpdateGridScroll(m_nCurFileIndx, false);
     m_nCurFileIndx = Wrap(m_nCurFileIndx);
+    FocusCurrentCell();
+}
+
+void RecordingsPart::FocusCurrentCell()
+{
+    RecordingsView& ui = Ui();
     if (ui.GridVertical())
         ui.GridSetFocusCell(m_nCurFileIndx, 1);
     else
         ui.GridSetFocusCell(1, m_nCurFileIndx);
-    ui.GridInvalidate();
 }
 
 void RecordingsPart::OnPlayNext(int index)
@@ -330,11 +327,7 @@ void RecordingsPart::OnPlayNext(int index)
         if (o.Sources().LoadedFiles() > 1 && now != before && m_view.HasMapWindow()) m_view.MapStatusMark();
         UpdateGridScroll(index, false);
         m_nCurFileIndx = Wrap(index + 1);
-        if (ui.GridVertical())
-            ui.GridSetFocusCell(m_nCurFileIndx, 1);
-        else
-            ui.GridSetFocusCell(1, m_nCurFileIndx);
-        ui.GridInvalidate();
+        FocusCurrentCell();
     }
     const int cur = m_nCurFileIndx;
     if (o.Sources().LoadedFiles() > 1 && cur > 1 && GroupOf(cur - 1) != GroupOf(cur - 2) && m_view.HasMapWindow())

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <ctime>
+#include <functional>
 
 #include "app/logic/BackupFolderOwner.h"
 #include "app/windows/CAboutDlg.h"
@@ -65,9 +66,9 @@ constexpr int kTemplateButtons[] = {MainCtl::Open,     MainCtl::Stop, MainCtl::P
 
 CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     : CLmSkinDialog(parent, kMainDlgTemplateId),
-      m_settings(settingsPath.empty() ? MainController::GetSettingsFilePath() : settingsPath), m_sink(this),
-      m_pump(this, [this](uint32_t message, uintptr_t w, intptr_t l) { m_controller->OnEngineMessage(message, w, l); }),
-      m_selfWindow(this)
+      m_settings(settingsPath.empty() ? MainController::GetSettingsFilePath() : settingsPath),
+      m_controller(std::make_unique<MainController>(*this, m_engine, m_services, m_settings)), m_sink(this),
+      m_pump(this, std::bind_front(&MainController::OnEngineMessage, m_controller.get())), m_selfWindow(this)
 {
     setWindowTitle(QStringLiteral("VelkorPlayer"));
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -78,11 +79,11 @@ CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     m_layout.Map().SetShown(false);
     m_layout.GSensor().SetShown(false);
 
-    m_controller = std::make_unique<MainController>(*this, m_engine, m_services, m_settings);
     CreateControls();
     CreateLayoutWindows();
     m_recordingsUi = std::make_unique<QtRecordingsView>(m_list, m_grid, &m_controller->Recordings());
     m_recordingsUi->SetLayoutOwner(this);
+    m_controller->Recordings().SetView(m_recordingsUi.get());
     m_controller->SetEngineWindows(&m_sink, m_display1, m_display2);
     m_checkToolBox = std::make_unique<CFormatDlg>(
         *this, this, CFormatDlg::Services{&m_engine, nullptr, nullptr, &m_settings, &m_services.Drives()});
@@ -98,6 +99,8 @@ CZTPLAYDlg::~CZTPLAYDlg()
         if (m_initialised) m_controller->OnDestroy();
     }
     if (m_initialised) m_controller->WriteBackSettings();
+    // The list and the grid go before the controller.
+    m_controller->Recordings().SetView(nullptr);
     delete m_colorAdjust.data();
 }
 

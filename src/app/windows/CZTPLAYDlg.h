@@ -280,12 +280,9 @@ public:
 
 private:
     mutable std::unique_ptr<QtMainPanels> m_panels;
-    // Recordings list and file grid: the two controls as their logic drives
-    // them (made with the controls; wired to the controller's handlers).
-public:
-    RecordingsView* RecordingsUi() const override { return m_recordingsUi.get(); }
-
-private:
+    // Recordings list and file grid: the two controls as their part drives
+    // them (made with the controls; the part's view from then on, wired to
+    // its handlers).
     std::unique_ptr<QtRecordingsView> m_recordingsUi;
     // Group operations: the list's check boxes, the job progress, the
     // backup-folder browser and the backup dialog.

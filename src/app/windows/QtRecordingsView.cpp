@@ -199,11 +199,6 @@ void QtRecordingsView::GridRefresh()
     if (m_grid) m_grid->Refresh();
 }
 
-void QtRecordingsView::GridInvalidate()
-{
-    if (m_grid) m_grid->Invalidate();
-}
-
 int QtRecordingsView::GridRowCount() const { return m_grid ? m_grid->GetRowCount() : 0; }
 
 int QtRecordingsView::GridColumnCount() const { return m_grid ? m_grid->GetColumnCount() : 0; }

@@ -50,7 +50,6 @@ public:
     void GridSetColumnWidth(int column, int width) override;
     void GridSetCell(int row, int column, const FileGridCell& cell) override;
     void GridRefresh() override;
-    void GridInvalidate() override;
     int GridRowCount() const override;
     int GridColumnCount() const override;
     void GridSetFocusCell(int row, int column) override;

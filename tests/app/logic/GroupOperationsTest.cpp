@@ -90,6 +90,7 @@ protected:
     MainController& Listed(const std::vector<GroupSpec>& groups)
     {
         ctl = std::make_unique<MainController>(view, engine, services, *settings);
+        ctl->Recordings().SetView(&view.grid);
         EXPECT_TRUE(ctl->OnInitDialog());
         ctl->Source().m_chSourceKind = 'C';
         PartState::RecFile(ctl->Recordings()) = MakeRecords(groups);
