@@ -412,6 +412,18 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
     return started;
 }
 
+std::vector<GroupJob>& GroupOperations::NewJobBlock(int rows)
+{
+    m_pGroupJobs.assign(static_cast<size_t>(std::max(0, rows)), GroupJob{});
+    return m_pGroupJobs;
+}
+
+void GroupOperations::DialogJobBuilt(int before, double total)
+{
+    m_nReturnFileIndx -= before;
+    m_dJobStep = total;
+}
+
 bool GroupOperations::RunGroupOperation(int hasLocked, int n, double total)
 {
     (void)hasLocked;

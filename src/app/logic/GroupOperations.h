@@ -6,8 +6,8 @@
 //
 // It owns the job block, the job-running flag, the mode flags, the job's
 // progress, path and return index (the backup dialog's logic,
-// BackUpDlgLogic, is part of it and sets them too) and the backup folder;
-// others read them through the getters. It reads the records, the source
+// BackUpDlgLogic, builds the block and sets them through the dialog's
+// calls) and the backup folder; others read them through the getters. It reads the records, the source
 // and the transport state of its MainController's parts and reaches the
 // window, the engine, the platform and the settings file through the
 // controller's interfaces; the controller owns it. A job's block stays untouched from
@@ -56,6 +56,15 @@ public:
     // Starts the job for a block the backup dialog has built (n entries,
     // total length in seconds). The flag is the dialog's locked-row flag.
     bool RunGroupOperation(int hasLocked, int n, double total);
+    // The backup dialog's side: the job block it fills (emptied to `rows`
+    // entries), the path of the entry it names, the block built (the
+    // return index moved back by the `before` files taken up to the focused
+    // one, the job's total length until the job starts), and the end of
+    // the modes it was opened for when it closes without a job.
+    std::vector<GroupJob>& NewJobBlock(int rows);
+    void SetJobPath(const std::string& path) { m_strJobPath = path; }
+    void DialogJobBuilt(int before, double total);
+    void EndDialogModes() { m_bDeleteMode = m_bUnlockMode = m_bKmlMode = 0; }
 
     // The card jobs' reports.
     void OnOperationProgress();
@@ -112,7 +121,6 @@ public:
     int ReturnFileIndx() const { return m_nReturnFileIndx; }
 
 private:
-    friend class BackUpDlgLogic;
     friend struct PartState;  // the tests' way into the state they start from
 
     enum class Kind { Save, Delete, Unlock, Repair, Kml };

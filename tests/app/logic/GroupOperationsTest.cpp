@@ -378,10 +378,10 @@ TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
     // takes the focused file, as a click would, and counts from it.
     struct Case {
         CCellID focus;
-        int current;    // m_nCurFileIndx afterwards
-        int moveKind;   // m_nMoveKind afterwards
-        int moveCount;  // m_nMoveCount afterwards
-        int returnIdx;  // m_nReturnFileIndx
+        int current;    // CurFileIndx() afterwards
+        int moveKind;   // MoveKind() afterwards
+        int moveCount;  // MoveCount() afterwards
+        int returnIdx;  // ReturnFileIndx()
         int jobs;       // delete jobs started
     };
     const Case cases[] = {
