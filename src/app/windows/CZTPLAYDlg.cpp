@@ -1,6 +1,6 @@
 // The main window on Qt: its controls by id, the skin layout's windows, the
 // engine's reports, keys, drops and the dialogs it runs, all handed to
-// MainController.
+// MainController and its parts.
 #include "app/windows/CZTPLAYDlg.h"
 
 #include <QContextMenuEvent>
