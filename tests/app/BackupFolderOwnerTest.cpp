@@ -35,6 +35,7 @@ protected:
         fs::create_directories(dir / "old");
         fs::create_directories(dir / "new");
         std::ofstream(ini) << "[FolderPath]\nPath=" << Folder("old") << "\n";
+        controller.Recordings().SetView(&view.grid);
     }
 
     std::string Folder(const char* name) const { return (dir / name).string() + "/"; }
@@ -63,17 +64,17 @@ TEST_F(BackupFolderOwnerTest, RefreshTakesTheStoredFolderWhenItExists)
     };
     for (const Case& c : cases) {
         std::ofstream(ini, std::ios::trunc) << "[FolderPath]\n" << c.stored << "\n";
-        controller.m_strBackupFolder = "stale/";
+        controller.GroupOps().SetBackupFolder("stale/");
         BackupFolderOwner owner(controller, settings);
         owner.CheckBackupFolder();
-        EXPECT_EQ(controller.m_strBackupFolder, c.expected) << c.stored;
+        EXPECT_EQ(controller.GroupOps().BackupFolder(), c.expected) << c.stored;
     }
 }
 
 TEST_F(BackupFolderOwnerTest, TheToolBoxFolderIsTheNextSavesFolder)
 {
     ASSERT_TRUE(controller.OnInitDialog());
-    ASSERT_EQ(controller.m_strBackupFolder, Folder("old"));
+    ASSERT_EQ(controller.GroupOps().BackupFolder(), Folder("old"));
 
     // The ToolBox's browser, as the main window runs it.
     toolbox_test::Journal journal;
@@ -92,19 +93,19 @@ TEST_F(BackupFolderOwnerTest, TheToolBoxFolderIsTheNextSavesFolder)
     }
     EXPECT_EQ(chooser.folderStart, Folder("old"));
     EXPECT_TRUE(messages.boxes.empty());
-    EXPECT_TRUE(controller.m_source.m_bFolderChosen);
+    EXPECT_TRUE(controller.Source().m_bFolderChosen);
     EXPECT_EQ(settings.GetString("FolderPath", "Path", ""), Folder("new"));
-    EXPECT_EQ(controller.m_strBackupFolder, Folder("new"));
+    EXPECT_EQ(controller.GroupOps().BackupFolder(), Folder("new"));
 
     // The next save on the repair road, which asks for no folder of its own:
     // a card whose second group is damaged, both checked.
     const std::vector<GroupSpec> groups = {{2}, {1, false, true}};
-    controller.m_source.m_chSourceKind = 'C';
+    controller.Source().m_chSourceKind = 'C';
     PartState::RecFile(controller.Recordings()) = MakeRecords(groups);
     PartState::LastFileIndx(controller.Recordings()) = 2;
-    controller.m_nLoadedFiles = 3;
+    PartState::LoadedFiles(controller.Sources()) = 3;
     PartState::CurFileIndx(controller.Recordings()) = 1;
-    controller.m_bPaused = 1;
+    PartState::Paused(controller.Transport()) = 1;
     controller.SetControlState(3);
     view.rows = MakeRows(groups);
     view.Check({0, 1});

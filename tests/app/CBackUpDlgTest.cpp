@@ -39,8 +39,9 @@ protected:
         const std::string tmp = std::getenv("VELKOR_TEST_TMP") ? std::getenv("VELKOR_TEST_TMP") : "/tmp";
         settings = std::make_unique<ProfileFile>(tmp + "/backup-dlg-" + std::to_string(::getpid()) + ".ini");
         ctl = std::make_unique<MainController>(view, engine, services, *settings);
-        ctl->m_source.m_chSourceKind = 'C';
-        ctl->m_strBackupFolder = "/tmp/";
+        ctl->Recordings().SetView(&view.grid);
+        ctl->Source().m_chSourceKind = 'C';
+        ctl->GroupOps().SetBackupFolder("/tmp/");
         // Group 1 (row 1) of four files, the third locked; group 3 damaged.
         PartState::RecFile(ctl->Recordings()) = MakeRecords({{2}, {4}, {1}, {1, false, true}});
         PartState::RecFile(ctl->Recordings())[4].m_byLock = 0x02;
@@ -93,7 +94,7 @@ TEST_F(CBackUpDlgTest, EachModeOpensWithItsCaptionsAndRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PartState::SetModes(ctl->GroupOps(), c.mode == Mode::Delete, c.mode == Mode::Unlock, 0, c.mode == Mode::Kml);
-        ctl->GroupOps().m_bRepairMode = c.mode == Mode::Repair;
+        ctl->GroupOps().SetRepairMode(c.mode == Mode::Repair);
         {
             CBackUpDlg dlg(ctl->GroupOps());
             ASSERT_TRUE(dlg.OnInitDialog());
@@ -134,7 +135,7 @@ TEST_F(CBackUpDlgTest, EachModeOpensWithItsCaptionsAndRows)
         }
         // Closed without a job: the modes are gone.
         EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().KmlMode(), 0);
-        ctl->GroupOps().m_bRepairMode = 0;
+        ctl->GroupOps().SetRepairMode(false);
     }
     EXPECT_TRUE(engine.jobs.empty());
 }

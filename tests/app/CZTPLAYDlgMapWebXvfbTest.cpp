@@ -85,7 +85,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     window->open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QApplication::processEvents();
-    ASSERT_EQ(window->Controller().m_nControlState, 3);
+    ASSERT_EQ(window->Controller().ControlState(), 3);
     CObjLayout& layout = window->GetLayout();
     ASSERT_NE(window->Panels().GSensorWindow(), nullptr) << "the graph is docked at start";
 

@@ -104,7 +104,7 @@ TEST_F(MouseXvfb, FullScreenTakesTheDoubleClickAndTheRightClickMenu)
     UseCard();
     OpenModal();
     MainController& c = window->Controller();
-    ASSERT_EQ(c.m_bPaused, 1);
+    ASSERT_EQ(c.Transport().Paused(), 1);
     CColorCStatic* display = window->Display(1);
     const QRect place = display->geometry();
     const QRect onScreen = ViewOnScreen();
@@ -114,7 +114,7 @@ TEST_F(MouseXvfb, FullScreenTakesTheDoubleClickAndTheRightClickMenu)
     ASSERT_TRUE(xinput::DoubleClick(onScreen.center()));
     ASSERT_TRUE(WaitFor([&] { return display->IsFullScreenShown(); }, 3000)) << "no full screen";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(display));
-    EXPECT_EQ(c.m_bFullScreen, 1);
+    EXPECT_EQ(c.FullScreen(), 1);
     EXPECT_TRUE(WaitFor([&] { return xinput::XGeometry(display->winId()) == QRect(0, 0, 1280, 1024); }, 3000));
 
     // The full-screen menu; its Play reaches the window.
@@ -130,7 +130,7 @@ TEST_F(MouseXvfb, FullScreenTakesTheDoubleClickAndTheRightClickMenu)
     EXPECT_TRUE(menu.mapped) << "the menu is not on the screen";
     EXPECT_EQ(menu.texts.join('|').toStdString(),
               "Play|Fast Forward|Slow Motion|Full Screen (to maintain aspect ratio)");
-    EXPECT_TRUE(WaitFor([&] { return c.m_bPaused == 0; }, 3000)) << "Play did not reach the window";
+    EXPECT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0; }, 3000)) << "Play did not reach the window";
     EXPECT_EQ(window->Button(MainCtl::PausePlay)->toolTip().toStdString(), "Pause");
     EXPECT_TRUE(display->IsFullScreenShown());
 
@@ -140,7 +140,7 @@ TEST_F(MouseXvfb, FullScreenTakesTheDoubleClickAndTheRightClickMenu)
     EXPECT_FALSE(display->isWindow());
     EXPECT_EQ(display->parentWidget(), window.get());
     EXPECT_EQ(display->geometry(), place);
-    EXPECT_EQ(c.m_bFullScreen, 0);
+    EXPECT_EQ(c.FullScreen(), 0);
     QTest::qWait(300);
     EXPECT_EQ(ViewOnScreen(), onScreen);
     EXPECT_TRUE(GrabScreen().save(Artifact("FullScreenLeft.png")));

@@ -35,7 +35,7 @@ TEST(CZTPLAYDlgTest, StartsWithoutDrivesAndEscapeClosesAndWritesTheSettings)
     QApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("VelkorPlayer"));
     EXPECT_EQ(window->SkinButtonCount(), 16);
-    EXPECT_EQ(window->Controller().m_nControlState, 0);
+    EXPECT_EQ(window->Controller().ControlState(), 0);
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::Open));
     EXPECT_FALSE(window->IsControlEnabled(MainCtl::PausePlay));
     EXPECT_EQ(QApplication::focusWidget(), window->Control(MainCtl::List));
@@ -71,10 +71,10 @@ TEST(CZTPLAYDlgTest, OpensACardImageAtStart)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QApplication::processEvents();
     MainController& c = window->Controller();
-    EXPECT_EQ(c.m_nControlState, 3);
-    EXPECT_EQ(c.m_bPaused, 1);
-    EXPECT_EQ(c.m_strStatus, "Working");
-    EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
+    EXPECT_EQ(c.ControlState(), 3);
+    EXPECT_EQ(c.Transport().Paused(), 1);
+    EXPECT_EQ(c.Sources().Status(), "Working");
+    EXPECT_EQ(c.Source().m_strVolumePath, "\\\\.\\D:");
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::Delete));
     window->reject();
@@ -112,7 +112,7 @@ TEST(CZTPLAYDlgTest, ListShowsGroupMarksWholeInTheSmallView)
     window->open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QApplication::processEvents();
-    ASSERT_EQ(window->Controller().m_nLayoutMode, 2);
+    ASSERT_EQ(window->Controller().LayoutMode(), 2);
     CColorListCtrl* list = window->RecordList();
     for (uint16_t language : {1033, 1049}) {
         SCOPED_TRACE(language);
@@ -184,7 +184,7 @@ TEST(CZTPLAYDlgTest, PlayingPaintsWhatChangesNotTheWholeWindow)
     window->open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QApplication::processEvents();
-    ASSERT_EQ(window->Controller().m_nControlState, 3);
+    ASSERT_EQ(window->Controller().ControlState(), 3);
     QTest::qWait(300);
     PaintCounter skin(window.get());
     PaintCounter list(window->RecordList()->viewport());

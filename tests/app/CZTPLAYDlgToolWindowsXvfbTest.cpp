@@ -251,7 +251,7 @@ TEST_F(ToolWindowsXvfb, ColourSliderMovesChangeThePausedPicture)
     MakeCard();
     UseCard();
     Open();
-    ASSERT_EQ(window->Controller().m_bPaused, 1);
+    ASSERT_EQ(window->Controller().Transport().Paused(), 1);
     const QRect view = ViewOnScreen();
     ASSERT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), view) < 0.5; }, 5000)) << "no picture";
     CColorAdjustDlg* colour = OpenColourWindow(*window);
@@ -291,7 +291,7 @@ TEST_F(ToolWindowsXvfb, ColourSliderMovesChangeThePausedPicture)
         3000))
         << "Home: the picture kept its level " << afterDrag << " (now " << level << ")";
     EXPECT_TRUE(GrabScreen().save(Artifact("ColourSliderHome.png")));
-    EXPECT_EQ(window->Controller().m_bPaused, 1);
+    EXPECT_EQ(window->Controller().Transport().Paused(), 1);
 }
 
 TEST_F(ToolWindowsXvfb, MapCheckLeavesTheWindowPaintingAndASecondPressDoesNothing)
@@ -338,7 +338,7 @@ TEST_F(ToolWindowsXvfb, MapCheckLeavesTheWindowPaintingAndASecondPressDoesNothin
     EXPECT_EQ(probe.checks, 1);
     EXPECT_FALSE(panels.MapCheckRunning());
     EXPECT_FALSE(window->Panels().HasMapWindow());
-    EXPECT_EQ(window->Controller().m_bMapOn, 1);
+    EXPECT_EQ(window->Controller().Panels().MapOn(), 1);
     EXPECT_TRUE(panels.InfoShown());
 }
 
@@ -421,7 +421,7 @@ TEST_F(ToolWindowsXvfb, TheToolBoxBackupFolderIsUsedByTheNextSave)
     std::filesystem::create_directories(newFolder);
     std::ofstream(SettingsPath()) << "[FolderPath]\nPath=" << oldFolder.string() << "/\n";
     Open(std::make_unique<BoxWindow>(SettingsPath()));
-    ASSERT_EQ(window->Controller().m_strBackupFolder, oldFolder.string() + "/");
+    ASSERT_EQ(window->Controller().GroupOps().BackupFolder(), oldFolder.string() + "/");
 
     // Each step's click is sent from a timer of its own, so that the script
     // keeps running in the modal loops the clicks open.
@@ -472,7 +472,8 @@ TEST_F(ToolWindowsXvfb, TheToolBoxBackupFolderIsUsedByTheNextSave)
     ASSERT_EQ(step, Step::Done) << "the browser never came";
     EXPECT_EQ(startedAt, QString::fromStdString(oldFolder.string()));
     EXPECT_EQ(ProfileFile(SettingsPath()).GetString("FolderPath", "Path", ""), newFolder.string() + "/");
-    EXPECT_EQ(window->Controller().m_strBackupFolder, newFolder.string() + "/") << "the window kept its old folder";
+    EXPECT_EQ(window->Controller().GroupOps().BackupFolder(), newFolder.string() + "/")
+        << "the window kept its old folder";
 
     // The next Save, with the first group checked: its browser starts at the
     // new folder and is answered as it stands.

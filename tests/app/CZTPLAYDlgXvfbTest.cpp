@@ -55,8 +55,8 @@ TEST_F(MainWindowXvfb, OpensACardImagePausedWithItsFirstPictureOnTheDisplay)
     UseCard();
     Open();
     MainController& c = window->Controller();
-    EXPECT_EQ(c.m_nControlState, 3);
-    EXPECT_EQ(c.m_bPaused, 1);
+    EXPECT_EQ(c.ControlState(), 3);
+    EXPECT_EQ(c.Transport().Paused(), 1);
     EXPECT_EQ(window->SkinButtonCount(), 16);
     EXPECT_EQ(QApplication::focusWidget(), window->RecordList());
     // The view where the layout put it, the picture in it.
@@ -92,7 +92,7 @@ TEST_F(MainWindowXvfb, OpenRunsTheSourceDialogAndApplyOpensTheCard)
     MakeCard();
     Open();
     MainController& c = window->Controller();
-    ASSERT_EQ(c.m_nControlState, 0);
+    ASSERT_EQ(c.ControlState(), 0);
     UseCard();
     bool applied = false;
     QTimer::singleShot(0, window.get(), [&] {
@@ -108,10 +108,10 @@ TEST_F(MainWindowXvfb, OpenRunsTheSourceDialogAndApplyOpensTheCard)
     });
     QTest::mouseClick(window->Button(MainCtl::Open), Qt::LeftButton);
     EXPECT_TRUE(applied);
-    EXPECT_EQ(c.m_nControlState, 3);
-    EXPECT_EQ(c.m_source.m_chSourceKind, 'C');
-    EXPECT_EQ(c.m_source.m_strVolumePath, "\\\\.\\D:");
-    EXPECT_EQ(c.m_strStatus, "Working");
+    EXPECT_EQ(c.ControlState(), 3);
+    EXPECT_EQ(c.Source().m_chSourceKind, 'C');
+    EXPECT_EQ(c.Source().m_strVolumePath, "\\\\.\\D:");
+    EXPECT_EQ(c.Sources().Status(), "Working");
     EXPECT_GE(c.Recordings().LastFileIndx(), 0);
     EXPECT_TRUE(window->IsControlEnabled(MainCtl::PausePlay));
     EXPECT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), ViewOnScreen()) < 0.5; }, 5000));

@@ -666,7 +666,7 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
     ASSERT_NO_FATAL_FAILURE(s.MakeCards());
     ASSERT_NO_FATAL_FAILURE(s.Start());
     ScriptedWindow& w = s.window();
-    ASSERT_EQ(s.C().m_nControlState, 3) << "the automatic opening did not list the card";
+    ASSERT_EQ(s.C().ControlState(), 3) << "the automatic opening did not list the card";
     const auto automatic = ListTexts(s.List());
     ASSERT_EQ(MissingForList(s), "");
     ASSERT_EQ(automatic.size(), std::size(kRows));
@@ -684,7 +684,7 @@ TEST(EndToEndXvfbTest, OpenListsTheCardAsTheAutomaticOpeningDid)
         QTest::mouseClick(qobject_cast<QPushButton*>(dialog->Control(SourcegetCtl::Apply)), Qt::LeftButton);
     });
     ClickId(w, Open);
-    ASSERT_TRUE(WaitFor([&] { return applied && s.C().m_nControlState == 3; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return applied && s.C().ControlState() == 3; }, 10000));
     QTest::qWait(200);
     EXPECT_EQ(drive, "D:\\");
     EXPECT_EQ(ListTexts(s.List()), automatic);
@@ -715,8 +715,8 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
     // grid, control state 3, paused, the slider's range, the docked graph.
     {
         SCOPED_TRACE("step 1");
-        EXPECT_EQ(c.m_nControlState, 3);
-        EXPECT_EQ(c.m_bPaused, 1);
+        EXPECT_EQ(c.ControlState(), 3);
+        EXPECT_EQ(c.Transport().Paused(), 1);
         ASSERT_TRUE(WaitFor([&] { return s.Slider()->GetRangeMax() == kFramesPerFile - 1; }, 3000))
             << "range max " << s.Slider()->GetRangeMax();
         if (const std::string why = MissingForList(s); !why.empty()) {
@@ -768,7 +768,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         CColorCStatic* display = s.Display();
         CBitmapSlider* slider = s.Slider();
         ClickId(w, PausePlay);
-        ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 0; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0; }, 2000));
         QElapsedTimer playing;
         playing.start();
         // Within 2 s a picture that is not black and differs from the first.
@@ -837,7 +837,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         EXPECT_EQ(slider->GetPos(), p) << "the thumb left the dragged position";
         EXPECT_LT(MeanDifference(dragged, atP), 8.0) << "the drag to " << p << " shows another picture";
         QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(xp, y));
-        EXPECT_TRUE(WaitFor([&] { return c.m_bPaused == 0 && slider->GetPos() > p + 2; }, 3000))
+        EXPECT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0 && slider->GetPos() > p + 2; }, 3000))
             << "it does not play on after the release";
 
         // The next file: grid focus and list row follow.
@@ -848,19 +848,19 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         // Fast twice, then Pause: back to speed 4.
         ClickId(w, Fast);
         ClickId(w, Fast);
-        EXPECT_EQ(c.m_nSpeedIndex, 6);
+        EXPECT_EQ(c.Transport().SpeedIndex(), 6);
         ClickId(w, PausePlay);
-        EXPECT_EQ(c.m_nSpeedIndex, 4);
-        EXPECT_EQ(c.m_bPaused, 1);
+        EXPECT_EQ(c.Transport().SpeedIndex(), 4);
+        EXPECT_EQ(c.Transport().Paused(), 1);
 
         // The last file with frames, then the end of the list.
         ClickCell(s.Grid(), 7, 0);
         ASSERT_TRUE(WaitFor([&] { return c.Recordings().CurFileIndx() == 7; }, 2000));
         EXPECT_EQ(SelectedRow(s.List()), kHdRow);
         ClickId(w, PausePlay);
-        ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 0; }, 2000));
-        ASSERT_TRUE(WaitFor([&] { return c.m_bPaused == 1; }, 15000)) << "no end of the list";
-        EXPECT_EQ(c.m_nSpeedIndex, 4);
+        ASSERT_TRUE(WaitFor([&] { return c.Transport().Paused() == 0; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return c.Transport().Paused() == 1; }, 15000)) << "no end of the list";
+        EXPECT_EQ(c.Transport().SpeedIndex(), 4);
         EXPECT_EQ(w.Control(PausePlay)->toolTip().toStdString(), LoadUiString(MainText::Play));
         QTest::qWait(100);  // the button repaints at the next turn of the loop
         SaveShot(&w, "EndToEnd-2-played.png");
@@ -877,11 +877,11 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         s.watch().folderAnswer = s.scene().out.string();
         ClickCheckBox(s.List(), kHdRow);
         ClickId(w, Save);
-        const bool started = WaitFor([&] { return c.m_nControlState == 7 || c.GroupOps().JobRunning(); }, 5000);
+        const bool started = WaitFor([&] { return c.ControlState() == 7 || c.GroupOps().JobRunning(); }, 5000);
         if (!started) {
             log.Skip(3, "Save starts no job yet");
         } else {
-            ASSERT_TRUE(WaitFor([&] { return c.m_nControlState == 3 && !c.GroupOps().JobRunning(); }, 30000));
+            ASSERT_TRUE(WaitFor([&] { return c.ControlState() == 3 && !c.GroupOps().JobRunning(); }, 30000));
             EXPECT_TRUE(w.IsControlEnabled(Open));
             EXPECT_TRUE(w.IsControlEnabled(ToolBox));
             EXPECT_FALSE(w.Control(Progress)->isVisible());
@@ -922,7 +922,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         SCOPED_TRACE("step 4");
         ClickCheckBox(s.List(), kHdRow);
         ClickId(w, Kml);
-        ASSERT_TRUE(WaitFor([&] { return !FilesIn(s.scene().out, ".kml").empty() && c.m_nControlState == 3; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return !FilesIn(s.scene().out, ".kml").empty() && c.ControlState() == 3; }, 30000));
         const fs::path kml = FilesIn(s.scene().out, ".kml").front();
         if (ExternalChecker::Have("xmllint")) {
             EXPECT_EQ(ExternalChecker::Run({"xmllint", "--noout", kml.string()}).status, 0);
@@ -988,7 +988,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             EXPECT_EQ(w.TakeBoxIds(), std::vector<int>{352});
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    return c.m_nControlState == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 4;
+                    return c.ControlState() == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 4;
                 },
                 30000));
             QTest::qWait(300);
@@ -1005,7 +1005,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
             EXPECT_EQ(w.TakeBoxIds(), std::vector<int>{351});
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    return c.m_nControlState == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 3;
+                    return c.ControlState() == 3 && !c.GroupOps().JobRunning() && s.List()->topLevelItemCount() == 3;
                 },
                 30000));
             QTest::qWait(300);
@@ -1037,7 +1037,7 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
                 SCOPED_TRACE(names[i]);
                 ClickId(w, ids[i]);
                 QTest::qWait(300);
-                EXPECT_EQ(c.m_nLayoutMode, i);
+                EXPECT_EQ(c.LayoutMode(), i);
                 ExpectControlsAtLayout(w, i);
                 displays.push_back(w.Control(Display1)->geometry());
                 SaveShot(nullptr, std::string("EndToEnd-7-") + names[i] + ".png");
@@ -1065,9 +1065,9 @@ TEST(EndToEndXvfbTest, CardSessionFromStartToExit)
         QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &drop);
         delete mime;
-        ASSERT_TRUE(WaitFor([&] { return c.m_source.m_chSourceKind == 'L' && c.m_nControlState == 10; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return c.Source().m_chSourceKind == 'L' && c.ControlState() == 10; }, 5000));
         QTest::qWait(300);
-        EXPECT_EQ(c.m_bPaused, 1);
+        EXPECT_EQ(c.Transport().Paused(), 1);
         for (int id : {Save, Delete, Repair}) EXPECT_FALSE(w.IsControlEnabled(id)) << id;
         for (int id : {Kml, Rotate, Repeat, Unlock}) EXPECT_TRUE(w.IsControlEnabled(id)) << id;
         SaveShot(&w, "EndToEnd-8-dropped.png");

@@ -1,7 +1,8 @@
 // Engine reports posted as events that own their payloads: delivery in
-// posting order, the drain that drops WM_PLAY_NEXT, and the payloads freed
-// whether handled, dropped or never delivered (the sanitizer build checks
-// for leaks).
+// posting order, the drain that drops WM_PLAY_NEXT (with the controller's
+// table handing the others to their parts), and the payloads freed whether
+// handled, dropped or never delivered (the sanitizer build checks for
+// leaks).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,27 +17,12 @@
 #include "app/windows/EngineReportEvent.h"
 #include "app/windows/EngineReportPump.h"
 #include "app/logic/MainController.h"
+#include "app/logic/MainPanels.h"
 #include "engine/EngineMessages.h"
 #include "engine/GSensorTrack.h"
 #include "engine/GpsValEntry.h"
 #include "media/GSensorHeader.h"
 #include "ui/logic/ProfileFile.h"
-
-namespace {
-
-// The controller with the list's and the panels' handlers recorded.
-class RecordingController : public MainController {
-public:
-    using MainController::MainController;
-    std::vector<std::string> handled;
-    void OnPlayNext(int index) override { handled.push_back("PlayNext " + std::to_string(index)); }
-    void OnGpsSample(void* sample) override
-    {
-        handled.push_back("Gps " + std::to_string(static_cast<_GpsValEntry*>(sample) != nullptr));
-    }
-};
-
-}  // namespace
 
 TEST(EngineReportPumpTest, DeliversInOrderAndTheDrainDropsPlayNext)
 {
@@ -77,24 +63,31 @@ TEST(EngineReportPumpTest, SourceLostDropsAWaitingPlayNextAndHandlesAWaitingGpsS
     FakeMainView view;
     FakeMainEngine engine;
     FakeMainServices services;
-    RecordingController ctl(view, engine, services, settings);
+    MainController ctl(view, engine, services, settings);
+    // The GPS information area shown: a sample's longitude reaches its text.
+    ctl.Panels().ShowMapInfoArea(true);
 
+    // The reports the window hands to the controller.
+    std::vector<uint32_t> handled;
     ReportReceiver receiver;
-    EngineReportPump pump(&receiver,
-                          [&](uint32_t message, uintptr_t w, intptr_t l) { ctl.OnEngineMessage(message, w, l); });
+    EngineReportPump pump(&receiver, [&](uint32_t message, uintptr_t w, intptr_t l) {
+        handled.push_back(message);
+        ctl.OnEngineMessage(message, w, l);
+    });
     receiver.pump = &pump;
     view.onDrain = [&] { pump.Drain(); };
     EngineNotifySink sink(&receiver);
-    ctl.m_source.m_chSourceKind = 'C';
+    ctl.Source().m_chSourceKind = 'C';
 
     sink.PostNotify(WM_PLAY_NEXT, 0, 4);
-    sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
+    sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{0, 1, 50.0, 10.0, 30.0, 0.0}));
     sink.PostNotify(WM_SOURCE_LOST, 0, 0);
     // The loss comes first here, as the card monitor reports it directly.
     ctl.OnEngineMessage(WM_SOURCE_LOST, 0, 0);
-    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps 1"}));
+    EXPECT_EQ(handled, (std::vector<uint32_t>{WM_GPS_SAMPLE, WM_SOURCE_LOST}));
+    EXPECT_EQ(ctl.Panels().GpsLabel(MainPanels::Longitude).Text().rfind("10.0000 E", 0), 0u);
     // The second loss, delivered by the drain inside the first, did nothing.
     EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "StopSource"), 1);
     QCoreApplication::sendPostedEvents(&receiver);
-    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps 1"}));
+    EXPECT_EQ(handled, (std::vector<uint32_t>{WM_GPS_SAMPLE, WM_SOURCE_LOST}));
 }

@@ -1,10 +1,12 @@
 // Stand-ins for the group operations' tests: an engine that records every
 // card job with its entries and option, a main view with a recordings list
-// of check boxes and a scripted backup dialog, the backup dialog's view as
-// tables, a file grid that keeps only its focus cell, and records of groups
-// built from a list of group sizes.
+// of check boxes (which a fill of the list appends to and a clear empties)
+// and a scripted backup dialog, the backup dialog's view as tables, a file
+// grid that keeps only its focus cell, and records of groups built from a
+// list of group sizes.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -46,21 +48,34 @@ public:
     }
 };
 
-// The file grid, one file per row: its focus cell and nothing more.
+// A row of the recordings list as the group operations see it.
+struct CheckRow {
+    std::string text;
+    bool checked = false;
+    int image = 0;
+};
+
+// The list as a fill drives it (each row appended with its first column's
+// text and its image, unchecked) and the file grid, one file per row: its
+// focus cell and nothing more.
 class FocusCellGrid : public RecordingsView {
 public:
+    explicit FocusCellGrid(std::vector<CheckRow>& rows) : m_rows(rows) {}
     CCellID focus;
+    void AddListRow(const std::array<std::string, 5>& texts, int image) override
+    {
+        m_rows.push_back({texts[0], false, image});
+    }
     void GridSetFocusCell(int row, int column) override { focus = {row, column}; }
     CCellID GridFocusCell() const override { return focus; }
+
+private:
+    std::vector<CheckRow>& m_rows;
 };
 
 class GroupFakeView : public FakeMainView {
 public:
-    struct Row {
-        std::string text;
-        bool checked = false;
-        int image = 0;
-    };
+    using Row = CheckRow;
     std::vector<Row> rows;
     std::vector<int> progress;
     int progressShown = 0;
@@ -69,9 +84,8 @@ public:
     // The browser: the folder it stores (empty: cancelled).
     std::function<void()> onSelectFolder;
     std::function<void()> onBackupDialog;
-    mutable FocusCellGrid grid;
-
-    RecordingsView* RecordingsUi() const override { return &grid; }
+    // The recordings part's view: tests hand it over with SetView.
+    mutable FocusCellGrid grid{rows};
 
     int ListRowCount() const override { return static_cast<int>(rows.size()); }
     bool IsListRowChecked(int r) const override { return rows.at(static_cast<size_t>(r)).checked; }
@@ -80,6 +94,11 @@ public:
     void SetListRowText(int r, const std::string& t) override { rows.at(static_cast<size_t>(r)).text = t; }
     void SetListRowImage(int r, int i) override { rows.at(static_cast<size_t>(r)).image = i; }
     void ShowProgress() override { ++progressShown; }
+    void ClearList() override
+    {
+        rows.clear();
+        FakeMainView::ClearList();
+    }
     void HideProgress() override
     {
         progressShown = 0;

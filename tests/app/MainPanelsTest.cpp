@@ -12,10 +12,12 @@
 #include <memory>
 
 #include "PanelFakes.h"
+#include "PartState.h"
 #include "fixtures/TestFolder.h"
 #include "app/windows/EngineReportEvent.h"
 #include "app/windows/EngineReportPump.h"
 #include "app/logic/MainController.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
@@ -101,7 +103,7 @@ TEST_F(MainPanelsTest, CompassBinsAndStartBitmaps)
     EXPECT_EQ(p().itemBitmap[Item::Compass], 247);
     EXPECT_EQ(panels().CompassSelected(), 252);
     EXPECT_EQ(p().itemRects[Item::Compass], LayoutRect::FromXYWH(658, 9, 27, 27));
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     Sample(Fix(37.7749, -122.4194, 50, 100));
     EXPECT_EQ(p().itemBitmap[Item::Compass], 251);
 }
@@ -142,7 +144,7 @@ TEST_F(MainPanelsTest, MapToggleOpensOnTheChosenPageAndCloses)
     EXPECT_TRUE(p().map.shown);
     EXPECT_TRUE(p().mapElement.shown);
     EXPECT_EQ(p().probe.asked, std::vector<std::string>{p().address});
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
     EXPECT_TRUE(panels().InfoShown());
     EXPECT_TRUE(p().itemShown[Item::SatelliteOff]);
     EXPECT_TRUE(view.shown[MainCtl::SpeedKmh]);
@@ -151,7 +153,7 @@ TEST_F(MainPanelsTest, MapToggleOpensOnTheChosenPageAndCloses)
     ctl->OnSkinButton(MainCtl::Map);
     EXPECT_FALSE(p().map.exists);
     EXPECT_FALSE(p().mapElement.shown);
-    EXPECT_EQ(ctl->m_bMapOn, 0);
+    EXPECT_EQ(ctl->Panels().MapOn(), 0);
     EXPECT_FALSE(panels().InfoShown());
     EXPECT_FALSE(p().itemShown[Item::SatelliteOff]);
     EXPECT_FALSE(view.shown[MainCtl::SpeedKmh]);
@@ -169,14 +171,14 @@ TEST_F(MainPanelsTest, NetworkOrServiceDownKeepsTheAreaUntilTheNextToggle)
         Started();
         p().probe.connected = c.connected;
         p().probe.reachable = c.reachable;
-        ctl->OnGoogleMap();
+        ctl->Panels().OnGoogleMap();
         EXPECT_FALSE(p().map.exists);
         ExpectOneBox(c.text, MainView::Icon::Exclamation);
-        EXPECT_EQ(ctl->m_bMapOn, 1);
+        EXPECT_EQ(ctl->Panels().MapOn(), 1);
         EXPECT_TRUE(panels().InfoShown());
         // The next press switches both off and opens nothing.
-        ctl->OnGoogleMap();
-        EXPECT_EQ(ctl->m_bMapOn, 0);
+        ctl->Panels().OnGoogleMap();
+        EXPECT_EQ(ctl->Panels().MapOn(), 0);
         EXPECT_FALSE(panels().InfoShown());
         EXPECT_FALSE(p().map.exists);
         EXPECT_TRUE(view.boxes.empty());
@@ -191,16 +193,16 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
 {
     Started();
     p().probe.answerLater = true;
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     EXPECT_TRUE(panels().MapCheckRunning());
     EXPECT_FALSE(p().map.exists);
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
     EXPECT_TRUE(panels().InfoShown());
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ctl->OnCommand(MainMenu::GoogleMap);
     panels().ToggleMapWindow(5, 0);
     EXPECT_EQ(p().probe.asked.size(), 1u);
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
     EXPECT_TRUE(panels().InfoShown());
     p().probe.Answer(true);
     EXPECT_FALSE(panels().MapCheckRunning());
@@ -210,15 +212,15 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
     EXPECT_EQ(p().mapOption, 1);
     EXPECT_TRUE(view.boxes.empty());
 
-    ctl->OnGoogleMap();  // closes
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();  // closes
+    ctl->Panels().OnGoogleMap();
     p().probe.Answer(false);
     ExpectOneBox(157, MainView::Icon::Exclamation);
     EXPECT_FALSE(p().map.exists);
-    EXPECT_EQ(ctl->m_bMapOn, 1);
+    EXPECT_EQ(ctl->Panels().MapOn(), 1);
 
-    ctl->OnGoogleMap();  // the area off
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();  // the area off
+    ctl->Panels().OnGoogleMap();
     ASSERT_TRUE(panels().MapCheckRunning());
     ctl->OnDestroy();
     p().probe.Answer(true);
@@ -229,7 +231,7 @@ TEST_F(MainPanelsTest, MapCheckAnswersLaterAndPressesMeanwhileDoNothing)
 TEST_F(MainPanelsTest, OpenMapClosesWhenTheNetworkGoesOnASample)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ASSERT_TRUE(p().map.exists);
     Sample(Fix(37.7749, -122.4194, 10));
     ASSERT_EQ(p().positions.size(), 1u);
@@ -246,12 +248,12 @@ TEST_F(MainPanelsTest, OpenMapClosesWhenTheNetworkGoesOnASample)
 TEST_F(MainPanelsTest, ValidSampleInTheRegionSwitchesToThePageOfTheFirstService)
 {
     Started("[GoogleMap]\nSelect=1\n[GSensor]\nEnable=0\n");
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ASSERT_EQ(p().mapPage, 1);
     Sample(Fix(23, 121, 30, 0, 0));  // invalid: no switch
-    EXPECT_EQ(ctl->m_nMapSelect, 1);
+    EXPECT_EQ(ctl->Panels().MapSelect(), 1);
     Sample(Fix(23, 121, 30));
-    EXPECT_EQ(ctl->m_nMapSelect, 0);
+    EXPECT_EQ(ctl->Panels().MapSelect(), 0);
     EXPECT_TRUE(p().map.exists);
     EXPECT_EQ(p().map.destroyed, 1);
     EXPECT_EQ(p().mapPage, 0);
@@ -265,7 +267,7 @@ TEST_F(MainPanelsTest, ValidSampleInTheRegionSwitchesToThePageOfTheFirstService)
 TEST_F(MainPanelsTest, AreaTextsForFixesAndSpeedUnits)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     Sample(Fix(37.7749, -122.4194, 100, 0));
     EXPECT_EQ(Label(MainPanels::Longitude), "-122.4194 W      ");
     EXPECT_EQ(Label(MainPanels::Latitude), "37.7749 N        ");
@@ -297,7 +299,7 @@ TEST_F(MainPanelsTest, AreaTextsForFixesAndSpeedUnits)
     EXPECT_EQ(Label(MainPanels::Speed), "100.0" + std::string(19, ' '));
 
     // A lost source blanks the texts and shows no signal.
-    ctl->OnSourceLost();
+    ctl->Sources().OnSourceLost();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Label(i), " ");
 }
 
@@ -305,7 +307,7 @@ TEST_F(MainPanelsTest, SamplesWithTheAreaOffOnlyFeedTheMap)
 {
     Started("[GoogleMap]\nEnable=1\nShowInfo=0\n[GSensor]\nEnable=0\n");
     ASSERT_TRUE(p().map.exists);
-    ASSERT_EQ(ctl->m_bMapOn, 0);
+    ASSERT_EQ(ctl->Panels().MapOn(), 0);
     const std::string before = Label(MainPanels::Speed);
     Sample(Fix(37.7749, -122.4194, 100, 100));
     EXPECT_EQ(Label(MainPanels::Speed), before);
@@ -323,11 +325,11 @@ TEST_F(MainPanelsTest, MapWantedAtStartFollowsTheInformationSetting)
         EXPECT_TRUE(p().map.shown);
         EXPECT_EQ(p().mapOption, showInfo);
         EXPECT_EQ(panels().InfoShown(), showInfo == 1);
-        EXPECT_EQ(ctl->m_bMapOn, showInfo);
+        EXPECT_EQ(ctl->Panels().MapOn(), showInfo);
         EXPECT_EQ(p().itemShown[Item::Caption], showInfo == 1);
         EXPECT_EQ(view.shown[MainCtl::SpeedKmh], showInfo == 1);
         // One press closes the map.
-        ctl->OnGoogleMap();
+        ctl->Panels().OnGoogleMap();
         EXPECT_FALSE(p().map.exists);
         ctl.reset();
     }
@@ -381,13 +383,13 @@ TEST_F(MainPanelsTest, GSensorWindowOpensWithTheHeldCopies)
     EXPECT_TRUE(ctl->Panels().GSensorCopy());
     // A lost source drops them, and an open graph goes blank: no samples,
     // no readout.
-    ctl->OnSourceLost();
+    ctl->Sources().OnSourceLost();
     EXPECT_FALSE(ctl->Panels().GSensorCopy());
     EXPECT_EQ(ctl->Panels().GSensorHeld().size, 0u);
     EXPECT_EQ(std::count(p().log.begin(), p().log.end(), "ClearReadout"), 0);
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
     const size_t headers = p().headers.size();
-    ctl->OnSourceLost();
+    ctl->Sources().OnSourceLost();
     ASSERT_EQ(p().headers.size(), headers + 1);
     EXPECT_EQ(p().headers.back().size, 0u);
     EXPECT_EQ(p().log.back(), "ClearReadout");
@@ -397,12 +399,12 @@ TEST_F(MainPanelsTest, LowScreenWarnsAndOpensTheGraphAnyway)
 {
     Started();
     p().screen = {1000, 700};
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
     ExpectOneBox(333, MainView::Icon::Information);
     EXPECT_TRUE(p().gsensor.exists);
     p().screen = {1024, 768};
-    ctl->OnGSensor();
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
+    ctl->Panels().OnGSensor();
     EXPECT_TRUE(p().gsensor.exists);
     EXPECT_TRUE(view.boxes.empty());
 }
@@ -410,8 +412,8 @@ TEST_F(MainPanelsTest, LowScreenWarnsAndOpensTheGraphAnyway)
 TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
 {
     Started();
-    ctl->OnGoogleMap();
-    ctl->OnGSensor();
+    ctl->Panels().OnGoogleMap();
+    ctl->Panels().OnGSensor();
     ASSERT_TRUE(p().map.exists && p().gsensor.exists);
     const struct {
         int layoutMode;
@@ -426,7 +428,7 @@ TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::to_string(s.layoutMode) + " " + std::to_string(s.which));
-        ctl->m_nLayoutMode = s.layoutMode;
+        PartState::LayoutMode(*ctl) = s.layoutMode;
         if (s.viaButton)
             ctl->OnSkinButton(s.which);
         else
@@ -435,7 +437,7 @@ TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
         EXPECT_EQ(p().gsensor.floating, s.gsensorFloats);
     }
     // Without the window nothing happens.
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ctl->OnEngineMessage(WM_DOCK_CHILD, 165, 0);
     EXPECT_EQ(p().log.back(), "DestroyMap");
 }
@@ -443,7 +445,7 @@ TEST_F(MainPanelsTest, DockMessagesToggleFloatingExceptInTheLargeView)
 TEST_F(MainPanelsTest, MapMessagesCloseAndRefreshTheMap)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     ctl->OnEngineMessage(WM_GPS_CLEAR, 0, 0);
     EXPECT_EQ(p().statusReady, 1);
     ctl->OnEngineMessage(WM_SAVE_STARTED, 0, 0);
@@ -451,13 +453,13 @@ TEST_F(MainPanelsTest, MapMessagesCloseAndRefreshTheMap)
               (std::vector<std::string>{"HideMap", "ShowMap"}));
     ctl->OnEngineMessage(WM_MAP_CLOSED, 0, 0);
     EXPECT_FALSE(p().map.exists);
-    EXPECT_EQ(ctl->m_bMapOn, 0);
+    EXPECT_EQ(ctl->Panels().MapOn(), 0);
     // The page's refresh with no map only stores the choice; with one it
     // reopens the map on the new page.
     panels().RefreshMapSelect(1);
-    EXPECT_EQ(ctl->m_nMapSelect, 1);
+    EXPECT_EQ(ctl->Panels().MapSelect(), 1);
     EXPECT_EQ(p().map.made, 1);
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     panels().RefreshMapSelect(0);
     EXPECT_EQ(p().mapPage, 0);
     EXPECT_EQ(p().map.made, 3);
@@ -473,7 +475,7 @@ TEST_F(MainPanelsTest, MapMessagesCloseAndRefreshTheMap)
 TEST_F(MainPanelsTest, PostedPayloadsAreFreedAndTheCopyIsOwn)
 {
     Started();
-    ctl->OnGoogleMap();
+    ctl->Panels().OnGoogleMap();
     QObject receiver;
     struct Filter : QObject {
         EngineReportPump* pump = nullptr;
@@ -493,7 +495,7 @@ TEST_F(MainPanelsTest, PostedPayloadsAreFreedAndTheCopyIsOwn)
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_EQ(p().positions.size(), 3u);
     ASSERT_TRUE(ctl->Panels().GSensorCopy());
-    ctl->OnGSensor();
+    ctl->Panels().OnGSensor();
     ASSERT_EQ(p().sampleSets.size(), 1u);
     EXPECT_EQ(p().sampleSets[0][3].x, 3);
     // Waiting when the receiver goes: freed with their events.

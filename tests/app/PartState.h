@@ -7,14 +7,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/logic/GroupOperations.h"
+#include "app/logic/MainController.h"
 #include "app/logic/MainPanels.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/SourcesPart.h"
+#include "app/logic/TransportPart.h"
 #include "engine/GroupJob.h"
 
 struct PartState {
+    // The window's own state: the control state and the layout mode.
+    static int& ControlState(MainController& c) { return c.m_nControlState; }
+    static int& LayoutMode(MainController& c) { return c.m_nLayoutMode; }
+
     // Recordings: the records and indices as a fill or a click leaves them.
     static std::vector<STRUCT_REC_FILE>& RecFile(RecordingsPart& r) { return r.m_pRecFile; }
     static int& LastFileIndx(RecordingsPart& r) { return r.m_nLastFileIndx; }
@@ -33,6 +41,20 @@ struct PartState {
         ops.m_bRepairJob = repair;
         ops.m_bKmlMode = kml;
     }
+
+    // Sources: the drive root, status, file count and password check an
+    // open leaves.
+    static std::string& DriveRoot(SourcesPart& s) { return s.m_strDriveRoot; }
+    static std::string& Status(SourcesPart& s) { return s.m_strStatus; }
+    static int& LoadedFiles(SourcesPart& s) { return s.m_nLoadedFiles; }
+    static int& PasswordOk(SourcesPart& s) { return s.m_bPasswordOk; }
+
+    // Transport: the pause, speed, slider-drag and repeat state as commands
+    // and reports leave it.
+    static int& Paused(TransportPart& t) { return t.m_bPaused; }
+    static int& SpeedIndex(TransportPart& t) { return t.m_nSpeedIndex; }
+    static int& SliderDrag(TransportPart& t) { return t.m_bSliderDrag; }
+    static uint8_t& Repeat(TransportPart& t) { return t.m_bRepeat; }
 
     // Panels: a G-sensor copy of `samples` samples under a header that
     // announces `bytes`.

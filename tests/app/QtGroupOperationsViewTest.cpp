@@ -12,7 +12,9 @@
 #include <map>
 
 #include "GroupFakes.h"
+#include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/MainIds.h"
 #include "app/windows/QtGroupOperationsView.h"
 #include "ui/widgets/CColorListCtrl.h"
@@ -42,6 +44,7 @@ TEST(QtGroupOperationsViewTest, RowsAndProgressOnTheWindowsControls)
     FakeMainServices services;
     ProfileFile settings(testing::TempDir() + "/group-view.ini");
     MainController controller(view, engine, services, settings);
+    controller.Recordings().SetView(&view.grid);
     QtGroupOperationsView ui(&window, controller, [&](int id) { return controls.count(id) ? controls[id] : nullptr; });
 
     EXPECT_EQ(ui.ListRowCount(), 2);
@@ -85,6 +88,7 @@ TEST(QtGroupOperationsViewTest, TheBackupFolderGoesToTheWindowsSettingsFile)
     FakeMainServices services;
     ProfileFile settings(ini);
     MainController controller(view, engine, services, settings);
+    controller.Recordings().SetView(&view.grid);
     QtGroupOperationsView ui(&window, controller, [](int) { return nullptr; });
     ui.SetSettings(&settings);
 
@@ -102,5 +106,6 @@ TEST(QtGroupOperationsViewTest, TheBackupFolderGoesToTheWindowsSettingsFile)
     ui.SelectBackupFolder();
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(ProfileFile(ini).GetString("FolderPath", "Path", ""), dir.string() + "/");
-    EXPECT_EQ(controller.m_strBackupFolder, dir.string() + "/") << "the window's folder is refreshed from that file";
+    EXPECT_EQ(controller.GroupOps().BackupFolder(), dir.string() + "/")
+        << "the window's folder is refreshed from that file";
 }

@@ -1,8 +1,9 @@
 // The recordings list and the file grid on their real widgets (offscreen,
 // TZ=UTC, default layout sizes): the grid shows its header and 21 files
 // with the model's texts and fills its rectangle, clicks on both controls
-// open files, and a card image from the builders is listed through the
-// player's window with the real engine. Screenshots are kept.
+// open files, the player's move to the next file paints the grid once, and
+// a card image from the builders is listed through the player's window with
+// the real engine. Screenshots are kept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,16 +16,22 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "RecordingsFakes.h"
+#include "ReportReceiver.h"
 #include "app/windows/CZTPLAYDlg.h"
+#include "app/windows/EngineNotifySink.h"
+#include "app/windows/EngineReportPump.h"
 #include "app/logic/FileGridModel.h"
 #include "app/logic/MainController.h"
+#include "app/logic/TransportPart.h"
 #include "app/logic/RecordingsPart.h"
 #include "app/windows/QtRecordingsView.h"
 #include "app/logic/StructUiSet.h"
 #include "common/UiText.h"
+#include "engine/EngineMessages.h"
 #include "app/samplecard/RecordingCardBuilder.h"
 #include "platform/Trace.h"
 #include "ui/widgets/CColorListCtrl.h"
@@ -35,13 +42,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The main view with the real list and grid.
-class WidgetMainView : public FakeMainView {
-public:
-    QtRecordingsView* adapter = nullptr;
-    RecordingsView* RecordingsUi() const override { return adapter; }
-};
 
 // The list under the view and the grid beside it, at the default layout's
 // sizes, on a dark skin-coloured window.
@@ -85,6 +85,20 @@ protected:
     velkor::TraceCapture quiet;
 };
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 QPoint CellCentre(CGridCtrl* grid, int row, int column)
 {
     QRect r;
@@ -97,22 +111,22 @@ QPoint CellCentre(CGridCtrl* grid, int row, int column)
 TEST_F(QtRecordingsViewTest, GridAndListShowTheRecordsAndOpenFilesOnClicks)
 {
     Controls w;
-    WidgetMainView view;
+    FakeMainView view;
     FakeMainEngine engine;
     FakeMainServices services;
     ProfileFile settings(testing::TempDir() + "qt-recordings/Default_Folder.ini");
     MainController ctl(view, engine, services, settings);
-    QtRecordingsView adapter(w.list, w.grid, &ctl);
-    view.adapter = &adapter;
-    ctl.m_pPlayer = engine.Player();
-    ctl.m_source.m_chSourceKind = 'C';
+    QtRecordingsView adapter(w.list, w.grid, &ctl.Recordings());
+    ctl.Recordings().SetView(&adapter);
+    ctl.Transport().TakePlayer();
+    ctl.Source().m_chSourceKind = 'C';
     engine.fileInfos = MakeGroups({5, 9, 3, 8});
     for (int i = 5; i < 14; ++i) engine.fileInfos[static_cast<size_t>(i)].lockFlags = i < 9 ? 0x02 : 0x08;
     engine.fileInfos[14].emptyFlag = 1;
     w.top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.top));
-    ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
-    ctl.SetGridDate();
+    ASSERT_EQ(ctl.Recordings().FillGroupList(), 1);
+    ctl.Recordings().SetGridDate();
     QApplication::processEvents();
 
     // The list: one row per group with its mark, image and totals.
@@ -235,4 +249,39 @@ TEST_F(QtRecordingsViewTest, ACardImageIsListedThroughTheEngine)
     window->reject();
     window.reset();
     unsetenv("VELKOR_CARD_IMAGES");
+}
+
+// The player's move to the next file, posted as the engine posts it and
+// delivered as the window delivers it: the list selects the next group and
+// the grid's focus moves to the file, in one paint of the grid.
+TEST_F(QtRecordingsViewTest, APlayNextReportRepaintsTheGridOnce)
+{
+    Controls w;
+    FakeMainView view;
+    FakeMainEngine engine;
+    FakeMainServices services;
+    ProfileFile settings(testing::TempDir() + "qt-recordings-next/Default_Folder.ini");
+    MainController ctl(view, engine, services, settings);
+    QtRecordingsView adapter(w.list, w.grid, &ctl.Recordings());
+    ctl.Recordings().SetView(&adapter);
+    ctl.Transport().TakePlayer();
+    ctl.Source().m_chSourceKind = 'C';
+    engine.fileInfos = MakeGroups({3, 4});
+    w.top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.top));
+    ASSERT_EQ(ctl.Recordings().FillGroupList(), 1);
+    ctl.Recordings().SetGridDate();
+    QTest::qWait(50);
+
+    ReportReceiver receiver;
+    EngineReportPump pump(&receiver, std::bind_front(&MainController::OnEngineMessage, &ctl));
+    receiver.pump = &pump;
+    EngineNotifySink sink(&receiver);
+    PaintCounter grid(w.grid->viewport());
+    sink.PostNotify(WM_PLAY_NEXT, 0, 3);
+    QTest::qWait(50);
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 4);
+    EXPECT_EQ(w.grid->GetFocusCell(), CCellID(4, 1));
+    EXPECT_EQ(w.list->currentItem(), w.list->topLevelItem(1));
+    EXPECT_EQ(grid.paints, 1);
 }

@@ -2,7 +2,7 @@
 // that keeps rows, selection, cells and focus as the real controls would,
 // the grid's counts, sizes and scrolling in the real GridGeometry (its
 // viewport the grid's rectangle less the frame), and logs its grid calls; a
-// main view that hands it out and logs the map's status calls; and builders
+// main view that holds it and logs the map's status calls; and builders
 // of the player's list entries. Times are local (tests set TZ=UTC).
 #pragma once
 
@@ -139,7 +139,6 @@ public:
     void GridSetColumnWidth(int column, int w) override { grid.SetColumnWidth(column, w); }
     void GridSetCell(int row, int column, const FileGridCell& cell) override { cells[{row, column}] = cell; }
     void GridRefresh() override { log.push_back("GridRefresh"); }
-    void GridInvalidate() override { log.push_back("GridInvalidate"); }
     int GridRowCount() const override { return grid.RowCount(); }
     int GridColumnCount() const override { return grid.ColumnCount(); }
     void GridSetFocusCell(int row, int column) override
@@ -163,11 +162,11 @@ public:
     }
 };
 
-// The main view with the list and grid above and the map's calls logged.
+// The main view with the list and grid above (the recordings part's view:
+// tests hand it over with SetView) and the map's calls logged.
 class FakeRecordingsMainView : public FakeMainView {
 public:
     mutable FakeRecordingsView ui;
-    RecordingsView* RecordingsUi() const override { return &ui; }
     void MapStatusMark() override { log.push_back("MapStatusMark"); }
     void MapStatusReady() override { log.push_back("MapStatusReady"); }
 };

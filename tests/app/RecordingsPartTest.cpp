@@ -27,19 +27,6 @@
 
 namespace {
 
-// The controller with the next-file and GPS handlers recorded.
-class RecordingController : public MainController {
-public:
-    using MainController::MainController;
-    std::vector<std::string> handled;
-    void OnPlayNext(int index) override
-    {
-        handled.push_back("PlayNext " + std::to_string(index));
-        MainController::OnPlayNext(index);
-    }
-    void OnGpsSample(void*) override { handled.push_back("Gps"); }
-};
-
 class RecordingsPartTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -47,16 +34,17 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         SetUiLangId(1033);
-        ctl.m_pPlayer = engine.Player();
-        ctl.m_source.m_chSourceKind = 'C';
+        ctl.Recordings().SetView(&view.ui);
+        ctl.Transport().TakePlayer();
+        ctl.Source().m_chSourceKind = 'C';
     }
     // A card with these groups listed and its grid built, as after an open.
     void Listed(const std::vector<int>& groups)
     {
         engine.fileInfos = MakeGroups(groups);
-        ctl.m_nLoadedFiles = static_cast<int>(engine.fileInfos.size());
-        ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
-        ctl.SetGridDate();
+        PartState::LoadedFiles(ctl.Sources()) = static_cast<int>(engine.fileInfos.size());
+        ASSERT_EQ(ctl.Recordings().FillGroupList(), 1);
+        ctl.Recordings().SetGridDate();
         engine.calls.clear();
         view.log.clear();
         ui().log.clear();
@@ -65,13 +53,13 @@ protected:
     // A press and release on a grid cell as the grid reports them.
     void ClickCell(int row, int column, bool dbl = false)
     {
-        ctl.OnGridSelChanging(row, column);
+        ctl.Recordings().OnGridSelChanging(row);
         // A press on the header leaves the focus where it was.
         if (row >= 1) ui().GridSetFocusCell(row, column);
         if (dbl)
-            ctl.OnLDButtonDownGrid(row, column);
+            ctl.Recordings().OnLDButtonDownGrid();
         else
-            ctl.OnLButtonDownGrid(row, column);
+            ctl.Recordings().OnLButtonDownGrid();
     }
     bool Called(const std::string& call) const
     {
@@ -88,7 +76,7 @@ protected:
     FakeRecordingsMainView view;
     FakeMainEngine engine;
     FakeMainServices services;
-    RecordingController ctl{view, engine, services, settings};
+    MainController ctl{view, engine, services, settings};
 };
 
 }  // namespace
@@ -100,7 +88,7 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
     PartState::SetJobRunning(ctl.GroupOps(), 1);
     PartState::MoveKind(ctl.Recordings()) = 3;
     PartState::MoveCount(ctl.Recordings()) = 2;
-    ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
+    ASSERT_EQ(ctl.Recordings().FillGroupList(), 1);
     EXPECT_EQ(ctl.Recordings().LastFileIndx(), 4);
     EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
     EXPECT_EQ(ctl.Recordings().MoveKind(), 0);
@@ -115,7 +103,7 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
               (std::array<std::string, 5>{"002", "HD", "2017/03/05 14:32:00", "00:03:00", "384 MB"}));
     EXPECT_EQ(ctl.Recordings().RowToFileIndex(1), 2);
 
-    ctl.SetGridDate();
+    ctl.Recordings().SetGridDate();
     EXPECT_EQ(ui().grid.RowCount(), 22);  // 530 px: the header and 21 rows
     EXPECT_EQ(ui().grid.ColumnCount(), 2);
     EXPECT_EQ(ui().grid.ColumnWidth(1), 208);
@@ -129,7 +117,7 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
 
     // No source: the rows that fit, empty, and the grid stays disabled.
     PartState::LastFileIndx(ctl.Recordings()) = -1;
-    ctl.SetGridDate();
+    ctl.Recordings().SetGridDate();
     EXPECT_EQ(ui().grid.RowCount(), 22);
     EXPECT_EQ(ui().cells[std::make_pair(1, 0)].text, "");
     EXPECT_FALSE(view.enabled[MainCtl::Grid]);
@@ -138,10 +126,10 @@ TEST_F(RecordingsPartTest, FillListsTheGroupsAndTheGridTheFiles)
 TEST_F(RecordingsPartTest, NoEntryOrNoMemory)
 {
     engine.fileInfos.clear();
-    ctl.m_strStatus = "Working";
-    EXPECT_EQ(ctl.FillGroupList(std::string()), 0);
+    PartState::Status(ctl.Sources()) = "Working";
+    EXPECT_EQ(ctl.Recordings().FillGroupList(), 0);
     EXPECT_EQ(ctl.Recordings().LastFileIndx(), -1);
-    EXPECT_EQ(ctl.m_strStatus, "");
+    EXPECT_EQ(ctl.Sources().Status(), "");
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::NoVideoData));
     EXPECT_EQ(view.boxes[0].caption, LoadUiString(MainText::Warning));
@@ -150,17 +138,17 @@ TEST_F(RecordingsPartTest, NoEntryOrNoMemory)
 
     // A source kind that lists nothing does not ask the player.
     engine.fileInfos = MakeGroups({1});
-    ctl.m_source.m_chSourceKind = 0;
+    ctl.Source().m_chSourceKind = 0;
     engine.calls.clear();
-    EXPECT_EQ(ctl.FillGroupList(std::string()), 0);
+    EXPECT_EQ(ctl.Recordings().FillGroupList(), 0);
     EXPECT_TRUE(engine.calls.empty());
 
     // Out of memory while the counts change: a box, no cells, no focus.
-    ctl.m_source.m_chSourceKind = 'C';
-    ASSERT_EQ(ctl.FillGroupList(std::string()), 1);
+    ctl.Source().m_chSourceKind = 'C';
+    ASSERT_EQ(ctl.Recordings().FillGroupList(), 1);
     view.boxes.clear();
     ui().throwOnCounts = true;
-    ctl.SetGridDate();
+    ctl.Recordings().SetGridDate();
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Stop);
     EXPECT_TRUE(ui().cells.empty());
@@ -170,26 +158,30 @@ TEST_F(RecordingsPartTest, NoEntryOrNoMemory)
 TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
 {
     Listed({2, 3, 1});
+    // The reports the window hands to the controller.
+    std::vector<uint32_t> handled;
     ReportReceiver receiver;
-    EngineReportPump pump(&receiver,
-                          [&](uint32_t message, uintptr_t w, intptr_t l) { ctl.OnEngineMessage(message, w, l); });
+    EngineReportPump pump(&receiver, [&](uint32_t message, uintptr_t w, intptr_t l) {
+        handled.push_back(message);
+        ctl.OnEngineMessage(message, w, l);
+    });
     receiver.pump = &pump;
     view.onDrain = [&] { pump.Drain(); };
     EngineNotifySink sink(&receiver);
     sink.PostNotify(WM_PLAY_NEXT, 0, 1);
     sink.PostNotify(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(new _GpsValEntry{}));
 
-    ctl.m_bRepeat = 1;
-    ctl.m_bPaused = 0;
-    ctl.m_nSpeedIndex = 6;
+    PartState::Repeat(ctl.Transport()) = 1;
+    PartState::Paused(ctl.Transport()) = 0;
+    PartState::SpeedIndex(ctl.Transport()) = 6;
     view.mapWindow = true;
-    ctl.OnListClick(1);
+    ctl.Recordings().OnListClick(1);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetPlayRange -1 -1", "SetSpeed 4", "Stop", "PlayIndex 2"}));
-    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps"}));
-    EXPECT_EQ(ctl.m_bRepeat, 0);
+    EXPECT_EQ(handled, std::vector<uint32_t>{WM_GPS_SAMPLE});
+    EXPECT_EQ(ctl.Transport().Repeat(), 0);
     EXPECT_EQ(view.tooltips[MainCtl::Repeat], LoadUiString(MainText::OnRepeat));
-    EXPECT_EQ(ctl.m_bPaused, 1);
-    EXPECT_EQ(ctl.m_nSpeedIndex, 4);
+    EXPECT_EQ(ctl.Transport().Paused(), 1);
+    EXPECT_EQ(ctl.Transport().SpeedIndex(), 4);
     EXPECT_TRUE(view.enabled[MainCtl::Snapshot]);
     EXPECT_TRUE(view.enabled[MainCtl::List]);
     EXPECT_TRUE(view.enabled[MainCtl::Grid]);
@@ -201,14 +193,16 @@ TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
     EXPECT_EQ(ui().focus, CCellID(3, 1));
     EXPECT_LT(Index(view.log, "Drain"), Index(view.log, "MapStatusReady"));
     EXPECT_LT(Index(view.log, "MapStatusReady"), Index(view.log, "MapScript Createline"));
-    // Nothing is left waiting: the stale next-file report is gone.
+    // Nothing is left waiting: the stale next-file report is gone, and the
+    // file the click opened stays the current one.
     QCoreApplication::sendPostedEvents(&receiver);
-    EXPECT_EQ(ctl.handled, (std::vector<std::string>{"Gps"}));
+    EXPECT_EQ(handled, std::vector<uint32_t>{WM_GPS_SAMPLE});
+    EXPECT_EQ(ctl.Recordings().CurFileIndx(), 3);
 
     // Row 0 opens file 0; a single file goes through Stop and Pause.
-    ctl.m_source.m_chSourceKind = 'F';
+    ctl.Source().m_chSourceKind = 'F';
     engine.calls.clear();
-    ctl.OnListClick(0);
+    ctl.Recordings().OnListClick(0);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "SetSpeed 4", "Stop", "Play"}));
     EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
     EXPECT_EQ(ctl.Recordings().MoveKind(), 2);
@@ -216,7 +210,7 @@ TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
     // No row, or one past the last: nothing happens.
     for (int row : {-1, 3}) {
         engine.calls.clear();
-        ctl.OnListClick(row);
+        ctl.Recordings().OnListClick(row);
         EXPECT_TRUE(engine.calls.empty()) << row;
         EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
     }
@@ -225,19 +219,19 @@ TEST_F(RecordingsPartTest, ListClickOpensTheGroupsFirstFileAndDrainsTheQueue)
 TEST_F(RecordingsPartTest, ListDoubleClickPlaysWaitsAndReenablesTheList)
 {
     Listed({2, 2});
-    ctl.OnListClick(1);
+    ctl.Recordings().OnListClick(1);
     engine.calls.clear();
     services.sleeps.clear();
-    ctl.OnListDblClk(1);
+    ctl.Recordings().OnListDblClk(1);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
-    EXPECT_EQ(ctl.m_bPaused, 0);
+    EXPECT_EQ(ctl.Transport().Paused(), 0);
     EXPECT_EQ(services.sleeps, (std::vector<int>{500}));
     EXPECT_TRUE(view.enabled[MainCtl::List]);
 
     for (int row : {-1, 2}) {
         services.sleeps.clear();
         view.enabled[MainCtl::List] = false;
-        ctl.OnListDblClk(row);
+        ctl.Recordings().OnListDblClk(row);
         EXPECT_TRUE(services.sleeps.empty());
         EXPECT_TRUE(view.enabled[MainCtl::List]) << row;
     }
@@ -248,9 +242,9 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
     Listed({2, 2, 1});
     view.mapWindow = true;
     // Right after an open the first report at file 1 changes nothing.
-    ctl.m_bSkipFirstPlayNext = 1;
-    ctl.OnPlayNext(0);
-    EXPECT_EQ(ctl.m_bSkipFirstPlayNext, 0);
+    ctl.Recordings().SetSkipFirstPlayNext(true);
+    ctl.Recordings().OnPlayNext(0);
+    EXPECT_EQ(ctl.Recordings().SkipFirstPlayNext(), 0);
     EXPECT_TRUE(view.log.empty());
     EXPECT_TRUE(ui().log.empty());
 
@@ -261,7 +255,10 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
     };
     for (const Step s : {Step{1, 0, false}, Step{2, 1, true}, Step{3, 1, false}, Step{4, 2, true}}) {
         view.log.clear();
-        ctl.OnPlayNext(s.n);
+        ui().log.clear();
+        ctl.Recordings().OnPlayNext(s.n);
+        // One repaint of the grid asked, which draws the new focus row.
+        EXPECT_EQ(std::count(ui().log.begin(), ui().log.end(), "GridRefresh"), 1) << s.n;
         EXPECT_EQ(ctl.Recordings().CurFileIndx(), s.n + 1);
         EXPECT_EQ(ui().selected, (std::set<int>{s.row})) << s.n;
         EXPECT_EQ(ctl.Recordings().SelItem(), s.row);
@@ -271,13 +268,13 @@ TEST_F(RecordingsPartTest, PlayNextMovesTheListOnlyAtGroupChanges)
     }
     // A late report naming no file of this list is ignored.
     for (int n : {-1, 5, 40}) {
-        ctl.OnPlayNext(n);
+        ctl.Recordings().OnPlayNext(n);
         EXPECT_EQ(ctl.Recordings().CurFileIndx(), 5) << n;
     }
     // One file loaded: no marks.
-    ctl.m_nLoadedFiles = 1;
+    PartState::LoadedFiles(ctl.Sources()) = 1;
     view.log.clear();
-    ctl.OnPlayNext(2);
+    ctl.Recordings().OnPlayNext(2);
     EXPECT_EQ(Index(view.log, "MapStatusMark"), -1);
     EXPECT_EQ(Index(view.log, "MapScript Createline"), -1);
 }
@@ -327,25 +324,25 @@ TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
 {
     Listed({40});  // 21 + 40 x 24 px of rows in a view of 526: the bar ends at 455
     ASSERT_EQ(ui().GridScrollMax(RecordingsView::Vertical), 21 + 40 * 24 - 526);
-    ctl.UpdateGridScroll(30, false);
+    ctl.Recordings().UpdateGridScroll(30, false);
     EXPECT_EQ(ui().log, (std::vector<std::string>{"ScrollPos 216", "LineDown", "GridRefresh"}));
     EXPECT_EQ(ui().GridScrollPos(RecordingsView::Vertical), 240);
 
     // Back near the top: clamped to 0 instead of refused.
     ui().log.clear();
-    ctl.UpdateGridScroll(3, true);
+    ctl.Recordings().UpdateGridScroll(3, true);
     EXPECT_EQ(ui().log, (std::vector<std::string>{"Focus 4 1", "ScrollPos 0", "LineDown", "GridRefresh"}));
     // In view: no scrolling.
     ui().log.clear();
-    ctl.UpdateGridScroll(5, false);
+    ctl.Recordings().UpdateGridScroll(5, false);
     EXPECT_EQ(ui().log, (std::vector<std::string>{"GridRefresh"}));
     ui().log.clear();
-    ctl.UpdateGridScroll(0, false);
+    ctl.Recordings().UpdateGridScroll(0, false);
     EXPECT_EQ(ui().log, (std::vector<std::string>{"ScrollPos 0", "LineDown", "LineUp", "GridRefresh"}));
     // Past the bar's end: held at its end (the last file, numbered from 1 as
     // the focus update passes it, would ask for (40 - 21) x 24 = 456).
     ui().log.clear();
-    ctl.UpdateGridScroll(40, false);
+    ctl.Recordings().UpdateGridScroll(40, false);
     EXPECT_EQ(ui().log.front(), "ScrollPos 455");
     EXPECT_EQ(ui().GridScrollPos(RecordingsView::Vertical), 455);
 
@@ -353,7 +350,7 @@ TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
     view.mapWindow = true;
     view.log.clear();
     PartState::CurFileIndx(ctl.Recordings()) = 40;
-    ctl.UpdateFileFocus();
+    ctl.Recordings().UpdateFileFocus();
     EXPECT_EQ(Index(view.log, "MapStatusMark"), -1);
     EXPECT_EQ(ctl.Recordings().CurFileIndx(), 40);
     EXPECT_EQ(ui().focus, CCellID(40, 1));
@@ -362,10 +359,10 @@ TEST_F(RecordingsPartTest, ScrollKeepsTheCurrentFileInView)
     // A number past the grid's cells comes round; a grid of one cell
     // leaves it alone.
     ui().grid.SetRowCount(3);
-    ctl.OnPlayNext(3);
+    ctl.Recordings().OnPlayNext(3);
     EXPECT_EQ(ctl.Recordings().CurFileIndx(), 0);
     ui().grid.SetRowCount(1);
     PartState::CurFileIndx(ctl.Recordings()) = 5;
-    ctl.OnPlayNext(0);
+    ctl.Recordings().OnPlayNext(0);
     EXPECT_EQ(ctl.Recordings().CurFileIndx(), 1);
 }

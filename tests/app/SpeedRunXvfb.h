@@ -178,13 +178,13 @@ protected:
     {
         SCOPED_TRACE(run.name);
         MainController& c = window->Controller();
-        ASSERT_EQ(c.m_bPaused, 1);
+        ASSERT_EQ(c.Transport().Paused(), 1);
         ASSERT_TRUE(ClickFile(run.firstFile)) << "the grid does not open file " << run.firstFile;
         QTest::qWait(300);
         log.reports.clear();
         ASSERT_TRUE(ClickControl(*window, MainCtl::PausePlay));
         const qint64 playAt = clock.elapsed();
-        ASSERT_EQ(c.m_bPaused, 0);
+        ASSERT_EQ(c.Transport().Paused(), 0);
         // The presses: the pointer waits on the button; each press counts
         // from when the window took the click.
         QWidget* button = window->Control(run.button);
@@ -203,7 +203,7 @@ protected:
             line.speeds.push_back(speed);
         }
         QObject::disconnect(taken);
-        EXPECT_EQ(c.m_nSpeedIndex, speed) << "the window's speed after the presses";
+        EXPECT_EQ(c.Transport().SpeedIndex(), speed) << "the window's speed after the presses";
 
         double mediaMs = 0;
         for (size_t f = run.firstFile; f < kFiles.size(); ++f) mediaMs += kFiles[f].frames * 1000.0 / kFps;
@@ -287,7 +287,7 @@ protected:
         const qint64 tookEnd = endMs - line.t0;
         std::printf("  end of the list after %lld ms (expected %.0f)\n", (long long)tookEnd, expectedEnd);
         EXPECT_NEAR(double(tookEnd), expectedEnd, expectedEnd * 0.15) << "time to the end of the list";
-        EXPECT_EQ(window->Controller().m_bPaused, 1) << "the window shows Play again";
+        EXPECT_EQ(window->Controller().Transport().Paused(), 1) << "the window shows Play again";
     }
 
     QElapsedTimer clock;

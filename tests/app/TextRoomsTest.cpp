@@ -80,8 +80,9 @@ protected:
         // locked; group 3 damaged.
         mainServices.userLang = 1033;
         groups = std::make_unique<MainController>(groupView, groupEngine, mainServices, groupSettings);
-        groups->m_source.m_chSourceKind = 'C';
-        groups->m_strBackupFolder = "/tmp/";
+        groups->Recordings().SetView(&groupView.grid);
+        groups->Source().m_chSourceKind = 'C';
+        groups->GroupOps().SetBackupFolder("/tmp/");
         RecordingsPart& recordings = groups->Recordings();
         PartState::RecFile(recordings) = MakeRecords({{2}, {4}, {1}, {1, false, true}});
         PartState::RecFile(recordings)[4].m_byLock = 0x02;
@@ -128,7 +129,7 @@ protected:
         for (const Case& c : modes) {
             PartState::SetModes(groups->GroupOps(), c.mode == Mode::Delete, c.mode == Mode::Unlock, 0,
                                 c.mode == Mode::Kml);
-            groups->GroupOps().m_bRepairMode = c.mode == Mode::Repair;
+            groups->GroupOps().SetRepairMode(c.mode == Mode::Repair);
             CBackUpDlg dialog(groups->GroupOps());
             EXPECT_TRUE(dialog.OnInitDialog()) << c.name;
             dialog.show();
@@ -137,7 +138,7 @@ protected:
             for (const std::string& text : ClippedTexts(&dialog)) clipped.push_back(c.name + (" " + text));
             if (Shown(langId)) Shot(dialog, QStringLiteral("BackUpDialog-%1-%2").arg(c.name).arg(langId));
             dialog.EndDialog(MainView::kOk);
-            groups->GroupOps().m_bRepairMode = 0;
+            groups->GroupOps().SetRepairMode(false);
         }
         return clipped;
     }

@@ -23,15 +23,15 @@ BackUpDlgLogic::BackUpDlgLogic(GroupOperations& ops, BackUpDlgView& view) : m_op
 BackUpDlgLogic::~BackUpDlgLogic()
 {
     if (m_bStarted) return;
-    m_ops.m_bDeleteMode = m_ops.m_bUnlockMode = m_ops.m_bKmlMode = 0;
+    m_ops.EndDialogModes();
 }
 
 BackUpDlgLogic::Mode BackUpDlgLogic::CurrentMode() const
 {
-    if (m_ops.m_bRepairMode) return Mode::Repair;
-    if (m_ops.m_bDeleteMode) return Mode::Delete;
-    if (m_ops.m_bUnlockMode) return Mode::Unlock;
-    if (m_ops.m_bKmlMode) return Mode::Kml;
+    if (m_ops.RepairMode()) return Mode::Repair;
+    if (m_ops.DeleteMode()) return Mode::Delete;
+    if (m_ops.UnlockMode()) return Mode::Unlock;
+    if (m_ops.KmlMode()) return Mode::Kml;
     return Mode::Backup;
 }
 
@@ -178,8 +178,7 @@ void BackUpDlgLogic::OnSaveFile()
 {
     MainController& c = m_ops.Controller();
     const int rows = m_view.RowCount();
-    std::vector<GroupJob>& jobs = m_ops.m_pGroupJobs;
-    jobs.assign(static_cast<size_t>(rows), GroupJob{});
+    std::vector<GroupJob>& jobs = m_ops.NewJobBlock(rows);
     double total = 0;
     int n = 0;
     int before = 0;
@@ -189,7 +188,7 @@ void BackUpDlgLogic::OnSaveFile()
         if (!m_view.IsRowChecked(row)) continue;
         const int f = m_rowRecord[static_cast<size_t>(row)];
         if (f < 0 || f > last) continue;
-        if (f <= m_ops.m_nReturnFileIndx) ++before;
+        if (f <= m_ops.ReturnFileIndx()) ++before;
         const STRUCT_REC_FILE& rec = c.Recordings().Records()[static_cast<size_t>(f)];
         GroupJob& entry = jobs[static_cast<size_t>(n)];
         // Each row names its own record: the damaged file itself is the one
@@ -201,8 +200,9 @@ void BackUpDlgLogic::OnSaveFile()
         }
         entry.m_nSkip = f;
         entry.m_nTake = 1;
-        m_ops.m_strJobPath = m_ops.JobPath("F%Y-%m-%d-%H-%M-%S", rec.m_tStart);
-        entry.SetPath(m_ops.m_strJobPath);
+        const std::string path = m_ops.JobPath("F%Y-%m-%d-%H-%M-%S", rec.m_tStart);
+        m_ops.SetJobPath(path);
+        entry.SetPath(path);
         if (m_bHasLocked) c.Recordings().ClearLocks(f, 1);
         if (rec.m_tChainEnd > 0) total += static_cast<double>(rec.m_tChainEnd - rec.m_tChainStart);
         // Runs of adjacent files make one entry.
@@ -214,8 +214,7 @@ void BackUpDlgLogic::OnSaveFile()
             ++n;
         }
     }
-    m_ops.m_nReturnFileIndx -= before;
-    m_ops.m_dJobStep = total;
+    m_ops.DialogJobBuilt(before, total);
     if (n > 0) {
         m_ops.RunGroupOperation(m_bHasLocked, n, total);
         m_bStarted = 1;

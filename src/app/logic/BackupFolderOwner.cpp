@@ -2,11 +2,12 @@
 
 #include <filesystem>
 
+#include "app/logic/GroupOperations.h"
 #include "app/logic/MainController.h"
 #include "ui/logic/ProfileFile.h"
 #include "ui/logic/SettingsSchema.h"
 
-SourceState& BackupFolderOwner::Source() { return m_controller.m_source; }
+SourceState& BackupFolderOwner::Source() { return m_controller.Source(); }
 
 void BackupFolderOwner::CheckBackupFolder() { RefreshBackupFolder(m_controller, m_settings); }
 
@@ -15,5 +16,5 @@ void BackupFolderOwner::RefreshBackupFolder(MainController& controller, const Pr
     std::string folder = settings.GetString(SettingsSchema::kBackupFolder);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) folder.clear();
-    controller.m_strBackupFolder = folder;
+    controller.GroupOps().SetBackupFolder(folder);
 }

@@ -8,6 +8,8 @@
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/SourcesPart.h"
+#include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
@@ -64,7 +66,7 @@ void GroupOperations::ReleaseJobBlock() { std::vector<GroupJob>().swap(m_pGroupJ
 bool GroupOperations::StopRunningJob()
 {
     if (!m_bJobRunning) return false;
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(true);
     m_bJobRunning = 0;
     return true;
@@ -72,12 +74,13 @@ bool GroupOperations::StopRunningJob()
 
 bool GroupOperations::SourceLoaded() const
 {
-    return m_ctl.m_source.HasSourceKind() && m_ctl.Recordings().LastFileIndx() >= 0;
+    return m_ctl.Sources().IsOpen() && m_ctl.Recordings().LastFileIndx() >= 0;
 }
 
 void GroupOperations::PauseIfPlaying()
 {
-    if (m_ctl.m_bPaused == 0 && m_engine.IsPlaying(m_ctl.m_pPlayer)) m_ctl.OnPause();
+    TransportPart& transport = m_ctl.Transport();
+    if (transport.Paused() == 0 && m_engine.IsPlaying(transport.Player())) transport.OnPause();
 }
 
 void GroupOperations::MapPause()
@@ -140,7 +143,7 @@ int GroupOperations::FirstRecordOfGroup(int group) const
 
 std::string GroupOperations::JobPath(const char* format, int64_t t) const
 {
-    std::string path = m_ctl.m_strBackupFolder;
+    std::string path = m_strBackupFolder;
     if (!path.empty() && path.back() != '/') path += '/';
     const std::time_t when = static_cast<std::time_t>(t);
     std::tm local{};
@@ -153,7 +156,7 @@ std::string GroupOperations::JobPath(const char* format, int64_t t) const
 // UnLock and the transport).
 void GroupOperations::ReDisableForFiles()
 {
-    const char kind = m_ctl.m_source.m_chSourceKind;
+    const char kind = m_ctl.Sources().Kind();
     if (kind != 'F' && kind != 'L') return;
     for (int id : {MainCtl::Save, MainCtl::Delete, MainCtl::Unlock, MainCtl::Repair}) m_view.EnableControl(id, false);
 }
@@ -193,21 +196,22 @@ void GroupOperations::OnExportKml() { SaveOrExport(true); }
 
 void GroupOperations::SaveOrExport(bool kml)
 {
-    const int pausedBefore = m_ctl.m_bPaused;
+    TransportPart& transport = m_ctl.Transport();
+    const int pausedBefore = transport.Paused();
     m_view.SetWindowEnabled(false);
     if (!m_bRepairMode) {
         PauseIfPlaying();
-        m_ctl.m_source.m_bFolderChosen = false;
+        m_ctl.Sources().ClearFolderChosen();
         m_view.SelectBackupFolder();
-        if (!m_ctl.m_source.m_bFolderChosen) {
+        if (!m_ctl.Sources().FolderChosen()) {
             m_view.SetWindowEnabled(true);
             m_view.RepaintWindow(true);
             return;
         }
-        m_ctl.m_strBackupFolder = m_settings.GetString(kBackupFolder);
-        if (!m_services.IsFolder(m_ctl.m_strBackupFolder)) m_ctl.m_strBackupFolder.clear();
-        if (m_ctl.m_strBackupFolder.empty() && Get_FolderPath() == 0) {
-            if (pausedBefore == 0 && m_ctl.m_bPaused == 1) m_ctl.OnPause();
+        m_strBackupFolder = m_settings.GetString(kBackupFolder);
+        if (!m_services.IsFolder(m_strBackupFolder)) m_strBackupFolder.clear();
+        if (m_strBackupFolder.empty() && Get_FolderPath() == 0) {
+            if (pausedBefore == 0 && transport.Paused() == 1) transport.OnPause();
             m_view.SetWindowEnabled(true);
             return;
         }
@@ -342,7 +346,7 @@ bool GroupOperations::BuildAndStart(Kind kind)
             const STRUCT_REC_FILE& rec = m_ctl.Recordings().Records()[static_cast<size_t>(i)];
             if (rec.m_tChainEnd > 0) length += static_cast<double>(rec.m_tChainEnd - rec.m_tChainStart);
         }
-        m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+        m_engine.StopSource(m_ctl.Sources().Ctrl());
         if (kind == Kind::Save || kind == Kind::Kml)
             m_ctl.SetControlState(7);
         else
@@ -367,7 +371,7 @@ bool GroupOperations::BuildAndStart(Kind kind)
     else
         m_dJobStep = length > 0 ? 1.0 / length : 0.0;
     m_view.ShowProgress();
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(true);
     m_services.Sleep(500);
     const int option = (kind == Kind::Save || kind == Kind::Kml) ? 3 : 0;
@@ -380,7 +384,7 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
 {
     m_dJobProgress = 0;
     GroupJob* jobs = m_pGroupJobs.data();
-    ZTCtrl* ctrl = m_ctl.m_source.m_pCtrl[0];
+    ZTCtrl* ctrl = m_ctl.Sources().Ctrl();
     bool started = false;
     switch (kind) {
     case Kind::Save:
@@ -408,6 +412,18 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
     return started;
 }
 
+std::vector<GroupJob>& GroupOperations::NewJobBlock(int rows)
+{
+    m_pGroupJobs.assign(static_cast<size_t>(std::max(0, rows)), GroupJob{});
+    return m_pGroupJobs;
+}
+
+void GroupOperations::DialogJobBuilt(int before, double total)
+{
+    m_nReturnFileIndx -= before;
+    m_dJobStep = total;
+}
+
 bool GroupOperations::RunGroupOperation(int hasLocked, int n, double total)
 {
     (void)hasLocked;
@@ -424,7 +440,7 @@ bool GroupOperations::RunGroupOperation(int hasLocked, int n, double total)
         m_dJobStep = jobs[0].m_nTake > 0 ? 1.0 / jobs[0].m_nTake : 0.0;
     else
         m_dJobStep = total > 0 ? 1.0 / total : 0.0;
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(false);
     m_services.Sleep(500);
     m_ctl.SetControlState(7);
@@ -454,7 +470,7 @@ void GroupOperations::OnOperationProgress()
 
 void GroupOperations::OnOperationFinished()
 {
-    m_engine.StopSource(m_ctl.m_source.m_pCtrl[0]);
+    m_engine.StopSource(m_ctl.Sources().Ctrl());
     m_view.RepaintWindow(true);
     m_dJobProgress = 0;
     m_ctl.SetControlState(3);
@@ -477,46 +493,35 @@ bool GroupOperations::ReloadAfterJob(bool wasDelete)
 {
     MainController& c = m_ctl;
     c.Recordings().FreeRecords();
-    c.m_strStatus.clear();
-    c.m_bSkipFirstPlayNext = 0;
+    c.Sources().ClearStatus();
+    c.Recordings().SetSkipFirstPlayNext(false);
     m_view.RepaintWindow(true);
     c.Recordings().ResetCurrentFile();
     m_view.ClearList();
     m_bDeleteMode = m_bUnlockMode = m_bRepairJob = m_bKmlMode = 0;
     m_engine.LoadFileEntry();
-    m_engine.Close(c.m_pPlayer);
-    switch (c.m_source.m_chSourceKind) {
-    case 'F':
-        c.m_nLoadedFiles = m_engine.LoadFile(c.m_pPlayer, c.m_source.m_chosenFile.c_str());
-        break;
-    case 'L': {
-        const std::vector<std::string> paths = c.m_source.m_pathList;
-        c.m_nLoadedFiles = m_engine.LoadFileListFromPaths(c.m_pPlayer, &paths);
-        break;
-    }
-    default:
-        c.m_nLoadedFiles = m_engine.LoadFileList(c.m_pPlayer, nullptr);
-        break;
-    }
-    if (c.m_nLoadedFiles < 1) {
+    m_engine.Close(c.Transport().Player());
+    const int loaded = c.Sources().ReloadFiles();
+    if (loaded < 1) {
         // No job runs any more: the stop command must not wait for one.
         m_bJobRunning = 0;
-        c.OnSourceLost();
+        c.Sources().OnSourceLost();
         return false;
     }
-    c.FillGroupList(c.m_strStatus);
-    c.SetGridDate();
+    RecordingsPart& recordings = c.Recordings();
+    recordings.FillGroupList();
+    recordings.SetGridDate();
     if (wasDelete) {
         // The file that was focused before the delete, at its new index.
-        const int index = std::clamp(m_nReturnFileIndx, 0, c.m_nLoadedFiles - 1);
-        c.UpdateGridScroll(index, true);
-        c.CheckGridFileIndx(index + 1);
-        m_engine.PlayIndex(c.m_pPlayer, index);
-        c.Recordings().SelectGroupOfRecord(index);
-        c.CheckGridFileIndx(index + 1);
+        const int index = std::clamp(m_nReturnFileIndx, 0, loaded - 1);
+        recordings.UpdateGridScroll(index, true);
+        recordings.CheckGridFileIndx(index + 1);
+        m_engine.PlayIndex(c.Transport().Player(), index);
+        recordings.SelectGroupOfRecord(index);
+        recordings.CheckGridFileIndx(index + 1);
         m_nReturnFileIndx = 0;
     } else {
-        m_engine.PlayIndex(c.m_pPlayer, 0);
+        m_engine.PlayIndex(c.Transport().Player(), 0);
     }
     return true;
 }
@@ -527,9 +532,18 @@ void GroupOperations::OnJobNotice(int textId) { Box(textId, 0, MainView::Icon::I
 
 // ---------------------------------------------------------------- folder
 
+void GroupOperations::LoadBackupFolder()
+{
+    m_strBackupFolder = m_settings.GetString(kBackupFolder);
+    if (!m_services.IsFolder(m_strBackupFolder)) {
+        m_strBackupFolder.clear();
+        m_settings.WriteString(kBackupFolder, "");
+    }
+}
+
 int GroupOperations::Get_FolderPath()
 {
-    std::string& folder = m_ctl.m_strBackupFolder;
+    std::string& folder = m_strBackupFolder;
     folder = m_settings.GetString(kBackupFolder);
     if (folder.empty() || !m_services.IsFolder(folder)) {
         Box(GroupText::ChooseFolder, 0, MainView::Icon::Information);

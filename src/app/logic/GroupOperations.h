@@ -4,12 +4,13 @@
 // backup-folder check, and the handling of the card jobs' reports
 // (progress, end, repair done, notice).
 //
-// It owns the job block, the job-running flag and the mode flags (the
-// backup dialog's logic, BackUpDlgLogic, is part of it and sets them too);
-// others read them through the getters. It reads the main window's records
-// and transport state from MainController and reaches the window, the
-// engine, the platform and the settings file through the controller's
-// interfaces; the controller owns it. A job's block stays untouched from
+// It owns the job block, the job-running flag, the mode flags, the job's
+// progress, path and return index (the backup dialog's logic,
+// BackUpDlgLogic, builds the block and sets them through the dialog's
+// calls) and the backup folder; others read them through the getters. It reads the records, the source
+// and the transport state of its MainController's parts and reaches the
+// window, the engine, the platform and the settings file through the
+// controller's interfaces; the controller owns it. A job's block stays untouched from
 // the job's start to its end report (the worker copies the entries when it
 // starts, the block lives on until the next job builds its own). UI thread
 // only.
@@ -55,6 +56,15 @@ public:
     // Starts the job for a block the backup dialog has built (n entries,
     // total length in seconds). The flag is the dialog's locked-row flag.
     bool RunGroupOperation(int hasLocked, int n, double total);
+    // The backup dialog's side: the job block it fills (emptied to `rows`
+    // entries), the path of the entry it names, the block built (the
+    // return index moved back by the `before` files taken up to the focused
+    // one, the job's total length until the job starts), and the end of
+    // the modes it was opened for when it closes without a job.
+    std::vector<GroupJob>& NewJobBlock(int rows);
+    void SetJobPath(const std::string& path) { m_strJobPath = path; }
+    void DialogJobBuilt(int before, double total);
+    void EndDialogModes() { m_bDeleteMode = m_bUnlockMode = m_bKmlMode = 0; }
 
     // The card jobs' reports.
     void OnOperationProgress();
@@ -79,7 +89,13 @@ public:
     void ClearJobRunning() { m_bJobRunning = 0; }
     bool StopRunningJob();
 
-    // Makes sure m_strBackupFolder names an existing folder: 1, else 0.
+    // The backup folder (with its trailing '/'; empty for none). Set-up
+    // loads it from the settings file, where a folder that does not exist
+    // is emptied; the ToolBox's browser sets the one it stored.
+    const std::string& BackupFolder() const { return m_strBackupFolder; }
+    void LoadBackupFolder();
+    void SetBackupFolder(const std::string& folder) { m_strBackupFolder = folder; }
+    // Makes sure the backup folder is an existing one: 1, else 0.
     int Get_FolderPath();
 
     // Record helpers over the controller's records 0 .. m_nLastFileIndx.
@@ -96,16 +112,15 @@ public:
     MainController& Controller() { return m_ctl; }
     MainView& View() { return m_view; }
 
-    // Members, with the window's names.
-    int m_nJobCount = 0;
-    std::string m_strJobPath;
-    double m_dJobStep = 0;
-    double m_dJobProgress = 0;
-    uint8_t m_bRepairMode = 0;
-    int m_nReturnFileIndx = 0;
+    // The progress each report of the running job adds, the progress so
+    // far (per cent), the repair road's flag, and the index the focused
+    // file has once a delete has run.
+    double JobStep() const { return m_dJobStep; }
+    double JobProgress() const { return m_dJobProgress; }
+    uint8_t RepairMode() const { return m_bRepairMode; }
+    int ReturnFileIndx() const { return m_nReturnFileIndx; }
 
 private:
-    friend class BackUpDlgLogic;
     friend struct PartState;  // the tests' way into the state they start from
 
     enum class Kind { Save, Delete, Unlock, Repair, Kml };
@@ -141,4 +156,11 @@ private:
     int m_bUnlockMode = 0;
     int m_bRepairJob = 0;
     int m_bKmlMode = 0;
+    int m_nJobCount = 0;
+    std::string m_strJobPath;
+    double m_dJobStep = 0;
+    double m_dJobProgress = 0;
+    uint8_t m_bRepairMode = 0;
+    int m_nReturnFileIndx = 0;
+    std::string m_strBackupFolder;
 };

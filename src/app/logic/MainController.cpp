@@ -1,5 +1,5 @@
-// The main window's logic: set-up, settings keys, sources, engine reports
-// and transport commands.
+// The main window's logic: set-up, settings keys, the language change, the
+// table of the engine reports and the window's commands.
 #include "app/logic/MainController.h"
 
 #include <algorithm>
@@ -9,14 +9,14 @@
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingsPart.h"
-#include "app/logic/TimeZoneOffset.h"
+#include "app/logic/SourcesPart.h"
+#include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
 #include "ui/logic/SettingsSchema.h"
-#include "ui/logic/SourceDriveList.h"
 
 namespace {
 
@@ -41,11 +41,47 @@ int LeadingDecimal(const std::string& text)
     return static_cast<int>(negative ? -value : value);
 }
 
+// The engine's reports, each to the handler of the part that owns what it
+// changes; payloads stay the caller's. WM_EVENT_MARK and any other message
+// change nothing.
+struct ReportRoute {
+    uint32_t message;
+    void (*handle)(MainController& c, uintptr_t wParam, intptr_t lParam);
+};
+
+constexpr ReportRoute kReportRoutes[] = {
+    {WM_PLAY_ENDED, [](MainController& c, uintptr_t, intptr_t) { c.Transport().OnPlayEnded(); }},
+    {WM_PLAY_POSITION, [](MainController& c, uintptr_t, intptr_t l) { c.Transport().OnPlayPosition(int(l)); }},
+    {WM_POSITION_RANGE, [](MainController& c, uintptr_t, intptr_t l) { c.Transport().OnPositionRange(int(l)); }},
+    {WM_POSITION_REDRAW, [](MainController& c, uintptr_t, intptr_t) { c.Transport().OnPositionRedraw(); }},
+    {WM_PLAY_NEXT, [](MainController& c, uintptr_t, intptr_t l) { c.Recordings().OnPlayNext(int(l)); }},
+    {WM_SOURCE_LOST, [](MainController& c, uintptr_t, intptr_t) { c.Sources().OnSourceLost(); }},
+    {WM_JOB_FINISHED, [](MainController& c, uintptr_t, intptr_t) { c.GroupOps().OnOperationFinished(); }},
+    {WM_JOB_PROGRESS, [](MainController& c, uintptr_t, intptr_t) { c.GroupOps().OnOperationProgress(); }},
+    {WM_REPAIR_COMPLETE, [](MainController& c, uintptr_t, intptr_t) { c.GroupOps().OnRepairComplete(); }},
+    {WM_JOB_NOTICE, [](MainController& c, uintptr_t, intptr_t l) { c.GroupOps().OnJobNotice(int(l)); }},
+    {WM_PLAYER_ERROR, [](MainController& c, uintptr_t, intptr_t l) { c.GroupOps().OnPlayerError(l); }},
+    {WM_GPS_SAMPLE, [](MainController& c, uintptr_t,
+                       intptr_t l) { c.Panels().OnGpsSample(reinterpret_cast<const _GpsValEntry*>(l)); }},
+    {WM_GPS_CLEAR, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnGpsClear(); }},
+    {WM_GSENSOR_HEADER, [](MainController& c, uintptr_t,
+                           intptr_t l) { c.Panels().OnGSensorHeader(reinterpret_cast<const GSensorHeader*>(l)); }},
+    {WM_GSENSOR_DATA, [](MainController& c, uintptr_t,
+                         intptr_t l) { c.Panels().OnGSensorData(reinterpret_cast<const GSensorSampleArray*>(l)); }},
+    {WM_GSENSOR_CLOSED, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnGSensorClosed(); }},
+    {WM_MAP_CLOSED, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnMapClosed(); }},
+    {WM_SAVE_STARTED, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnSaveStarted(); }},
+    {WM_DOCK_CHILD, [](MainController& c, uintptr_t w, intptr_t) { c.Panels().OnDockChildWindow(int(w)); }},
+};
+
 }  // namespace
 
 MainController::MainController(MainView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
     : m_view(view), m_engine(engine), m_services(services), m_settings(settings),
-      m_pRecordings(std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services))
+      m_pPanels(std::make_unique<MainPanels>(*this, m_view)),
+      m_pRecordings(std::make_unique<RecordingsPart>(*this, m_view, m_engine, m_services)),
+      m_pSources(std::make_unique<SourcesPart>(*this, m_view, m_engine, m_services)),
+      m_pTransport(std::make_unique<TransportPart>(*this, m_view, m_engine, m_services))
 {
 }
 
@@ -61,7 +97,13 @@ void MainController::SetEngineWindows(NotifyTarget* notify, velkor::VideoPresent
 
 std::string MainController::GetSettingsFilePath() { return ProfileFile::DefaultPath(); }
 
-bool MainController::SourceIsOpen() const { return m_source.HasSourceKind(); }
+SourceState& MainController::Source() { return m_pSources->Source(); }
+
+bool MainController::SourceIsOpen() const { return m_pSources->IsOpen(); }
+
+ZTCtrl* MainController::Ctrl() const { return m_pSources->Ctrl(); }
+
+MediaPlayCtrl* MainController::Player() const { return m_pTransport->Player(); }
 
 void MainController::EnableIds(std::initializer_list<int> ids, bool enable)
 {
@@ -96,12 +138,10 @@ bool MainController::SetUpWindow()
         VTRACE("AllowMeesageForVista(WM_COPYDATA,MSGFLT_ADD) success\n");
         VTRACE("AllowMeesageForVista(WM_DROPFILES,MSGFLT_ADD) success\n");
     }
-    m_bVista = (kOsMajor == 6 && kOsMinor == 0) ? 1 : 0;
+    m_pPanels->SetVista(kOsMajor == 6 && kOsMinor == 0 ? 1 : 0);
 
     // The engine control, its report window and its two channel windows.
-    m_source.m_pCtrl[0] = m_engine.CreateCtrl();
-    m_engine.SetNotifyWindows(Ctrl(), m_pNotify, m_pNotify);
-    m_engine.SetChannelWindows(Ctrl(), m_pDisplay1, m_pDisplay2);
+    m_pSources->CreateEngineControl(m_pNotify, m_pDisplay1, m_pDisplay2);
 
     for (int column = 0; column < 5; ++column) {
         static constexpr int kTitles[5] = {MainText::ColumnId, MainText::ColumnResolution, MainText::ColumnStartTime,
@@ -111,20 +151,18 @@ bool MainController::SetUpWindow()
     SetControlState(0);
     m_view.Relayout(true);
 
-    m_bPaused = 0;
-    m_bPauseForLayout = 0;
+    m_pTransport->ResetAtSetUp();
     GroupOps().ClearModes();
-    m_bRepeat = 0;
-    m_nMapSelect = 0;
+    MainPanels& panels = *m_pPanels;
+    panels.SetMapSelect(0);
     bool mapWanted = false;
-    if (m_bMapEnable) {
+    if (panels.MapEnable()) {
         if (!LoadSettings()) return false;
-        mapWanted = m_bMapAtStart != 0;
+        mapWanted = panels.MapAtStart() != 0;
     }
-    VTRACE("m_p_ui_set->m_bGsensorDef = %d", m_bGsensorDef);
-    m_pPanels->SetWindowsWanted(mapWanted, m_bGsensorDef == 1 && m_bGSensorAtStart != 0);
+    VTRACE("m_p_ui_set->m_bGsensorDef = %d", panels.GSensorDefault());
+    panels.SetWindowsWanted(mapWanted, panels.GSensorDefault() == 1 && panels.GSensorAtStart() != 0);
     m_pPanels->OpenPanelsAtStart();
-    m_nTimeZone = 0;
 
     // Sliders: the position slider starts empty and disabled, the volume at 10.
     m_view.SetSliderRange(MainCtl::PositionSlider, 0, 0, false);
@@ -135,42 +173,17 @@ bool MainController::SetUpWindow()
     m_view.Relayout(true);
 
     m_bFullScreen = 0;
-    m_pPlayer = m_engine.GetMediaPlayCtrl(Ctrl());
-    m_source.m_chSourceKind = 'C';
-    m_bRotate180 = 0;
-    m_engine.SetRotate180(Ctrl(), 0);
+    m_pTransport->TakePlayer();
+    m_pSources->ResetAtSetUp();
     m_view.FocusControl(MainCtl::Open);
-    m_bKeepRatio = 1;
     m_nColorAdjust[0] = m_nColorAdjust[1] = m_nColorAdjust[2] = 0;
     return true;
 }
 
 void MainController::OpenCardAtStart()
 {
-    AutoOpenCard();
+    m_pSources->AutoOpenCard();
     m_view.FocusControl(MainCtl::List);
-}
-
-void MainController::AutoOpenCard()
-{
-    SourceDriveList drives(m_services.Drives());
-    drives.EnumerateDrives();
-    for (const SourceDrive& drive : drives.UsableDrives()) {
-        m_bPasswordOk = m_services.CheckCardPassword(drive.root, m_source.m_strPassword) ? 1 : 0;
-        if (!m_bPasswordOk) continue;
-        m_strDriveRoot = drive.root;
-        m_source.m_chSourceKind = 'C';
-        const char letter = drive.root.empty() ? '\0' : drive.root[0];
-        int device = 0;
-        int partition = 0;
-        if (!drives.QueryStorageDeviceNumber(letter, &device, &partition)) return;
-        int slot = 0;
-        SourceDriveList::AddCardSource(m_engine, m_source, &slot, SourceDriveList::CardAddress(device));
-        m_source.AddSourcePath(drive.root);
-        m_source.m_strVolumePath = SourceDriveList::VolumePath(letter);
-        LoadSource();
-        return;
-    }
 }
 
 void MainController::LoadLanguageId()
@@ -197,30 +210,32 @@ bool MainController::LoadSettings()
 
     // "1" opens the window at start; empty takes the default and anything
     // else turns it off; both are written back.
-    auto startFlag = [this](const std::string& text, int fallback, bool (MainController::*save)(int), int* out) {
+    MainPanels& panels = *m_pPanels;
+    auto startFlag = [this, &panels](const std::string& text, int fallback, bool (MainController::*save)(int),
+                                     void (MainPanels::*keep)(int)) {
         if (text == "1") {
-            *out = 1;
+            (panels.*keep)(1);
             return true;
         }
-        *out = text.empty() ? fallback : 0;
-        if ((this->*save)(*out)) return true;
+        const int value = text.empty() ? fallback : 0;
+        (panels.*keep)(value);
+        if ((this->*save)(value)) return true;
         ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
         m_view.EndDialog(MainView::kOk);
         return false;
     };
-    if (!startFlag(mapEnable, m_bMapDef, &MainController::SaveMapEnable, &m_bMapAtStart)) return false;
-    if (select == "0") m_nMapSelect = 0;
-    if (select == "1") m_nMapSelect = 1;
-    m_bMapOn = showInfo;
+    if (!startFlag(mapEnable, panels.MapDefault(), &MainController::SaveMapEnable, &MainPanels::SetMapAtStart))
+        return false;
+    if (select == "0") panels.SetMapSelect(0);
+    if (select == "1") panels.SetMapSelect(1);
+    panels.SetMapOn(showInfo);
 
     const std::string gsEnable = m_settings.GetString(kGSensorEnable);
-    if (!startFlag(gsEnable, m_bGsensorDef, &MainController::SaveGSensorEnable, &m_bGSensorAtStart)) return false;
+    if (!startFlag(gsEnable, panels.GSensorDefault(), &MainController::SaveGSensorEnable,
+                   &MainPanels::SetGSensorAtStart))
+        return false;
 
-    m_strBackupFolder = m_settings.GetString(kBackupFolder);
-    if (!m_services.IsFolder(m_strBackupFolder)) {
-        m_strBackupFolder.clear();
-        m_settings.WriteString(kBackupFolder, "");
-    }
+    GroupOps().LoadBackupFolder();
     return true;
 }
 
@@ -237,19 +252,10 @@ void MainController::OnDestroy()
     m_bDestroyed = true;
     // A map check still running opens nothing any more.
     m_pPanels->AbandonMapCheck();
-    if (SourceIsOpen()) {
-        m_engine.Stop(m_pPlayer);
-        m_engine.Close(m_pPlayer);
-    }
-    m_engine.ReleaseMediaPlayCtrl(m_pPlayer);
-    m_pPlayer = nullptr;
+    m_pTransport->ReleasePlayer(SourceIsOpen());
     m_engine.StopSource(Ctrl());
     m_services.Sleep(500);
-    for (ZTCtrl*& ctrl : m_source.m_pCtrl) {
-        if (ctrl == nullptr) continue;
-        m_engine.DestroyCtrl(ctrl);
-        ctrl = nullptr;
-    }
+    m_pSources->DestroyEngineControls();
     GroupOps().ReleaseJobBlock();
     m_pPanels->FreeGSensorCopy();
 }
@@ -262,8 +268,8 @@ void MainController::WriteBackSettings()
         if (!written) ShowBox(MainText::SettingFailed, MainText::Warning, MainView::Icon::Exclamation);
     };
     check(m_settings.WriteString(kMapEnable, m_view.HasMapWindow() ? kOn : kOff));
-    if (m_nMapSelect == 0 || m_nMapSelect == 1)
-        check(m_settings.WriteString(kMapSelect, m_nMapSelect == 1 ? kOn : kOff));
+    const int mapSelect = m_pPanels->MapSelect();
+    if (mapSelect == 0 || mapSelect == 1) check(m_settings.WriteString(kMapSelect, mapSelect == 1 ? kOn : kOff));
     check(m_settings.WriteString(kGSensorEnable, m_view.HasGSensorWindow() ? kOn : kOff));
     m_view.DestroyPanels();
     if (m_bColorAdjustOpen) {
@@ -273,232 +279,7 @@ void MainController::WriteBackSettings()
     check(m_settings.WriteString(kLanguageId, std::to_string(GetUiLangId())));
 }
 
-// ---------------------------------------------------------------- sources
-
-void MainController::OnOpen()
-{
-    OpenSource(false);
-    if (m_view.HasMapWindow()) m_view.MapCallScript("Createline");
-}
-
-void MainController::OnDropFiles(const std::vector<std::string>& localFiles)
-{
-    VTRACE("Detect DropFiles\n");
-    m_source.m_pathList.clear();
-    for (const std::string& path : localFiles) {
-        VTRACE("DropFiles filepath = %s\n", path.c_str());
-        m_source.m_pathList.push_back(path);
-    }
-    m_source.m_chSourceKind = 'L';
-    OpenSource(true);
-}
-
-void MainController::ResetRepeat()
-{
-    m_view.SetRepeatState(false);
-    m_bRepeat = 0;
-    m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OnRepeat));
-}
-
-void MainController::StopAndClosePlayer()
-{
-    m_engine.Stop(m_pPlayer);
-    m_engine.Close(m_pPlayer);
-    m_engine.CloseDisk();
-    m_bPaused = 1;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-}
-
-// What every open and every lost source clears.
-void MainController::ClearForOpen()
-{
-    m_pPanels->FreeGSensorCopy();
-    m_engine.StopSource(Ctrl());
-    m_source.m_strPassword.clear();
-    m_strStatus.clear();
-    m_bSkipFirstPlayNext = 0;
-    m_view.RepaintDisplay(true);
-    Recordings().ResetCurrentFile();
-    m_view.ClearList();
-    m_view.FocusControl(MainCtl::List);
-    m_view.ClearGrid();
-    m_view.HideProgress();
-    m_view.EnableControl(MainCtl::Open, true);
-    SetControlState(2);
-}
-
-void MainController::PasswordPreCheck()
-{
-    SourceDriveList drives(m_services.Drives());
-    drives.EnumerateDrives();
-    for (const SourceDrive& drive : drives.UsableDrives()) {
-        m_bPasswordOk = m_services.CheckCardPassword(drive.root, m_source.m_strPassword) ? 1 : 0;
-        if (m_bPasswordOk) {
-            m_source.m_needPassword = false;
-            break;
-        }
-        m_source.m_needPassword = true;
-    }
-}
-
-void MainController::WriteTimeZone(const std::string& root)
-{
-    m_nTimeZone = m_engine.WriteTimeSetting(Ctrl(), root.c_str(), PcTimeZoneHours(m_services.Now()));
-}
-
-void MainController::OpenSource(bool fromDrop)
-{
-    if (SourceIsOpen()) {
-        m_bRotate180 = 0;
-        m_engine.SetRotate180(Ctrl(), 0);
-        ResetRepeat();
-        m_engine.SetPlayRange(m_pPlayer, -1, -1);
-        StopAndClosePlayer();
-    }
-    ClearForOpen();
-    if (!fromDrop) PasswordPreCheck();
-    if (m_view.HasMapWindow()) m_view.MapStatusReady();
-    if (!fromDrop && !m_view.RunSourceDialog()) return;
-
-    const char kind = m_source.m_chSourceKind;
-    if (kind == 'C') {
-        m_view.EnableControl(MainCtl::ToolBox, true);
-        m_engine.SetSourceType(m_pPlayer, 2);
-    } else {
-        SetControlState(10, 1);
-        m_view.EnableControl(MainCtl::PositionSlider, true);
-        m_view.EnableControl(MainCtl::VolumeSlider, true);
-        m_engine.SetSourceType(m_pPlayer, 1);
-    }
-    const std::string firstPath = m_source.m_sourcePaths.empty() ? std::string() : m_source.m_sourcePaths[0];
-    if (kind == 'C') {
-        m_bPasswordOk = m_services.VerifyCardPassword(firstPath, m_source.m_strPassword) ? 1 : 0;
-        if (!m_bPasswordOk) return;
-    }
-
-    if (kind == 'F') {
-        if (m_engine.LoadFile(m_pPlayer, m_source.m_chosenFile.c_str()) == 0) {
-            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
-            OnSourceLost();
-            return;
-        }
-    } else if (kind == 'L') {
-        const std::vector<std::string> paths = m_source.m_pathList;
-        m_nLoadedFiles = m_engine.LoadFileListFromPaths(m_pPlayer, &paths);
-        if (m_nLoadedFiles == 0) {
-            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
-            OnSourceLost();
-            return;
-        }
-    } else {
-        if (m_source.m_sourcePaths.empty()) {
-            ShowBox(MainText::NoVideoData, MainText::Warning, MainView::Icon::Exclamation);
-            OnSourceLost();
-            return;
-        }
-        const int result = m_engine.OpenDrive(firstPath.c_str(), m_source.m_strPassword.c_str());
-        if (result == 0) {
-            m_engine.Close(m_pPlayer);
-            m_nLoadedFiles = m_engine.LoadFileList(m_pPlayer, nullptr);
-            if (m_nLoadedFiles == 0) {
-                WriteTimeZone(m_source.m_selectedDrive.root);
-                ShowBox(MainText::NoVideoData, MainText::Warning, MainView::Icon::Exclamation);
-                OnSourceLost();
-                return;
-            }
-        } else {
-            m_strStatus.clear();
-            if (result == -1 || result == -2 || result == -3) {
-                char text[512];
-                std::snprintf(text, sizeof text, LoadUiString(MainText::CheckDisk).c_str(),
-                              firstPath.empty() ? ' ' : firstPath[0]);
-                m_view.MessageBox(text, std::string(), MainView::Icon::Exclamation, MainView::Buttons::Ok);
-            } else if (result == -8) {
-                ShowBox(MainText::NoPrivilege, MainText::Warning, MainView::Icon::Exclamation);
-            } else {
-                ShowBox(MainText::NotFormatted, MainText::Warning, MainView::Icon::Exclamation);
-            }
-            OnSourceLost();
-            return;
-        }
-    }
-    SuccessPath(false);
-}
-
-void MainController::LoadSource()
-{
-    if (SourceIsOpen()) StopAndClosePlayer();
-    ClearForOpen();
-    if (m_view.HasMapWindow()) m_view.MapStatusReady();
-    m_view.EnableControl(MainCtl::ToolBox, true);
-    m_engine.SetSourceType(m_pPlayer, 2);
-    if (m_source.m_sourcePaths.empty()) {
-        OnSourceLost();
-        return;
-    }
-    const int result = m_engine.OpenDrive(m_strDriveRoot.c_str(), m_source.m_strPassword.c_str());
-    if (result == 0) {
-        m_engine.Close(m_pPlayer);
-        m_nLoadedFiles = m_engine.LoadFileList(m_pPlayer, nullptr);
-        if (m_nLoadedFiles == 0) {
-            WriteTimeZone(m_strDriveRoot);
-            OnSourceLost();
-            return;
-        }
-    } else {
-        m_strStatus.clear();
-        if (result == -8) ShowBox(MainText::NoPrivilege, MainText::Warning, MainView::Icon::Exclamation);
-        OnSourceLost();
-        return;
-    }
-    SuccessPath(true);
-}
-
-void MainController::SuccessPath(bool automatic)
-{
-    const char kind = m_source.m_chSourceKind;
-    if (kind == 'C') WriteTimeZone(automatic ? m_strDriveRoot : m_source.m_selectedDrive.root);
-    m_engine.SetVolumePath(Ctrl(), m_source.m_strVolumePath.c_str());
-    if (FillGroupList(m_strStatus) == 0) return;
-    m_bSkipFirstPlayNext = 1;
-    if (automatic) OnPause();
-    m_strStatus = "Working";
-    m_nSpeedIndex = 4;
-    m_engine.SetSpeed(m_pPlayer, 4);
-    m_engine.GetFirstFileInfo(m_pPlayer, nullptr);
-    if (kind == 'L' || kind == 'C') m_engine.PlayIndex(m_pPlayer, 0);
-    m_bPaused = 1;
-    m_bSkipFirstPlayNext = 0;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-    if (kind == 'C') SetControlState(3);
-    m_view.EnableControl(MainCtl::List, true);
-    m_view.EnableControl(MainCtl::Grid, true);
-    SetGridDate();
-}
-
-void MainController::OnSourceLost()
-{
-    // A report handled by the drain below may be another loss: nothing then.
-    if (m_bInSourceLost) return;
-    m_bInSourceLost = true;
-    m_engine.Stop(m_pPlayer);
-    m_engine.Close(m_pPlayer);
-    m_engine.CloseDisk();
-    m_bPaused = 1;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-    ClearForOpen();
-    m_view.SetSliderPos(MainCtl::PositionSlider, 0);
-    m_view.EnableControl(MainCtl::PositionSlider, false);
-    m_view.DrainEngineReports();
-    m_view.ClearGpsLabels();
-    m_view.MapNoSignal();
-    m_pPanels->ClearGSensor();
-    m_view.UpdateWindow();
-    m_bInSourceLost = false;
-}
+// -------------------------------------------------------------- language
 
 void MainController::UpdateLanguageTexts()
 {
@@ -509,11 +290,11 @@ void MainController::UpdateLanguageTexts()
     m_view.Relayout(false);
     m_pPanels->UpdateLanguageTexts();
     if (m_bColorAdjustOpen) m_view.SetColorAdjustTexts();
-    if (m_engine.IsOpen(m_pPlayer) && m_bPasswordOk) {
+    if (m_engine.IsOpen(Player()) && m_pSources->PasswordOk()) {
         Recordings().ForgetList();
         m_view.ClearList();
         m_view.FocusControl(MainCtl::List);
-        FillGroupList(m_strStatus);
+        m_pRecordings->FillGroupList();
     }
 }
 
@@ -521,141 +302,47 @@ void MainController::UpdateLanguageTexts()
 
 void MainController::OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    switch (message) {
-    case WM_PLAY_ENDED:
-        OnPlayEnded();
-        break;
-    case WM_JOB_FINISHED:
-        OnJobFinished(wParam, lParam);
-        break;
-    case WM_JOB_PROGRESS:
-        OnJobProgress(wParam, lParam);
-        break;
-    case WM_PLAY_NEXT:
-        OnPlayNext(static_cast<int>(lParam));
-        break;
-    case WM_GPS_SAMPLE:
-        OnGpsSample(reinterpret_cast<void*>(lParam));
-        break;
-    case WM_PLAYER_ERROR:
-        GroupOps().OnPlayerError(lParam);
-        break;
-    case WM_REPAIR_COMPLETE:
-        OnRepairComplete(wParam, lParam);
-        break;
-    case WM_GPS_CLEAR:
-        OnGpsClear();
-        break;
-    case WM_GSENSOR_DATA:
-        OnGSensorData(reinterpret_cast<void*>(lParam));
-        break;
-    case WM_GSENSOR_HEADER:
-        OnGSensorHeader(reinterpret_cast<void*>(lParam));
-        break;
-    case WM_PLAY_POSITION:
-        OnPlayPosition(static_cast<int>(lParam));
-        break;
-    case WM_POSITION_RANGE:
-        OnPositionRange(static_cast<int>(lParam));
-        break;
-    case WM_POSITION_REDRAW:
-        OnPositionRedraw();
-        break;
-    case WM_GSENSOR_CLOSED:
-        OnGSensorClosed();
-        break;
-    case WM_MAP_CLOSED:
-        OnMapClosed();
-        break;
-    case WM_DOCK_CHILD:
-        OnDockChildWindow(static_cast<int>(wParam));
-        break;
-    case WM_SOURCE_LOST:
-        OnSourceLost();
-        break;
-    case WM_SAVE_STARTED:
-        OnSaveStarted();
-        break;
-    case WM_EVENT_MARK:
-        break;
-    case WM_JOB_NOTICE:
-        OnJobNotice(static_cast<int>(lParam));
-        break;
-    default:
-        break;
+    for (const ReportRoute& route : kReportRoutes) {
+        if (route.message != message) continue;
+        route.handle(*this, wParam, lParam);
+        return;
     }
 }
 
-void MainController::OnPlayEnded()
-{
-    if (!SourceIsOpen()) return;
-    m_bPaused = 1;
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-    m_nSpeedIndex = 4;
-    m_engine.SetSpeed(m_pPlayer, 4);
-    m_view.EnableControl(MainCtl::Snapshot, true);
-}
-
-void MainController::OnPlayPosition(int position)
-{
-    int pixel = 0;
-    if (m_bSliderDrag == 0)
-        pixel = m_view.SetSliderPos(MainCtl::PositionSlider, position);
-    else
-        pixel = m_view.SliderValueToPixel(MainCtl::PositionSlider, position);
-    if (m_view.HasGSensorWindow()) {
-        const double x = m_view.IsSmallScreen() ? pixel * 0.42 + 16.1 : pixel + 10.0;
-        m_view.GSensorShowCurrentSample(x, position);
-    }
-    m_view.UpdateWindow();
-}
-
-void MainController::OnPositionRange(int count)
-{
-    m_view.SetSliderRangeMax(MainCtl::PositionSlider, count < 1 ? 0 : count - 1);
-}
-
-void MainController::OnPositionRedraw()
-{
-    m_view.ApplySliderRange(MainCtl::PositionSlider);
-    if (m_view.HasGSensorWindow()) m_view.GSensorCopySamples();
-}
-
-// -------------------------------------------------------------- transport
+// --------------------------------------------------------------- commands
 
 void MainController::OnCommand(int id)
 {
     switch (id) {
     case MainCtl::Open:
     case MainMenu::Open:
-        OnOpen();
+        m_pSources->OnOpen();
         break;
     case MainCtl::Stop:
     case MainMenu::Stop:
-        OnStop();
+        m_pTransport->OnStop();
         break;
     case MainCtl::PausePlay:
     case MainMenu::Pause:
     case MainMenu::Pause2:
-        OnPause();
+        m_pTransport->OnPause();
         break;
     case MainCtl::Save:
-        OnSave();
+        GroupOps().OnSave();
         break;
     case MainCtl::Snapshot:
     case MainMenu::Snapshot:
-        OnSnapshot();
+        m_pTransport->OnSnapshot();
         break;
     case MainCtl::Slow:
     case MainMenu::Slow:
     case MainMenu::Slow2:
-        OnSlowPlay();
+        m_pTransport->OnSlowPlay();
         break;
     case MainCtl::Fast:
     case MainMenu::Fast:
     case MainMenu::Fast2:
-        OnFastPlay();
+        m_pTransport->OnFastPlay();
         break;
     case MainCtl::ToolBox:
     case MainMenu::ToolBox:
@@ -668,13 +355,13 @@ void MainController::OnCommand(int id)
         OnExit();
         break;
     case MainMenu::GoogleMap:
-        OnGoogleMap();
+        m_pPanels->OnGoogleMap();
         break;
     case MainMenu::GSensor:
-        OnGSensor();
+        m_pPanels->OnGSensor();
         break;
     case MainMenu::Ratio:
-        OnRatio();
+        m_pTransport->OnRatio();
         break;
     default:
         if (id >= MainCtl::SkinFirst && id <= MainCtl::SkinCommandLast) OnSkinButton(id);
@@ -686,47 +373,47 @@ void MainController::OnSkinButton(int id)
 {
     switch (id) {
     case MainCtl::Delete:
-        OnDeleteGroups();
+        GroupOps().OnDelete();
         break;
     case MainCtl::Unlock:
-        OnUnlockGroups();
+        GroupOps().OnUnlock();
         break;
     case MainCtl::GSensor:
-        OnGSensor();
+        m_pPanels->OnGSensor();
         break;
     case MainCtl::Map:
-        OnGoogleMap();
+        m_pPanels->OnGoogleMap();
         break;
     case MainCtl::LargeView:
-        OnLargeView();
+        OnViewSize(0);
         break;
     case MainCtl::MediumView:
-        OnMediumView();
+        OnViewSize(1);
         break;
     case MainCtl::SmallView:
-        OnSmallView();
+        OnViewSize(2);
         break;
     case MainCtl::SpeedKmh:
     case MainCtl::SpeedMph:
-        OnSpeedUnit(id);
+        m_pPanels->OnSpeedUnit(id);
         break;
     case MainCtl::Repair:
-        OnRepairVideo();
+        GroupOps().OnRepairVideo();
         break;
     case MainCtl::DockMap:
-        OnDockChildWindow(165);
+        m_pPanels->OnDockChildWindow(MainPanels::kMapDialog);
         break;
     case MainCtl::DockGSensor:
-        OnDockGSensor();
+        m_pPanels->OnDockGSensor();
         break;
     case MainCtl::Kml:
-        OnKmlExport();
+        GroupOps().OnExportKml();
         break;
     case MainCtl::Rotate:
-        OnRotate180();
+        m_pTransport->OnRotate180();
         break;
     case MainCtl::Repeat:
-        OnRepeat();
+        m_pTransport->OnRepeat();
         break;
     case MainCtl::ColorAdjust:
         OnColorAdjust();
@@ -736,146 +423,12 @@ void MainController::OnSkinButton(int id)
     }
 }
 
-void MainController::UpdatePlayButton()
-{
-    if (m_bSliderDrag) return;
-    if (m_bPaused) {
-        m_view.SetButtonBitmap(MainCtl::PausePlay, MainBitmap::Play);
-        m_view.SetToolTip(MainCtl::PausePlay, LoadUiString(MainText::Play));
-    } else {
-        m_view.SetButtonBitmap(MainCtl::PausePlay, MainBitmap::Pause);
-        m_view.SetToolTip(MainCtl::PausePlay, LoadUiString(MainText::Pause));
-    }
-}
-
-void MainController::OnPause()
-{
-    if (!SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
-    if (m_engine.IsPlaying(m_pPlayer)) {
-        m_engine.Pause(m_pPlayer);
-        if (m_view.HasMapWindow()) m_view.MapStatusPause();
-        m_bPaused = 1;
-        if (!m_bPauseForLayout && m_nSpeedIndex != 4) {
-            m_nSpeedIndex = 4;
-            m_engine.SetSpeed(m_pPlayer, 4);
-            m_view.EnableControl(MainCtl::Snapshot, true);
-            m_engine.RedrawVideo();
-        }
-    } else {
-        m_engine.Play(m_pPlayer);
-        m_bPaused = 0;
-        if (m_view.HasMapWindow()) m_view.MapStatusReady();
-    }
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-}
-
-void MainController::OnStop()
-{
-    if (m_bRepeat) {
-        ResetRepeat();
-        m_engine.SetPlayRange(m_pPlayer, -1, -1);
-        m_view.RepaintControl(MainCtl::Repeat);
-    }
-    if (!SourceIsOpen()) return;
-    if (!GroupOps().StopRunningJob()) {
-        m_nSpeedIndex = 4;
-        m_engine.SetSpeed(m_pPlayer, 4);
-        m_view.EnableControl(MainCtl::Snapshot, true);
-        if (m_engine.IsOpen(m_pPlayer)) {
-            m_engine.Stop(m_pPlayer);
-            m_bPaused = 1;
-            UpdatePlayButton();
-            m_view.RepaintControl(MainCtl::PausePlay);
-        }
-    }
-    if (m_view.HasMapWindow()) {
-        m_view.MapStatusReady();
-        m_view.MapStatusStop();
-    }
-}
-
-void MainController::OnFastPlay()
-{
-    if (m_bPaused == 1 || !SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
-    if (m_nSpeedIndex < 8) ++m_nSpeedIndex;
-    m_view.EnableControl(MainCtl::Snapshot, m_nSpeedIndex == 4);
-    m_engine.SetSpeed(m_pPlayer, m_nSpeedIndex);
-}
-
-void MainController::OnSlowPlay()
-{
-    if (m_bPaused == 1 || !SourceIsOpen() || !m_engine.IsOpen(m_pPlayer)) return;
-    if (m_nSpeedIndex > 0) --m_nSpeedIndex;
-    m_view.EnableControl(MainCtl::Snapshot, m_nSpeedIndex == 4);
-    m_engine.SetSpeed(m_pPlayer, m_nSpeedIndex);
-}
-
-void MainController::OnSnapshot()
-{
-    m_bPausedBefore = m_bPaused;
-    if (m_engine.IsPlaying(m_pPlayer)) OnPause();
-    m_view.SetWindowEnabled(false);
-    std::string path;
-    if (m_view.SaveFileDialog("Files(*.jpg)", &path)) {
-        // The engine's writer appends ".jpg" by the same rule, so the file
-        // tested is the file it writes.
-        const std::string tested = path.find(".jpg", 1) != std::string::npos ? path : path + ".jpg";
-        bool write = true;
-        if (m_services.FileExists(tested))
-            write = m_view.MessageBox(LoadUiString(MainText::Overwrite), std::string(), MainView::Icon::None,
-                                      MainView::Buttons::OkCancel) == MainView::kOk;
-        if (write) m_engine.RequestSnapshot(0, 0, 255, path.c_str());
-    }
-    if (m_bPausedBefore != 1 && m_bPaused == 1) OnPause();
-    m_view.SetWindowEnabled(true);
-    m_engine.RedrawVideo();
-}
-
-void MainController::OnRatio()
-{
-    m_bKeepRatio = m_bKeepRatio ? 0 : 1;
-    m_engine.SetDisplayFlag(Ctrl(), m_bKeepRatio);
-    m_engine.RedrawVideo();
-}
-
-void MainController::OnRotate180()
-{
-    m_bRotate180 = m_bRotate180 ? 0 : 1;
-    m_engine.SetRotate180(Ctrl(), m_bRotate180);
-    m_view.RepaintWindow(false);
-}
-
-void MainController::OnRepeat()
-{
-    const int n = Recordings().CurFileIndx() - 1;
-    if (!m_bRepeat) {
-        m_view.SetRepeatState(true);
-        m_bRepeat = 1;
-        m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OffRepeat));
-        OnPause();
-        m_engine.SetPlayRange(m_pPlayer, n, n);
-        OnPause();
-    } else {
-        ResetRepeat();
-        OnPause();
-        m_engine.SetPlayRange(m_pPlayer, -1, -1);
-        OnPause();
-    }
-}
-
 void MainController::OnViewSize(int mode)
 {
     if (m_nLayoutMode == mode) return;
-    if (m_engine.IsPlaying(m_pPlayer)) {
-        m_bPauseForLayout = 1;
-        OnPause();
-    }
+    m_pTransport->PauseForLayoutChange();
     OnViewSizeChange(mode);
-    if (m_bPauseForLayout) {
-        OnPause();
-        m_bPauseForLayout = 0;
-    }
+    m_pTransport->ResumeAfterLayoutChange();
 }
 
 void MainController::OnViewSizeChange(int mode)
@@ -885,49 +438,16 @@ void MainController::OnViewSizeChange(int mode)
     m_nPrevLayoutMode = m_nLayoutMode;
     m_nLayoutMode = mode;
     m_view.Relayout(true);
-    UpdateFileFocus();
+    m_pRecordings->UpdateFileFocus();
     if (m_view.HasGSensorWindow()) {
         m_view.GSensorSetLayoutMode(mode);
         m_view.GSensorCopySamples();
     }
 }
 
-void MainController::OnSliderDragStart(int id, int position)
-{
-    if (Recordings().LastFileIndx() == -1 && m_source.m_chSourceKind != 'F') return;
-    if (id != MainCtl::PositionSlider || !SourceIsOpen()) return;
-    if (m_bSliderDrag == 0) {
-        m_bPausedBefore = m_bPaused;
-        if (m_engine.IsPlaying(m_pPlayer)) m_engine.Pause(m_pPlayer);
-    }
-    if (m_engine.IsOpen(m_pPlayer)) m_engine.Seek(m_pPlayer, position);
-    // A position report posted before this move moved the thumb from under
-    // the mouse; from here on reports leave it alone.
-    m_view.SetSliderPos(MainCtl::PositionSlider, position);
-    m_bSliderDrag = 1;
-}
-
-void MainController::OnSliderRelease(int id, int position)
-{
-    if (Recordings().LastFileIndx() == -1 && m_source.m_chSourceKind != 'F') return;
-    if (id == MainCtl::VolumeSlider) {
-        m_engine.SetVolume(Ctrl(), position);
-        return;
-    }
-    if (id != MainCtl::PositionSlider || !SourceIsOpen()) return;
-    m_bSliderDrag = 0;
-    if (m_engine.IsOpen(m_pPlayer)) m_engine.Seek(m_pPlayer, position);
-    if (m_bPausedBefore == 0) {
-        m_engine.Play(m_pPlayer);
-        m_bPaused = 0;
-    }
-    UpdatePlayButton();
-    m_view.RepaintControl(MainCtl::PausePlay);
-}
-
 void MainController::OnToolBox()
 {
-    if (m_engine.IsPlaying(m_pPlayer)) OnPause();
+    if (m_engine.IsPlaying(Player())) m_pTransport->OnPause();
     if (!m_view.RunToolBox()) return;
     if (m_view.HasMapWindow()) m_view.MapStatusReady();
     m_engine.StopSource(Ctrl());
@@ -957,22 +477,23 @@ void MainController::OnColorAdjust()
     m_bColorAdjustOpen = true;
 }
 
-void MainController::OnSpeedUnit(int id)
-{
-    if (id == MainCtl::SpeedKmh && m_bSpeedMph == 0) {
-        m_bSpeedMph = 1;
-        m_view.ShowControl(MainCtl::SpeedKmh, false);
-        m_view.ShowControl(MainCtl::SpeedMph, true);
-    } else if (id == MainCtl::SpeedMph && m_bSpeedMph == 1) {
-        m_bSpeedMph = 0;
-        m_view.ShowControl(MainCtl::SpeedKmh, true);
-        m_view.ShowControl(MainCtl::SpeedMph, false);
-    }
-}
-
 void MainController::OnMinimize() { m_view.Minimize(); }
 
 void MainController::OnExit() { m_view.EndDialog(MainView::kOk); }
+
+void MainController::GetColorAdjust(int* brightness, int* contrast, int* saturation) const
+{
+    *brightness = m_nColorAdjust[0];
+    *contrast = m_nColorAdjust[1];
+    *saturation = m_nColorAdjust[2];
+}
+
+void MainController::StoreColorAdjust(int brightness, int contrast, int saturation)
+{
+    m_nColorAdjust[0] = brightness;
+    m_nColorAdjust[1] = contrast;
+    m_nColorAdjust[2] = saturation;
+}
 
 void MainController::SetControlState(int state, int value)
 {
@@ -1021,52 +542,7 @@ bool MainController::PreTranslateKey(Key key)
     return key == Key::Enter;
 }
 
-// ------------------------------------------------- handlers of the parts
-
-int MainController::FillGroupList(const std::string&) { return Recordings().FillGroupList(); }
-void MainController::SetGridDate() { Recordings().SetGridDate(); }
-void MainController::UpdateFileFocus() { Recordings().UpdateFileFocus(); }
-void MainController::OnSave() { GroupOps().OnSave(); }
-void MainController::OnGoogleMap() { m_pPanels->OnGoogleMap(); }
-void MainController::OnGSensor() { m_pPanels->OnGSensor(); }
-void MainController::OnDockChildWindow(int which) { m_pPanels->OnDockChildWindow(which); }
-void MainController::OnDockGSensor() { m_pPanels->OnDockGSensor(); }
-void MainController::OnDeleteGroups() { GroupOps().OnDelete(); }
-void MainController::OnUnlockGroups() { GroupOps().OnUnlock(); }
-void MainController::OnRepairVideo() { GroupOps().OnRepairVideo(); }
-void MainController::OnKmlExport() { GroupOps().OnExportKml(); }
-void MainController::OnPlayNext(int index) { Recordings().OnPlayNext(index); }
-void MainController::OnJobFinished(uintptr_t, intptr_t) { GroupOps().OnOperationFinished(); }
-void MainController::OnJobProgress(uintptr_t, intptr_t) { GroupOps().OnOperationProgress(); }
-void MainController::OnRepairComplete(uintptr_t, intptr_t) { GroupOps().OnRepairComplete(); }
-void MainController::OnJobNotice(int textId) { GroupOps().OnJobNotice(textId); }
-void MainController::OnGpsSample(void* sample) { m_pPanels->OnGpsSample(static_cast<const _GpsValEntry*>(sample)); }
-void MainController::OnGpsClear() { m_pPanels->OnGpsClear(); }
-void MainController::OnGSensorHeader(void* header)
-{
-    m_pPanels->OnGSensorHeader(static_cast<const GSensorHeader*>(header));
-}
-void MainController::OnGSensorData(void* samples)
-{
-    m_pPanels->OnGSensorData(static_cast<const GSensorSampleArray*>(samples));
-}
-void MainController::OnGSensorClosed() { m_pPanels->OnGSensorClosed(); }
-void MainController::OnMapClosed() { m_pPanels->OnMapClosed(); }
-void MainController::OnSaveStarted() { m_pPanels->OnSaveStarted(); }
-void MainController::OnListClick(int row) { Recordings().OnListClick(row); }
-void MainController::OnListDblClk(int row) { Recordings().OnListDblClk(row); }
-void MainController::OnListItemChanged(int) {}
-void MainController::OnLButtonDownGrid(int, int) { Recordings().OnLButtonDownGrid(); }
-void MainController::OnLDButtonDownGrid(int, int) { Recordings().OnLDButtonDownGrid(); }
-void MainController::OnGridSelChanging(int row, int) { Recordings().OnGridSelChanging(row); }
-void MainController::OnGridSelChanged(int, int) {}
-
-// ------------------------------------------- recordings list and file grid
-
-void MainController::UpdateGridScroll(int index, bool setFocus) { Recordings().UpdateGridScroll(index, setFocus); }
-void MainController::CheckGridFileIndx(int index) { Recordings().CheckGridFileIndx(index); }
-
-// ------------------------------------------------------ group operations
+// ------------------------------------------------------------------ parts
 
 GroupOperations& MainController::GroupOps()
 {

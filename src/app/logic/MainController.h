@@ -1,32 +1,35 @@
-// The main window's logic without any toolkit: its members with their start
-// values, the set-up and shut-down, the settings keys of
-// "Default_Folder.ini", the automatic opening of the first card, the opening
-// of sources, the engine reports and the transport commands. It talks to the
-// window through MainView, to the engine through MainEngine and to the
-// platform through MainServices and the settings store; it owns none of
-// them. The engine controls in the source state belong to it until
-// OnDestroy destroys them. UI thread only.
+// The main window's logic without any toolkit: the set-up and shut-down,
+// the settings keys of "Default_Folder.ini", the window's commands, its own
+// state (the control state, the layout mode, the full-screen flag and the
+// colour window), and the five parts that own the rest of the window's
+// state and handle what changes it: the sources, the transport, the
+// recordings list and grid, the group operations and the map and G-sensor
+// panels. Each engine report goes straight to the handler of the part that
+// owns what it changes, through one table.
+//
+// It owns its parts (the group operations are made on first use). It talks
+// to the window through MainView, to the engine through MainEngine and to
+// the platform through MainServices and the settings store; it owns none of
+// them. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/logic/MainEngine.h"
 #include "app/logic/MainPanels.h"
 #include "app/logic/MainServices.h"
 #include "app/logic/MainView.h"
-#include "app/logic/StructRecFile.h"
-#include "engine/GSensorTrack.h"
-#include "engine/GroupJob.h"
-#include "media/GSensorHeader.h"
 #include "ui/logic/SourceOwner.h"
 
 class GroupOperations;
 class NotifyTarget;
 class ProfileFile;
 class RecordingsPart;
+class SourcesPart;
+class TransportPart;
 
 namespace velkor {
 class VideoPresenter;
@@ -44,7 +47,9 @@ public:
     // OnInitDialog.
     void SetEngineWindows(NotifyTarget* notify, velkor::VideoPresenter* display1, velkor::VideoPresenter* display2);
 
-    SourceState& Source() override { return m_source; }
+    // The source dialog's and the ToolBox's way to the source state (the
+    // sources part's).
+    SourceState& Source() override;
     MainEngine& Engine() { return m_engine; }
 
     // Set-up and shut-down. OnInitDialog answers false when a settings write
@@ -68,167 +73,81 @@ public:
     bool SaveMapEnable(int value);
     bool SaveGSensorEnable(int value);
     void OnSysCommand(int id);
-
-    // Sources.
-    void OnOpen();
-    void OnDropFiles(const std::vector<std::string>& localFiles);
-    void OpenSource(bool fromDrop);
-    void LoadSource();
-    void OnSourceLost();
+    // After a language change: the list's column titles, the panels' and
+    // the colour window's texts, and the list refilled when a source lists.
     void UpdateLanguageTexts();
-    // Engine reports (message, wParam, lParam); payloads stay the caller's.
+    // Engine reports (message, wParam, lParam), each handed to the part that
+    // owns what it changes; payloads stay the caller's.
     void OnEngineMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    void OnPlayEnded();
-    void OnPlayPosition(int position);
-    void OnPositionRange(int count);
-    void OnPositionRedraw();
 
-    // Transport.
+    // Commands.
     void OnCommand(int id);
-    void OnPause();
-    void OnStop();
-    void OnFastPlay();
-    void OnSlowPlay();
-    void OnSnapshot();
-    void OnRatio();
-    void OnRotate180();
-    void OnRepeat();
-    void OnLargeView() { OnViewSize(0); }
-    void OnMediumView() { OnViewSize(1); }
-    void OnSmallView() { OnViewSize(2); }
+    // The layout modes 0 (large), 1 (medium) and 2 (small view): a playing
+    // player waits paused while the layout changes.
+    void OnViewSize(int mode);
     void OnViewSizeChange(int mode);
-    // position: the slider's value as it reports it.
-    void OnSliderDragStart(int id, int position);
-    void OnSliderRelease(int id, int position);
     void OnToolBox();
     void OnColorAdjust();
-    void OnSpeedUnit(int id);
     void OnMinimize();
     void OnExit();
     void OnSkinButton(int id);
     void SetControlState(int state, int value = 0);
-    void UpdatePlayButton();
     // Key filter: true when the key is consumed.
     enum class Key { Enter, Escape, Other };
     bool PreTranslateKey(Key key);
 
-    // The handlers of the list and grid, the group operations and the
-    // panels: each goes to its part (Recordings(), GroupOps(), Panels()).
-    virtual int FillGroupList(const std::string& status);
-    virtual void SetGridDate();
-    virtual void UpdateFileFocus();
-    virtual void OnSave();
-    virtual void OnGoogleMap();
-    virtual void OnGSensor();
-    virtual void OnDockChildWindow(int which);
-    virtual void OnDeleteGroups();
-    virtual void OnUnlockGroups();
-    virtual void OnRepairVideo();
-    virtual void OnKmlExport();
-    virtual void OnPlayNext(int index);
-    virtual void OnJobFinished(uintptr_t wParam, intptr_t lParam);
-    virtual void OnJobProgress(uintptr_t wParam, intptr_t lParam);
-    virtual void OnRepairComplete(uintptr_t wParam, intptr_t lParam);
-    virtual void OnJobNotice(int textId);
-    virtual void OnGpsSample(void* sample);
-    virtual void OnGpsClear();
-    virtual void OnGSensorHeader(void* header);
-    virtual void OnGSensorData(void* samples);
-    virtual void OnGSensorClosed();
-    virtual void OnMapClosed();
-    virtual void OnSaveStarted();
-    // Mouse handlers of the recordings list (1034) and the file grid (1033);
-    // row and cell as the controls report them.
-    virtual void OnListClick(int row);
-    virtual void OnListDblClk(int row);
-    virtual void OnListItemChanged(int row);
-    virtual void OnLButtonDownGrid(int row, int column);
-    virtual void OnLDButtonDownGrid(int row, int column);
-    virtual void OnGridSelChanging(int row, int column);
-    virtual void OnGridSelChanged(int row, int column);
+    // The window's own state: the control state (SetControlState), the
+    // layout mode (0 large, 1 medium, 2 small view) and the one before the
+    // last change, the full-screen flag the display sets, and the colour
+    // window's values and whether it is open.
+    int ControlState() const { return m_nControlState; }
+    int LayoutMode() const { return m_nLayoutMode; }
+    int PrevLayoutMode() const { return m_nPrevLayoutMode; }
+    uint8_t FullScreen() const { return m_bFullScreen; }
+    void SetFullScreenFlag(bool fullScreen) { m_bFullScreen = fullScreen ? 1 : 0; }
+    bool ColorAdjustOpen() const { return m_bColorAdjustOpen; }
+    void GetColorAdjust(int* brightness, int* contrast, int* saturation) const;
+    void StoreColorAdjust(int brightness, int contrast, int saturation);
 
-    // Members, with the window's names (read by tests and later parts).
-    SourceState m_source;
-    MediaPlayCtrl* m_pPlayer = nullptr;
-    std::string m_strDriveRoot;
-    int m_bPasswordOk = 0;
-    int m_bPaused = 0;
-    int m_nSpeedIndex = 4;
-    std::string m_strStatus;
-    int m_nTimeZone = 0;
-    int m_nLoadedFiles = 0;
-    int m_bSkipFirstPlayNext = 0;
-    int m_bPausedBefore = 0;
-    int m_bSliderDrag = 0;
-    int m_nChannelMode = 0;
-    int m_nLayoutMode = 2;
-    int m_nPrevLayoutMode = 0;
-    int m_nControlState = 0;
-    int m_bSpeedMph = 0;
-    uint8_t m_bPauseForLayout = 0;
-    bool m_bColorAdjustOpen = false;
-    int m_nColorAdjust[3]{};
-    uint8_t m_bRepeat = 0;
-    uint8_t m_bRotate180 = 0;
-    uint8_t m_bFullScreen = 0;
-    uint8_t m_bKeepRatio = 1;
-    int m_bMapAtStart = 0;
-    int m_bGSensorAtStart = 0;
-    int m_bMapOn = 0;
-    int m_nMapSelect = 0;
-    int m_bVista = 0;
-    std::string m_strBackupFolder;
-    int m_bMapEnable = 1;
-    int m_bMapDef = 0;
-    int m_bGsensorDef = 1;
-    int m_bSmallScreen = 0;
-
-    // Group operations and the backup dialog: their logic, made on first use.
+    // The parts.
+    SourcesPart& Sources() { return *m_pSources; }
+    const SourcesPart& Sources() const { return *m_pSources; }
+    TransportPart& Transport() { return *m_pTransport; }
+    const TransportPart& Transport() const { return *m_pTransport; }
+    RecordingsPart& Recordings() { return *m_pRecordings; }
+    const RecordingsPart& Recordings() const { return *m_pRecordings; }
     GroupOperations& GroupOps();
-    std::unique_ptr<GroupOperations> m_pGroupOps;
+    MainPanels& Panels() { return *m_pPanels; }
 
-protected:
+private:
+    friend struct PartState;  // the tests' way into the state they start from
+
+    ZTCtrl* Ctrl() const;
+    MediaPlayCtrl* Player() const;
+    bool SourceIsOpen() const;
+    void ShowBox(int text, int caption, MainView::Icon icon);
+    void EnableIds(std::initializer_list<int> ids, bool enable);
+
     MainView& m_view;
     MainEngine& m_engine;
     MainServices& m_services;
     ProfileFile& m_settings;
 
-private:
-    ZTCtrl* Ctrl() const { return m_source.m_pCtrl[0]; }
-    bool SourceIsOpen() const;
-    void ClearForOpen();
-    void AutoOpenCard();
-    void PasswordPreCheck();
-    void WriteTimeZone(const std::string& root);
-    void SuccessPath(bool automatic);
-    void ShowBox(int text, int caption, MainView::Icon icon);
-    void StopAndClosePlayer();
-    void ResetRepeat();
-    void OnViewSize(int mode);
-    void EnableIds(std::initializer_list<int> ids, bool enable);
-
     NotifyTarget* m_pNotify = nullptr;
     velkor::VideoPresenter* m_pDisplay1 = nullptr;
     velkor::VideoPresenter* m_pDisplay2 = nullptr;
-    bool m_bInSourceLost = false;
     bool m_bDestroyed = false;
     bool m_bSettingsWritten = false;
+    int m_nLayoutMode = 2;
+    int m_nPrevLayoutMode = 0;
+    int m_nControlState = 0;
+    bool m_bColorAdjustOpen = false;
+    int m_nColorAdjust[3]{};
+    uint8_t m_bFullScreen = 0;
 
-    // ------------------------------------------ map and G-sensor panels
-public:
-    MainPanels& Panels() { return *m_pPanels; }
-    // G-sensor docking button 1123.
-    void OnDockGSensor();
-
-private:
-    std::unique_ptr<MainPanels> m_pPanels = std::make_unique<MainPanels>(*this, m_view);
-    // Recordings list and file grid: the part that fills and drives them.
-public:
-    RecordingsPart& Recordings() { return *m_pRecordings; }
-    const RecordingsPart& Recordings() const { return *m_pRecordings; }
-    void UpdateGridScroll(int index, bool setFocus);
-    void CheckGridFileIndx(int index);
-
-private:
+    std::unique_ptr<MainPanels> m_pPanels;
     std::unique_ptr<RecordingsPart> m_pRecordings;
+    std::unique_ptr<SourcesPart> m_pSources;
+    std::unique_ptr<TransportPart> m_pTransport;
+    std::unique_ptr<GroupOperations> m_pGroupOps;
 };

@@ -8,6 +8,7 @@
 #include "app/logic/MainIds.h"
 #include "app/logic/MainView.h"
 #include "app/logic/NetworkProbe.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/StructUiSet.h"
 #include "common/UiText.h"
 
@@ -55,25 +56,38 @@ void MainPanels::Box(int text, int caption, int icon)
                       MainView::Buttons::Ok);
 }
 
-bool MainPanels::PaintsGpsInfo() const { return m_ctl.m_bMapOn != 0; }
+bool MainPanels::PaintsGpsInfo() const { return m_bMapOn != 0; }
 
 // ------------------------------------------------------------------ start
 
 void MainPanels::OpenPanelsAtStart()
 {
-    if (m_ctl.m_bMapEnable) {
+    if (m_bMapEnable) {
         CreateGpsInfoLabels();
         CreateCompassIcon();
         if (m_bMapWindowWanted) {
             // The toggle starts from the hidden area; the information
             // setting then shows or hides the area of the open map.
-            const int showInfo = m_ctl.m_bMapOn;
-            m_ctl.m_bMapOn = m_bInfoShown;
+            const int showInfo = m_bMapOn;
+            m_bMapOn = m_bInfoShown;
             ToggleMapWindow(5, showInfo);
             ShowMapInfoArea(showInfo != 0);
         }
     }
     if (m_bGSensorWindowWanted) CreateGSensorWindow(5);
+}
+
+void MainPanels::OnSpeedUnit(int id)
+{
+    if (id == MainCtl::SpeedKmh && m_bSpeedMph == 0) {
+        m_bSpeedMph = 1;
+        m_view.ShowControl(MainCtl::SpeedKmh, false);
+        m_view.ShowControl(MainCtl::SpeedMph, true);
+    } else if (id == MainCtl::SpeedMph && m_bSpeedMph == 1) {
+        m_bSpeedMph = 0;
+        m_view.ShowControl(MainCtl::SpeedKmh, true);
+        m_view.ShowControl(MainCtl::SpeedMph, false);
+    }
 }
 
 // -------------------------------------------------------------------- map
@@ -84,8 +98,8 @@ void MainPanels::ToggleMapWindow(int mode, int option)
     if (p == nullptr) return;
     if (mode == 5) {
         if (MapCheckRunning()) return;
-        const bool wasOn = m_ctl.m_bMapOn != 0;
-        m_ctl.m_bMapOn = wasOn ? 0 : 1;
+        const bool wasOn = m_bMapOn != 0;
+        m_bMapOn = wasOn ? 0 : 1;
         if (wasOn) {
             ShowMapInfoArea(false);
             return;
@@ -109,7 +123,7 @@ void MainPanels::ToggleMapWindow(int mode, int option)
         return;
     }
     if (!p->HasMapWindow()) return;
-    m_ctl.m_bMapOn = 0;
+    m_bMapOn = 0;
     // The script-statement limit has nothing to remove here.
     p->ShowMapWindow(false);
     ShowMapInfoArea(false);
@@ -129,14 +143,14 @@ void MainPanels::FinishMapToggle(int option, bool reached)
     }
     if (!p->HasMapWindow()) {
         SetScriptStatementLimit();
-        p->CreateMapWindow(option, m_ctl.m_nMapSelect);
+        p->CreateMapWindow(option, m_nMapSelect);
     }
     p->SetPanelShown(MainPanelView::Panel::Map, true);
     m_view.Relayout(true);
     p->ShowMapWindow(true);
     // A later answer: the callers' focus update again, now that the map can
     // take its mark.
-    if (!m_bInReachCall) m_ctl.UpdateFileFocus();
+    if (!m_bInReachCall) m_ctl.Recordings().UpdateFileFocus();
 }
 
 void MainPanels::OnGoogleMap()
@@ -146,7 +160,7 @@ void MainPanels::OnGoogleMap()
         ToggleMapWindow(0, 0);
     else
         ToggleMapWindow(5, 1);
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
 }
 
 void MainPanels::RebuildMap()
@@ -157,13 +171,13 @@ void MainPanels::RebuildMap()
 
 void MainPanels::RefreshMapSelect(int page)
 {
-    if (page == m_ctl.m_nMapSelect) return;
-    m_ctl.m_nMapSelect = page;
+    if (page == m_nMapSelect) return;
+    m_nMapSelect = page;
     if (!HasMap()) return;
     ToggleMapWindow(0, 0);
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
     ToggleMapWindow(5, 1);
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
 }
 
 int MainPanels::CompassBitmap(double heading)
@@ -187,7 +201,7 @@ void MainPanels::OnGpsSample(const _GpsValEntry* entry)
 {
     if (entry == nullptr) return;
     _GpsValEntry copy = *entry;
-    if (m_ctl.m_bMapOn) {
+    if (m_bMapOn) {
         if (copy.valid && copy.lat >= 22 && copy.lat <= 25 && copy.lng >= 120 && copy.lng <= 122) RefreshMapSelect(0);
         if (!copy.valid) copy.lat = copy.lng = copy.speed = 0;
         UpdateGpsInfo(copy);
@@ -200,7 +214,7 @@ void MainPanels::OnGpsSample(const _GpsValEntry* entry)
         Box(Text::NoNetwork, Text::Warning, 1);
         return;
     }
-    p->MapUpdatePosition(*entry, m_ctl.m_bMapOn);
+    p->MapUpdatePosition(*entry, m_bMapOn);
 }
 
 void MainPanels::UpdateGpsInfo(const _GpsValEntry& entry)
@@ -227,7 +241,7 @@ void MainPanels::UpdateGpsInfo(const _GpsValEntry& entry)
         return;
     }
     ShowGpsIcons(true);
-    const double speed = m_ctl.m_bSpeedMph ? entry.speed * kMph : entry.speed;
+    const double speed = m_bSpeedMph ? entry.speed * kMph : entry.speed;
     m_labels[Speed].SetText(Format("%3.1f                   ", speed));
 }
 
@@ -261,10 +275,10 @@ void MainPanels::ShowMapInfoArea(bool show)
         if (p != nullptr && m_bGpsItemsMade) p->ShowGpsItem(Item::Caption, show);
         for (DlgTextLabel& label : m_labels) label.Show(show);
         if (p != nullptr && m_bCompassMade) p->ShowGpsItem(Item::Compass, show);
-        m_view.ShowControl(MainCtl::SpeedMph, m_ctl.m_bSpeedMph != 0);
-        m_view.ShowControl(MainCtl::SpeedKmh, m_ctl.m_bSpeedMph == 0);
+        m_view.ShowControl(MainCtl::SpeedMph, m_bSpeedMph != 0);
+        m_view.ShowControl(MainCtl::SpeedKmh, m_bSpeedMph == 0);
         m_bInfoShown = show ? 1 : 0;
-        m_ctl.m_bMapOn = m_bInfoShown;
+        m_bMapOn = m_bInfoShown;
     }
     if (show) {
         ShowGpsIcons(false);
@@ -307,7 +321,7 @@ void MainPanels::CreateGpsInfoLabels()
     ui.m_ptButtons[8].x = m + 300;
     p->MoveUnitButtons(m + 300, ui.m_ptButtons[7].y);
     p->SetGpsCaption(LoadUiString(Text::SpeedCaption));
-    m_ctl.m_bSpeedMph = 0;
+    m_bSpeedMph = 0;
     m_bInfoShown = 0;
     m_bGpsIconOn = 0;
     UpdateGpsInfo(_GpsValEntry{});
@@ -352,7 +366,7 @@ void MainPanels::OnGpsClear()
 void MainPanels::OnMapClosed()
 {
     if (!HasMap()) return;
-    ToggleMapWindow(0, m_ctl.m_bMapOn);
+    ToggleMapWindow(0, m_bMapOn);
     m_view.Relayout(true);
 }
 
@@ -377,10 +391,10 @@ void MainPanels::OnGSensor()
         if (screen.width < 1024 || screen.height < 768) Box(Text::LowResolution, 0, 0);
         CreateGSensorWindow(5);
         p->PlaceStatusItems();
-        p->GSensorSetLayoutMode(m_ctl.m_nLayoutMode);
+        p->GSensorSetLayoutMode(m_ctl.LayoutMode());
     }
     // m_bVista is 0 here: no extra video redraw.
-    m_ctl.UpdateFileFocus();
+    m_ctl.Recordings().UpdateFileFocus();
 }
 
 void MainPanels::CreateGSensorWindow(int mode)
@@ -445,7 +459,7 @@ void MainPanels::OnGSensorData(const GSensorSampleArray* samples)
 void MainPanels::OnDockChildWindow(int which)
 {
     MainPanelView* p = Panel();
-    if (p == nullptr || m_ctl.m_nLayoutMode == 0) return;
+    if (p == nullptr || m_ctl.LayoutMode() == 0) return;
     MainPanelView::Panel panel;
     if (which == kMapDialog && p->HasMapWindow())
         panel = MainPanelView::Panel::Map;

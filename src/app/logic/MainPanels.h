@@ -8,13 +8,15 @@
 // windows' own messages.
 //
 // It owns the three value texts of the area, the last G-sensor header and
-// sample copy the engine posted, and whether the map and G-sensor windows
-// open after set-up; it reads the main window's m_bMapOn, m_nMapSelect,
-// m_bSpeedMph and m_nLayoutMode in MainController (and writes the first
-// two), asks the window for boxes through MainView and reaches the panel
-// windows through the MainPanelView that the view answers; with no panel
-// view there are no panels. The engine's payloads are borrowed: the report
-// that carried them frees them. UI thread only.
+// sample copy the engine posted, whether the map and G-sensor windows open
+// after set-up, the map and G-sensor settings (the compiled-in map feature
+// and defaults, the start flags, the map page and the information area's
+// setting that set-up reads from the settings file) and the speed unit;
+// others read them through the getters. It reads the layout mode of its
+// MainController, asks the window for boxes through MainView and reaches
+// the panel windows through the MainPanelView that the view answers; with
+// no panel view there are no panels. The engine's payloads are borrowed:
+// the report that carried them frees them. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +79,9 @@ public:
     void ShowNoSignal() { ShowGpsIcons(false); }
     // After a language change: the speed caption again.
     void UpdateLanguageTexts();
+    // The speed unit buttons 1116 (km/h, shown) and 1117 (mph): a press
+    // shows the other unit.
+    void OnSpeedUnit(int id);
 
     // G-sensor.
     void OnGSensor();
@@ -89,7 +94,15 @@ public:
     void FreeGSensorCopy();
     const GSensorHeader& GSensorHeld() const { return m_GSensorHeader; }
     const GSensorSampleArray* GSensorCopy() const { return m_pGSensorCopy.get(); }
-    // Set-up: whether the map and the G-sensor window open after it.
+    // Set-up: the settings read from the settings file (the map window and
+    // the G-sensor window at start, the map page, the information area),
+    // the system's flag, then whether the map and the G-sensor window open
+    // after it.
+    void SetMapAtStart(int on) { m_bMapAtStart = on; }
+    void SetGSensorAtStart(int on) { m_bGSensorAtStart = on; }
+    void SetMapSelect(int page) { m_nMapSelect = page; }
+    void SetMapOn(int on) { m_bMapOn = on; }
+    void SetVista(int vista) { m_bVista = vista; }
     void SetWindowsWanted(bool map, bool gsensor);
     bool MapWindowWanted() const { return m_bMapWindowWanted; }
     bool GSensorWindowWanted() const { return m_bGSensorWindowWanted; }
@@ -109,6 +122,19 @@ public:
     bool GpsIconOn() const { return m_bGpsIconOn != 0; }
     int CompassShown() const { return m_nCompassShown; }
     int CompassSelected() const { return m_nCompassSelected; }
+    // The settings, with the window's names: the map feature compiled in,
+    // the map and G-sensor windows' defaults and start flags, the map page
+    // (0 or 1), the information area shown (any other value: the settings
+    // file's), the speed in mph, and the system's flag (always 0 here).
+    int MapEnable() const { return m_bMapEnable; }
+    int MapDefault() const { return m_bMapDef; }
+    int GSensorDefault() const { return m_bGsensorDef; }
+    int MapAtStart() const { return m_bMapAtStart; }
+    int GSensorAtStart() const { return m_bGSensorAtStart; }
+    int MapSelect() const { return m_nMapSelect; }
+    int MapOn() const { return m_bMapOn; }
+    int SpeedMph() const { return m_bSpeedMph; }
+    int Vista() const { return m_bVista; }
 
 private:
     friend struct PartState;  // the tests' way into the state they start from
@@ -138,4 +164,13 @@ private:
     std::unique_ptr<GSensorSampleArray> m_pGSensorCopy;
     bool m_bMapWindowWanted = false;
     bool m_bGSensorWindowWanted = false;
+    int m_bMapEnable = 1;
+    int m_bMapDef = 0;
+    int m_bGsensorDef = 1;
+    int m_bMapAtStart = 0;
+    int m_bGSensorAtStart = 0;
+    int m_nMapSelect = 0;
+    int m_bMapOn = 0;
+    int m_bSpeedMph = 0;
+    int m_bVista = 0;
 };

@@ -8,7 +8,6 @@
 #include "app/logic/LayoutRect.h"
 
 class MainPanelView;
-class RecordingsView;
 
 class MainView {
 public:
@@ -114,8 +113,6 @@ public:
     virtual void SelectBackupFolder() {}
     virtual void RunBackupDialog() {}
 
-    // Recordings list and file grid: their controls (null when the window
-    // has none) and the map's mark of a group change.
-    virtual RecordingsView* RecordingsUi() const { return nullptr; }
+    // Recordings list and file grid: the map's mark of a group change.
     virtual void MapStatusMark() {}
 };

@@ -10,7 +10,9 @@
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingGroups.h"
+#include "app/logic/SourcesPart.h"
 #include "app/logic/StructUiSet.h"
+#include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "engine/ZTFileInfo.h"
 #include "platform/Trace.h"
@@ -29,17 +31,9 @@ RecordingsPart::RecordingsPart(MainController& owner, MainView& view, MainEngine
 {
 }
 
-RecordingsView& RecordingsPart::Ui()
-{
-    RecordingsView* ui = m_view.RecordingsUi();
-    return ui != nullptr ? *ui : m_noControls;
-}
+RecordingsView& RecordingsPart::Ui() { return m_pUi != nullptr ? *m_pUi : m_noControls; }
 
-const RecordingsView& RecordingsPart::Ui() const
-{
-    const RecordingsView* ui = m_view.RecordingsUi();
-    return ui != nullptr ? *ui : m_noControls;
-}
+const RecordingsView& RecordingsPart::Ui() const { return m_pUi != nullptr ? *m_pUi : m_noControls; }
 
 int RecordingsPart::GroupOf(int record) const
 {
@@ -59,12 +53,13 @@ int RecordingsPart::FillGroupList()
 {
     MainController& o = m_owner;
     o.GroupOps().ClearJobRunning();
-    const ZTFileInfo* entry = o.m_source.HasSourceKind() ? m_engine.GetFirstFileInfo(o.m_pPlayer, nullptr) : nullptr;
+    const ZTFileInfo* entry =
+        o.Sources().IsOpen() ? m_engine.GetFirstFileInfo(o.Transport().Player(), nullptr) : nullptr;
     if (entry == nullptr) {
         // Nothing valid is listed: -1, so that no reader takes a stale
         // record 0 for a file.
         m_nLastFileIndx = -1;
-        o.m_strStatus.clear();
+        o.Sources().ClearStatus();
         m_view.MessageBox(LoadUiString(MainText::NoVideoData), LoadUiString(MainText::Warning),
                           MainView::Icon::Exclamation, MainView::Buttons::Ok);
         return 0;
@@ -72,7 +67,7 @@ int RecordingsPart::FillGroupList()
 
     RecordingsView& ui = Ui();
     RecordingGroups groups(m_pRecFile);
-    for (; entry != nullptr; entry = m_engine.GetNextFileInfo(o.m_pPlayer, entry)) {
+    for (; entry != nullptr; entry = m_engine.GetNextFileInfo(o.Transport().Player(), entry)) {
         if (!groups.Add(*entry)) continue;
         const RecordingGroups::Row row = RecordingGroups::HeadRow(m_pRecFile[static_cast<size_t>(groups.Count() - 1)]);
         ui.AddListRow(row.text, row.image);
@@ -112,40 +107,28 @@ int RecordingsPart::RowToFileIndex(int row) const
     return RecordingGroups::RowToFileIndex(m_pRecFile, m_nLastFileIndx, row);
 }
 
-void RecordingsPart::RepeatOff()
-{
-    MainController& o = m_owner;
-    if (!o.m_bRepeat) return;
-    m_view.SetRepeatState(false);
-    o.m_bRepeat = 0;
-    m_view.SetToolTip(MainCtl::Repeat, LoadUiString(MainText::OnRepeat));
-    m_engine.SetPlayRange(o.m_pPlayer, -1, -1);
-}
-
 void RecordingsPart::OpenCurrentFile()
 {
     MainController& o = m_owner;
+    TransportPart& transport = o.Transport();
     if (m_nMoveKind == 0) return;
     m_view.EnableControl(MainCtl::Grid, false);
     m_view.EnableControl(MainCtl::List, false);
-    o.m_nSpeedIndex = 4;
-    m_engine.SetSpeed(o.m_pPlayer, 4);
+    transport.NormalSpeed();
     m_view.EnableControl(MainCtl::Snapshot, true);
-    const char kind = o.m_source.m_chSourceKind;
+    const char kind = o.Sources().Kind();
     if (PlaysFromList(kind)) {
-        m_engine.Stop(o.m_pPlayer);
-        m_engine.PlayIndex(o.m_pPlayer, m_nCurFileIndx - 1);
-        o.m_bPaused = 1;
-        o.UpdatePlayButton();
-        m_view.RepaintControl(MainCtl::PausePlay);
+        m_engine.Stop(transport.Player());
+        m_engine.PlayIndex(transport.Player(), m_nCurFileIndx - 1);
+        transport.ShowPaused();
         m_view.EnableControl(MainCtl::Grid, true);
         m_view.EnableControl(MainCtl::List, true);
         // The player's reports for the file it left are handled now; its
         // move to a next file is stale and dropped.
         m_view.DrainEngineReports();
     } else if (kind == 'F') {
-        o.OnStop();
-        o.OnPause();
+        transport.OnStop();
+        transport.OnPause();
         m_view.EnableControl(MainCtl::Grid, true);
         m_view.EnableControl(MainCtl::List, true);
     }
@@ -153,7 +136,7 @@ void RecordingsPart::OpenCurrentFile()
 
 void RecordingsPart::OnListClick(int row)
 {
-    RepeatOff();
+    m_owner.Transport().RepeatOff();
     RecordingsView& ui = Ui();
     m_nSelItem = row;
     if (row < 0 || row >= ui.ListRowCount()) return;
@@ -182,8 +165,7 @@ void RecordingsPart::OnListDblClk(int row)
         const int f = RowToFileIndex(row);
         if (f >= 0) {
             UpdateGridScroll(f, true);
-            o.m_bPaused = 1;
-            o.OnPause();
+            o.Transport().PlayFromPaused();
             ui.SelectListRow(row, true);
             m_view.FocusControl(MainCtl::List);
             m_nSelItem = row;
@@ -311,11 +293,16 @@ void RecordingsPart::UpdateFileFocus()
     if (next >= 0 && next != row && m_view.HasMapWindow()) m_view.MapStatusMark();
     UpdateGridScroll(m_nCurFileIndx, false);
     m_nCurFileIndx = Wrap(m_nCurFileIndx);
+    FocusCurrentCell();
+}
+
+void RecordingsPart::FocusCurrentCell()
+{
+    RecordingsView& ui = Ui();
     if (ui.GridVertical())
         ui.GridSetFocusCell(m_nCurFileIndx, 1);
     else
         ui.GridSetFocusCell(1, m_nCurFileIndx);
-    ui.GridInvalidate();
 }
 
 void RecordingsPart::OnPlayNext(int index)
@@ -323,8 +310,8 @@ void RecordingsPart::OnPlayNext(int index)
     MainController& o = m_owner;
     VTRACE("CZTPLAYDlg::OnPlayNext %d\n", m_nCurFileIndx);
     if (m_nCurFileIndx >= 1) {
-        if (o.m_bSkipFirstPlayNext && m_nCurFileIndx == 1) {
-            o.m_bSkipFirstPlayNext = 0;
+        if (m_bSkipFirstPlayNext && m_nCurFileIndx == 1) {
+            m_bSkipFirstPlayNext = 0;
             return;
         }
         // A late report of a list that has been replaced names no file.
@@ -337,17 +324,13 @@ void RecordingsPart::OnPlayNext(int index)
         m_view.FocusControl(MainCtl::List);
         m_nSelItem = now;
         ui.EnsureListRowVisible(now);
-        if (o.m_nLoadedFiles > 1 && now != before && m_view.HasMapWindow()) m_view.MapStatusMark();
+        if (o.Sources().LoadedFiles() > 1 && now != before && m_view.HasMapWindow()) m_view.MapStatusMark();
         UpdateGridScroll(index, false);
         m_nCurFileIndx = Wrap(index + 1);
-        if (ui.GridVertical())
-            ui.GridSetFocusCell(m_nCurFileIndx, 1);
-        else
-            ui.GridSetFocusCell(1, m_nCurFileIndx);
-        ui.GridInvalidate();
+        FocusCurrentCell();
     }
     const int cur = m_nCurFileIndx;
-    if (o.m_nLoadedFiles > 1 && cur > 1 && GroupOf(cur - 1) != GroupOf(cur - 2) && m_view.HasMapWindow())
+    if (o.Sources().LoadedFiles() > 1 && cur > 1 && GroupOf(cur - 1) != GroupOf(cur - 2) && m_view.HasMapWindow())
         m_view.MapCallScript(kCreateLine);
 }
 
@@ -364,7 +347,7 @@ int RecordingsPart::FocusFileCell()
 void RecordingsPart::OnLButtonDownGrid()
 {
     VTRACE("CZTPLAYDlg::OnLButtonDownGrid\n");
-    RepeatOff();
+    m_owner.Transport().RepeatOff();
     const int index = FocusFileCell();
     if (index < 0) return;
     CheckGridFileIndx(index);
@@ -390,8 +373,7 @@ void RecordingsPart::OnLDButtonDownGrid()
     MainController& o = m_owner;
     if (FocusFileCell() < 0) return;
     m_bGridDblClk = 1;
-    o.m_bPaused = 1;
-    o.OnPause();
+    o.Transport().PlayFromPaused();
     RecordingsView& ui = Ui();
     m_nSelItem = ui.SelectedListRow();
     if (m_nSelItem >= 0) ui.EnsureListRowVisible(m_nSelItem);

@@ -4,10 +4,12 @@
 // handlers of list and grid clicks and of the player's move to the next
 // file. It owns the records, the current, selected and last file index, the
 // last move and the grid's click flags; others read them through the
-// getters. It reads the transport state of its MainController, reaches the
-// controls through MainView and its RecordingsView and the engine through
-// MainEngine; it owns none of them and lives inside its MainController. UI
-// thread only.
+// getters. It reads the source and drives the transport of its
+// MainController's parts, reaches the list and the grid through the
+// RecordingsView it is given at set-up (until then, and without one, a view
+// of no controls), the other controls through MainView and the engine
+// through MainEngine; it owns none of them and lives inside its
+// MainController. UI thread only.
 #pragma once
 
 #include <vector>
@@ -23,6 +25,10 @@ class MainView;
 class RecordingsPart {
 public:
     RecordingsPart(MainController& owner, MainView& view, MainEngine& engine, MainServices& services);
+
+    // The list and the grid, set once at set-up; null: no controls. The
+    // view outlives the part or is taken back (null) before it goes.
+    void SetView(RecordingsView* ui) { m_pUi = ui; }
 
     // 1 when at least one file was listed, 0 (with a box) otherwise.
     int FillGroupList();
@@ -70,8 +76,10 @@ public:
     // listed).
     void SelectGroupOfRecord(int record);
 
-    // Width of the file columns in the horizontal form.
-    int m_nGridColWidth = 0;
+    // Set while an open starts its first file: the player's first move, to
+    // file 1, changes nothing.
+    void SetSkipFirstPlayNext(bool skip) { m_bSkipFirstPlayNext = skip ? 1 : 0; }
+    int SkipFirstPlayNext() const { return m_bSkipFirstPlayNext; }
 
 private:
     friend struct PartState;  // the tests' way into the state they start from
@@ -82,16 +90,19 @@ private:
     int GroupOf(int record) const;
     // A cell number past the grid's cells comes round again.
     int Wrap(int number);
-    void RepeatOff();
     // Opens the current file after a click moved it.
     void OpenCurrentFile();
     void SelectGroupOf(int record, bool select);
+    // The grid's focus cell on the current file; the scroll update before
+    // it has asked the grid's one repaint, which draws the focus row.
+    void FocusCurrentCell();
 
     MainController& m_owner;
     MainView& m_view;
     MainEngine& m_engine;
     MainServices& m_services;
     RecordingsView m_noControls;
+    RecordingsView* m_pUi = nullptr;
 
     std::vector<STRUCT_REC_FILE> m_pRecFile;
     int m_nLastFileIndx = -1;
@@ -101,4 +112,7 @@ private:
     int m_nCurFileIndx = 0;
     int m_bGridDblClk = 0;
     int m_bGridSelChanging = 0;
+    int m_bSkipFirstPlayNext = 0;
+    // Width of the file columns in the horizontal form.
+    int m_nGridColWidth = 0;
 };

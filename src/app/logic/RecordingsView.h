@@ -52,7 +52,6 @@ public:
     virtual void GridSetColumnWidth(int /*column*/, int /*width*/) {}
     virtual void GridSetCell(int /*row*/, int /*column*/, const FileGridCell& /*cell*/) {}
     virtual void GridRefresh() {}
-    virtual void GridInvalidate() {}
     virtual int GridRowCount() const { return 0; }
     virtual int GridColumnCount() const { return 0; }
     virtual void GridSetFocusCell(int /*row*/, int /*column*/) {}

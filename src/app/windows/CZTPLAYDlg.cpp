@@ -1,6 +1,6 @@
 // The main window on Qt: its controls by id, the skin layout's windows, the
 // engine's reports, keys, drops and the dialogs it runs, all handed to
-// MainController.
+// MainController and its parts.
 #include "app/windows/CZTPLAYDlg.h"
 
 #include <QContextMenuEvent>
@@ -19,12 +19,12 @@
 #include <QUrl>
 
 #include <ctime>
+#include <functional>
 
 #include "app/logic/BackupFolderOwner.h"
 #include "app/windows/CAboutDlg.h"
 #include "app/logic/MainDlgTemplate.h"
 #include "app/logic/MainIds.h"
-#include "app/logic/RecordingsPart.h"
 #include "app/windows/QtLayoutGeometry.h"
 #include "app/logic/TimeZoneOffset.h"
 #include "common/UiText.h"
@@ -66,9 +66,9 @@ constexpr int kTemplateButtons[] = {MainCtl::Open,     MainCtl::Stop, MainCtl::P
 
 CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     : CLmSkinDialog(parent, kMainDlgTemplateId),
-      m_settings(settingsPath.empty() ? MainController::GetSettingsFilePath() : settingsPath), m_sink(this),
-      m_pump(this, [this](uint32_t message, uintptr_t w, intptr_t l) { m_controller->OnEngineMessage(message, w, l); }),
-      m_selfWindow(this)
+      m_settings(settingsPath.empty() ? MainController::GetSettingsFilePath() : settingsPath),
+      m_controller(std::make_unique<MainController>(*this, m_engine, m_services, m_settings)), m_sink(this),
+      m_pump(this, std::bind_front(&MainController::OnEngineMessage, m_controller.get())), m_selfWindow(this)
 {
     setWindowTitle(QStringLiteral("VelkorPlayer"));
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -79,11 +79,11 @@ CZTPLAYDlg::CZTPLAYDlg(const std::string& settingsPath, QWidget* parent)
     m_layout.Map().SetShown(false);
     m_layout.GSensor().SetShown(false);
 
-    m_controller = std::make_unique<MainController>(*this, m_engine, m_services, m_settings);
     CreateControls();
     CreateLayoutWindows();
-    m_recordingsUi = std::make_unique<QtRecordingsView>(m_list, m_grid, m_controller.get());
+    m_recordingsUi = std::make_unique<QtRecordingsView>(m_list, m_grid, &m_controller->Recordings());
     m_recordingsUi->SetLayoutOwner(this);
+    m_controller->Recordings().SetView(m_recordingsUi.get());
     m_controller->SetEngineWindows(&m_sink, m_display1, m_display2);
     m_checkToolBox = std::make_unique<CFormatDlg>(
         *this, this, CFormatDlg::Services{&m_engine, nullptr, nullptr, &m_settings, &m_services.Drives()});
@@ -99,6 +99,8 @@ CZTPLAYDlg::~CZTPLAYDlg()
         if (m_initialised) m_controller->OnDestroy();
     }
     if (m_initialised) m_controller->WriteBackSettings();
+    // The list and the grid go before the controller.
+    m_controller->Recordings().SetView(nullptr);
     delete m_colorAdjust.data();
 }
 
@@ -340,9 +342,9 @@ bool CZTPLAYDlg::event(QEvent* event)
         // have moved it on).
         const int position = static_cast<int>(message->LParam());
         if (message->Message() == WM_SLIDER_MOVING)
-            m_controller->OnSliderDragStart(id, position);
+            m_controller->Transport().OnSliderDragStart(id, position);
         else
-            m_controller->OnSliderRelease(id, position);
+            m_controller->Transport().OnSliderRelease(id, position);
         return true;
     }
     return CLmSkinDialog::event(event);
@@ -385,7 +387,7 @@ void CZTPLAYDlg::dropEvent(QDropEvent* event)
         if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
     if (files.empty()) return;
     event->acceptProposedAction();
-    m_controller->OnDropFiles(files);
+    m_controller->Sources().OnDropFiles(files);
 }
 
 // X11 window managers take no items into their window menu: the About entry
@@ -593,12 +595,11 @@ void CZTPLAYDlg::SetColorAdjustTexts()
 // The layout is built by the first pass, the set-up's.
 void CZTPLAYDlg::Relayout(bool dockCheck)
 {
-    m_nLayoutMode = m_controller->m_nLayoutMode;
+    m_nLayoutMode = m_controller->LayoutMode();
     m_nLastFileIndx = m_controller->Recordings().LastFileIndx();
     if (!m_layoutBuilt) {
         m_layoutBuilt = true;
         m_layout.Build(this);
-        m_controller->m_bSmallScreen = m_bSmallScreen;
     }
     m_layout.Relayout(dockCheck);
 }
@@ -655,8 +656,9 @@ void CZTPLAYDlg::LayoutSetTextColor(uint32_t color)
 void CZTPLAYDlg::UpdateToolTips()
 {
     m_layout.UpdateToolTips();
-    m_controller->UpdatePlayButton();
-    SetToolTip(MainCtl::Repeat, LoadUiString(m_controller->m_bRepeat ? MainText::OffRepeat : MainText::OnRepeat));
+    m_controller->Transport().UpdatePlayButton();
+    SetToolTip(MainCtl::Repeat,
+               LoadUiString(m_controller->Transport().Repeat() ? MainText::OffRepeat : MainText::OnRepeat));
 }
 
 void CZTPLAYDlg::PostSystemCommand(int command)
@@ -671,16 +673,12 @@ int CZTPLAYDlg::TimeZoneHours() const { return PcTimeZoneHours(std::time(nullptr
 
 void CZTPLAYDlg::GetColorAdjust(int* brightness, int* contrast, int* saturation) const
 {
-    *brightness = m_controller->m_nColorAdjust[0];
-    *contrast = m_controller->m_nColorAdjust[1];
-    *saturation = m_controller->m_nColorAdjust[2];
+    m_controller->GetColorAdjust(brightness, contrast, saturation);
 }
 
 void CZTPLAYDlg::StoreColorAdjust(int brightness, int contrast, int saturation)
 {
-    m_controller->m_nColorAdjust[0] = brightness;
-    m_controller->m_nColorAdjust[1] = contrast;
-    m_controller->m_nColorAdjust[2] = saturation;
+    m_controller->StoreColorAdjust(brightness, contrast, saturation);
 }
 
 void CZTPLAYDlg::SetColorAdjust(int brightness, int contrast, int saturation)

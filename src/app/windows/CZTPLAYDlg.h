@@ -29,6 +29,9 @@
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/MainController.h"
 #include "app/logic/MainEngineForwarder.h"
+#include "app/logic/RecordingsPart.h"
+#include "app/logic/SourcesPart.h"
+#include "app/logic/TransportPart.h"
 #include "app/windows/MainPlatformServices.h"
 #include "app/logic/MainView.h"
 #include "app/logic/GroupOperations.h"
@@ -106,7 +109,7 @@ public:
     void FocusControl(int id) override;
     void SetColumnText(int column, const std::string& text) override;
     void ClearList() override;
-    void ClearGrid() override { m_controller->SetGridDate(); }
+    void ClearGrid() override { m_controller->Recordings().SetGridDate(); }
     void HideProgress() override;
     void SetSliderRange(int id, int minimum, int maximum, bool redraw) override;
     void SetSliderRangeMax(int id, int maximum) override;
@@ -166,13 +169,13 @@ public:
     LayoutSize LayoutScreenSize() override;
     LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
     void LayoutSetTextColor(uint32_t color) override;
-    void RefillGrid() override { m_controller->SetGridDate(); }
-    void UpdatePlayButton() override { m_controller->UpdatePlayButton(); }
+    void RefillGrid() override { m_controller->Recordings().SetGridDate(); }
+    void UpdatePlayButton() override { m_controller->Transport().UpdatePlayButton(); }
 
     // ToolBoxOwner (Source() also serves the source choice).
-    SourceState& Source() override { return m_controller->m_source; }
+    SourceState& Source() override { return m_controller->Source(); }
     void CheckBackupFolder() override;
-    int MapPageChoice() const override { return m_controller->m_nMapSelect; }
+    int MapPageChoice() const override { return m_controller->Panels().MapSelect(); }
     void RefreshMapPage(int choice) override { m_controller->Panels().RefreshMapSelect(choice); }
     void ShowGpsInfo(bool show) override { m_controller->Panels().ShowMapInfoArea(show); }
     void ToggleMapWindow() override { m_controller->Panels().ToggleMapWindow(5, 0); }
@@ -180,17 +183,17 @@ public:
     void UpdateToolTips() override;
     void RebuildFileGrid() override { RefillGrid(); }
     void SetRepairMode(bool repair) override { m_controller->GroupOps().SetRepairMode(repair); }
-    void OnSave() override { m_controller->OnSave(); }
+    void OnSave() override { m_controller->GroupOps().OnSave(); }
     void PostSystemCommand(int command) override;
     void ExitProgram() override { EndDialog(kOk); }
     int TimeZoneHours() const override;
 
     // DisplayOwner and ColorAdjustOwner.
-    int ControlState() const override { return m_controller->m_nControlState; }
-    bool IsPaused() const override { return m_controller->m_bPaused != 0; }
-    int SpeedIndex() const override { return m_controller->m_nSpeedIndex; }
-    bool KeepRatio() const override { return m_controller->m_bKeepRatio != 0; }
-    void SetFullScreenFlag(bool fullScreen) override { m_controller->m_bFullScreen = fullScreen ? 1 : 0; }
+    int ControlState() const override { return m_controller->ControlState(); }
+    bool IsPaused() const override { return m_controller->Transport().Paused() != 0; }
+    int SpeedIndex() const override { return m_controller->Transport().SpeedIndex(); }
+    bool KeepRatio() const override { return m_controller->Transport().KeepRatio() != 0; }
+    void SetFullScreenFlag(bool fullScreen) override { m_controller->SetFullScreenFlag(fullScreen); }
     void RedrawVideo() override { m_engine.RedrawVideo(); }
     void OnDisplayCommand(int id) override { m_controller->OnCommand(id); }
     void GetColorAdjust(int* brightness, int* contrast, int* saturation) const override;
@@ -198,12 +201,9 @@ public:
     void SetColorAdjust(int brightness, int contrast, int saturation) override;
 
     // SkinViewSwitcher.
-    int LayoutMode() const override { return m_controller->m_nLayoutMode; }
-    void OnLargeView() override { m_controller->OnLargeView(); }
-    void OnSmallView() override { m_controller->OnSmallView(); }
-
-    // The repair runs the save command with this set.
-    bool m_bRepairMode = false;
+    int LayoutMode() const override { return m_controller->LayoutMode(); }
+    void OnLargeView() override { m_controller->OnViewSize(0); }
+    void OnSmallView() override { m_controller->OnViewSize(2); }
 
 protected:
     bool event(QEvent* event) override;
@@ -280,12 +280,9 @@ public:
 
 private:
     mutable std::unique_ptr<QtMainPanels> m_panels;
-    // Recordings list and file grid: the two controls as their logic drives
-    // them (made with the controls; wired to the controller's handlers).
-public:
-    RecordingsView* RecordingsUi() const override { return m_recordingsUi.get(); }
-
-private:
+    // Recordings list and file grid: the two controls as their part drives
+    // them (made with the controls; the part's view from then on, wired to
+    // its handlers).
     std::unique_ptr<QtRecordingsView> m_recordingsUi;
     // Group operations: the list's check boxes, the job progress, the
     // backup-folder browser and the backup dialog.

@@ -12,6 +12,7 @@
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/MainController.h"
 #include "app/logic/RecordingsPart.h"
+#include "app/logic/TransportPart.h"
 #include "app/logic/MainIds.h"
 #include "app/windows/QtGpsInfoLabels.h"
 #include "app/windows/QtLayoutGeometry.h"
@@ -222,7 +223,7 @@ bool QtMainPanels::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         MainController* controller = &m_controller;
         QMetaObject::invokeMethod(
-            m_window, [controller] { controller->OnGSensorClosed(); }, Qt::QueuedConnection);
+            m_window, [controller] { controller->Panels().OnGSensorClosed(); }, Qt::QueuedConnection);
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -366,7 +367,7 @@ int QtMainPanels::CurrentFileNumber() const { return m_controller.Recordings().C
 
 bool QtMainPanels::ReadGpsTrack(std::vector<_GpsValEntry>* out, int first, int count)
 {
-    return m_controller.Engine().GetGpsTrackByGroup(m_controller.m_pPlayer, out, first, count);
+    return m_controller.Engine().GetGpsTrackByGroup(m_controller.Transport().Player(), out, first, count);
 }
 
 void QtMainPanels::SendMapMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -6,7 +6,7 @@
 
 #include "app/logic/CObjLayout.h"
 #include "app/logic/LayoutOwner.h"
-#include "app/logic/MainController.h"
+#include "app/logic/RecordingsPart.h"
 #include "app/logic/StructUiSet.h"
 #include "ui/widgets/CColorListCtrl.h"
 #include "ui/widgets/CGridCtrl.h"
@@ -21,7 +21,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-QtRecordingsView::QtRecordingsView(CColorListCtrl* list, CGridCtrl* grid, MainController* handlers, QObject* parent)
+QtRecordingsView::QtRecordingsView(CColorListCtrl* list, CGridCtrl* grid, RecordingsPart* handlers, QObject* parent)
     : QObject(parent), m_list(list), m_grid(grid), m_handlers(handlers)
 {
     ApplyLook(list, grid);
@@ -34,9 +34,6 @@ QtRecordingsView::QtRecordingsView(CColorListCtrl* list, CGridCtrl* grid, MainCo
         });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
             if (m_handlers) m_handlers->OnListDblClk(RowOf(item));
-        });
-        connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-            if (m_handlers) m_handlers->OnListItemChanged(RowOf(item));
         });
     }
     if (grid != nullptr) connect(grid, &CGridCtrl::gridNotify, this, &QtRecordingsView::OnGridNotify);
@@ -79,16 +76,13 @@ void QtRecordingsView::OnGridNotify(int code, int row, int column)
     switch (code) {
     case NM_CLICK:
         // A press outside every cell moves nothing: no click to hand on.
-        if (row >= 0 && column >= 0) m_handlers->OnLButtonDownGrid(row, column);
+        if (row >= 0 && column >= 0) m_handlers->OnLButtonDownGrid();
         break;
     case NM_DBLCLK:
-        m_handlers->OnLDButtonDownGrid(row, column);
+        m_handlers->OnLDButtonDownGrid();
         break;
     case GVN_SELCHANGING:
-        m_handlers->OnGridSelChanging(row, column);
-        break;
-    case GVN_SELCHANGED:
-        m_handlers->OnGridSelChanged(row, column);
+        m_handlers->OnGridSelChanging(row);
         break;
     default:
         break;
@@ -203,11 +197,6 @@ void QtRecordingsView::GridSetCell(int row, int column, const FileGridCell& cell
 void QtRecordingsView::GridRefresh()
 {
     if (m_grid) m_grid->Refresh();
-}
-
-void QtRecordingsView::GridInvalidate()
-{
-    if (m_grid) m_grid->Invalidate();
 }
 
 int QtRecordingsView::GridRowCount() const { return m_grid ? m_grid->GetRowCount() : 0; }

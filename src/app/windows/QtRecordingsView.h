@@ -1,10 +1,13 @@
 // The recordings list (a CColorListCtrl) and the file grid (a CGridCtrl)
-// as RecordingsView, and their mouse notifications handed to the main
-// window's handlers (a click that only ticks a row's box is not a click on
-// the row: it chooses the group for the group operations and plays nothing). Making it gives both controls their look
-// (header gradient, the list's image strip, the grid's fixed-cell colours and images). The layout owner, when given,
-// answers the grid's form, its layout width and the colour list. Watches the controls through QPointer and owns
-// nothing; the handlers and the layout owner must outlive it. UI thread only.
+// as RecordingsView, and their mouse notifications handed to the
+// recordings part's handlers (a click that only ticks a row's box is not a
+// click on the row: it chooses the group for the group operations and
+// plays nothing). Making it gives both controls their look (header
+// gradient, the list's image strip, the grid's fixed-cell colours and
+// images). The layout owner, when given, answers the grid's form, its
+// layout width and the colour list. Watches the controls through QPointer
+// and owns nothing; the handlers and the layout owner must outlive it. UI
+// thread only.
 #pragma once
 
 #include <QObject>
@@ -15,14 +18,14 @@
 class CColorListCtrl;
 class CGridCtrl;
 class LayoutOwner;
-class MainController;
+class RecordingsPart;
 class QTreeWidgetItem;
 
 class QtRecordingsView : public QObject, public RecordingsView {
     Q_OBJECT
 public:
     // handlers may be null (nothing is handed on).
-    QtRecordingsView(CColorListCtrl* list, CGridCtrl* grid, MainController* handlers, QObject* parent = nullptr);
+    QtRecordingsView(CColorListCtrl* list, CGridCtrl* grid, RecordingsPart* handlers, QObject* parent = nullptr);
 
     void SetLayoutOwner(LayoutOwner* owner) { m_owner = owner; }
     // The controls' look: header gradient and owner-drawn header items,
@@ -47,7 +50,6 @@ public:
     void GridSetColumnWidth(int column, int width) override;
     void GridSetCell(int row, int column, const FileGridCell& cell) override;
     void GridRefresh() override;
-    void GridInvalidate() override;
     int GridRowCount() const override;
     int GridColumnCount() const override;
     void GridSetFocusCell(int row, int column) override;
@@ -67,7 +69,7 @@ private:
 
     QPointer<CColorListCtrl> m_list;
     QPointer<CGridCtrl> m_grid;
-    MainController* m_handlers;
+    RecordingsPart* m_handlers;
     LayoutOwner* m_owner = nullptr;
     QTreeWidgetItem* m_pressItem = nullptr;
     int m_pressCheck = -1;

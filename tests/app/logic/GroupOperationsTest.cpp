@@ -15,6 +15,7 @@
 
 #include "GroupFakes.h"
 #include "PartState.h"
+#include "RecordingsFakes.h"
 #include "fixtures/TestFolder.h"
 #include "app/logic/BackUpDlgIds.h"
 #include "app/logic/BackUpDlgLogic.h"
@@ -44,29 +45,22 @@ protected:
     }
 };
 
-// The main window's logic with the recordings list's fill scripted: a
-// reload lists `reload` (records and rows).
-class TestController : public MainController {
-public:
-    TestController(GroupFakeView& view, MainEngine& engine, MainServices& services, ProfileFile& settings)
-        : MainController(view, engine, services, settings), m_fakeView(view)
-    {
+// The player's list of groups of these sizes, locks and damage: what a
+// reload after a job lists (records and rows) through the recordings part.
+std::vector<ZTFileInfo> FileInfos(const std::vector<GroupSpec>& groups)
+{
+    std::vector<int> sizes;
+    for (const GroupSpec& g : groups) sizes.push_back(g.files);
+    std::vector<ZTFileInfo> list = MakeGroups(sizes);
+    size_t i = 0;
+    for (const GroupSpec& g : groups) {
+        for (int k = 0; k < g.files; ++k, ++i) {
+            list[i].lockFlags = g.locked ? 0x02 : 0;
+            list[i].emptyFlag = g.damaged ? 1 : 0;
+        }
     }
-    int FillGroupList(const std::string&) override
-    {
-        ++fills;
-        PartState::RecFile(Recordings()) = MakeRecords(reload);
-        PartState::LastFileIndx(Recordings()) = static_cast<int>(Recordings().Records().size()) - 1;
-        m_fakeView.rows = MakeRows(reload);
-        PartState::CurFileIndx(Recordings()) = 1;
-        return 1;
-    }
-    std::vector<GroupSpec> reload;
-    int fills = 0;
-
-private:
-    GroupFakeView& m_fakeView;
-};
+    return list;
+}
 
 class GroupOperationsTest : public ::testing::Test {
 protected:
@@ -84,7 +78,7 @@ protected:
         services.callLog = &engine.calls;
         services.userLang = 1033;
         view.onSelectFolder = [this] {
-            ctl->m_source.m_bFolderChosen = folderChosen;
+            ctl->Source().m_bFolderChosen = folderChosen;
             if (folderChosen) settings->WriteString("FolderPath", "Path", folderPicked.empty() ? folder : folderPicked);
         };
         view.onBackupDialog = [this] { RunDialog(); };
@@ -93,18 +87,19 @@ protected:
 
     // A card listed with these groups, paused, the first file current and
     // focused in the grid, and row 0 selected.
-    TestController& Listed(const std::vector<GroupSpec>& groups)
+    MainController& Listed(const std::vector<GroupSpec>& groups)
     {
-        ctl = std::make_unique<TestController>(view, engine, services, *settings);
+        ctl = std::make_unique<MainController>(view, engine, services, *settings);
+        ctl->Recordings().SetView(&view.grid);
         EXPECT_TRUE(ctl->OnInitDialog());
-        ctl->m_source.m_chSourceKind = 'C';
+        ctl->Source().m_chSourceKind = 'C';
         PartState::RecFile(ctl->Recordings()) = MakeRecords(groups);
         PartState::LastFileIndx(ctl->Recordings()) = static_cast<int>(ctl->Recordings().Records().size()) - 1;
-        ctl->m_nLoadedFiles = ctl->Recordings().LastFileIndx() + 1;
+        PartState::LoadedFiles(ctl->Sources()) = ctl->Recordings().LastFileIndx() + 1;
         PartState::CurFileIndx(ctl->Recordings()) = 1;
         PartState::SelItem(ctl->Recordings()) = 0;
         view.grid.focus = {1, 1};
-        ctl->m_bPaused = 1;
+        PartState::Paused(ctl->Transport()) = 1;
         ctl->SetControlState(3);
         view.rows = MakeRows(groups);
         engine.calls.clear();
@@ -113,6 +108,9 @@ protected:
         return *ctl;
     }
     GroupOperations& Ops() { return ctl->GroupOps(); }
+    // The fills of the recordings list (each asks the player for its first
+    // entry) since the log was last emptied.
+    int Fills() const { return Count("GetFirstFileInfo"); }
 
     // The modal backup dialog: opens, checks dialogChecks, and saves (or
     // closes when nothing is to be checked).
@@ -147,7 +145,7 @@ protected:
     // The window is usable again after a job that did not run.
     void ExpectRecovered()
     {
-        EXPECT_EQ(ctl->m_nControlState, 3);
+        EXPECT_EQ(ctl->ControlState(), 3);
         EXPECT_FALSE(ctl->GroupOps().JobRunning());
         EXPECT_EQ(view.progressShown, 0);
         for (int id : {MainCtl::Open, MainCtl::ToolBox, MainCtl::List, MainCtl::Grid, MainCtl::Save})
@@ -166,7 +164,7 @@ protected:
     JobFakeEngine engine;
     FakeMainServices services;
     std::unique_ptr<FailingProfile> settings;
-    std::unique_ptr<TestController> ctl;
+    std::unique_ptr<MainController> ctl;
     std::vector<int> dialogChecks;
     std::vector<Mode> dialogModes;
     FakeBackUpView dialog;
@@ -201,10 +199,10 @@ TEST_F(GroupOperationsTest, SaveBuildsOneEntryPerCheckedGroupFromItsFirstChained
     ASSERT_NE(from, engine.calls.end());
     EXPECT_EQ(*(from - 1), "StopSource");
     EXPECT_EQ(*(from + 1), "RecordByGroup");
-    EXPECT_EQ(ctl->m_nControlState, 7);
+    EXPECT_EQ(ctl->ControlState(), 7);
     EXPECT_TRUE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(view.progressShown, 1);
-    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 1.0 / 250);
+    EXPECT_DOUBLE_EQ(Ops().JobStep(), 1.0 / 250);
     for (const auto& row : view.rows) EXPECT_FALSE(row.checked);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::Open));
 }
@@ -321,7 +319,7 @@ TEST_F(GroupOperationsTest, DialogMergesAdjacentFilesWithTheModesOption)
         EXPECT_EQ(job.entries[1].m_nSkip, 7);
         EXPECT_EQ(job.entries[1].m_nTake, 1);
         EXPECT_EQ(job.entries[1].Path(), folder + "F2023-11-14-22-20-20");
-        EXPECT_EQ(ctl->m_nControlState, 7);
+        EXPECT_EQ(ctl->ControlState(), 7);
         // Unlocked files lose their marks before the job ends (a reload
         // follows).
         if (c.locked) {
@@ -344,10 +342,10 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     ASSERT_EQ(engine.jobs.size(), 1u);
     EXPECT_EQ(engine.jobs[0].kind, "Delete");
     EXPECT_EQ(engine.jobs[0].entries[0].m_nTake, 2);
-    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.5);
-    EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+    EXPECT_DOUBLE_EQ(Ops().JobStep(), 0.5);
+    EXPECT_EQ(Ops().ReturnFileIndx(), 3);
 
-    ctl->reload = {{3}, {2}};
+    engine.fileInfos = FileInfos({{3}, {2}});
     engine.loadCount = 5;
     engine.calls.clear();
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
@@ -356,10 +354,10 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     for (const auto& call : engine.calls)
         if (std::find(reload.begin(), reload.end(), call) != reload.end()) seen.push_back(call);
     EXPECT_EQ(seen, reload);
-    EXPECT_EQ(ctl->fills, 1);
+    EXPECT_EQ(Fills(), 1);
     EXPECT_EQ(ctl->Recordings().CurFileIndx(), 4);
     EXPECT_EQ(ctl->Recordings().SelItem(), 1);
-    EXPECT_EQ(Ops().m_nReturnFileIndx, 0);
+    EXPECT_EQ(Ops().ReturnFileIndx(), 0);
     EXPECT_EQ(ctl->GroupOps().DeleteMode(), 0);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::List));
@@ -371,7 +369,7 @@ TEST_F(GroupOperationsTest, DeletingAGroupBeforeTheFocusedFileKeepsThatFileFocus
     PartState::SelItem(ctl->Recordings()) = 1;
     dialogChecks = {0, 2};
     ctl->OnSkinButton(MainCtl::Delete);
-    EXPECT_EQ(Ops().m_nReturnFileIndx, 3);
+    EXPECT_EQ(Ops().ReturnFileIndx(), 3);
 }
 
 TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
@@ -380,10 +378,10 @@ TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
     // takes the focused file, as a click would, and counts from it.
     struct Case {
         CCellID focus;
-        int current;    // m_nCurFileIndx afterwards
-        int moveKind;   // m_nMoveKind afterwards
-        int moveCount;  // m_nMoveCount afterwards
-        int returnIdx;  // m_nReturnFileIndx
+        int current;    // CurFileIndx() afterwards
+        int moveKind;   // MoveKind() afterwards
+        int moveCount;  // MoveCount() afterwards
+        int returnIdx;  // ReturnFileIndx()
         int jobs;       // delete jobs started
     };
     const Case cases[] = {
@@ -402,7 +400,7 @@ TEST_F(GroupOperationsTest, DeleteMakesTheGridsFocusedFileTheCurrentOne)
         EXPECT_EQ(ctl->Recordings().CurFileIndx(), c.current);
         EXPECT_EQ(ctl->Recordings().MoveKind(), c.moveKind);
         EXPECT_EQ(ctl->Recordings().MoveCount(), c.moveCount);
-        EXPECT_EQ(Ops().m_nReturnFileIndx, c.returnIdx);
+        EXPECT_EQ(Ops().ReturnFileIndx(), c.returnIdx);
         EXPECT_EQ(static_cast<int>(engine.jobs.size()), c.jobs);
     }
 }
@@ -490,7 +488,7 @@ TEST_F(GroupOperationsTest, ProgressStaysWithin100AndZeroLengthDividesNothing)
         ctl->OnCommand(MainCtl::Save);
         ASSERT_FALSE(engine.jobs.empty());
         ctl->OnEngineMessage(WM_JOB_PROGRESS, 0, 0);
-        EXPECT_TRUE(std::isfinite(Ops().m_dJobProgress));
+        EXPECT_TRUE(std::isfinite(Ops().JobProgress()));
         EXPECT_EQ(view.progress, std::vector<int>{0});
     }
 }
@@ -575,8 +573,8 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(job.entries[1].m_dwSeq, 106u);
     EXPECT_EQ(job.entries[1].m_dwLastIndex, 6u);
     EXPECT_EQ(ctl->GroupOps().RepairJob(), 1);
-    EXPECT_EQ(Ops().m_bRepairMode, 0);
-    EXPECT_DOUBLE_EQ(Ops().m_dJobStep, 0.25);
+    EXPECT_EQ(Ops().RepairMode(), 0);
+    EXPECT_DOUBLE_EQ(Ops().JobStep(), 0.25);
 
     // Checked damaged rows of the list: the repair job with option 0, and
     // its end reloads; the message when the engine reports it.
@@ -587,12 +585,12 @@ TEST_F(GroupOperationsTest, RepairRowsBuildTheirEntriesFromTheirOwnRecords)
     EXPECT_EQ(engine.jobs[1].kind, "Repair");
     ASSERT_EQ(engine.jobs[1].entries.size(), 1u);
     EXPECT_EQ(engine.jobs[1].entries[0].m_nSkip, 2);
-    ctl->reload = {{2}, {1}};
+    engine.fileInfos = FileInfos({{2}, {1}});
     ctl->OnEngineMessage(WM_REPAIR_COMPLETE, 0, 0);
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
     EXPECT_EQ(view.boxes.back().text, "Repair complete!!");
     EXPECT_EQ(view.boxes.back().icon, MainView::Icon::Information);
-    EXPECT_EQ(ctl->fills, 1);
+    EXPECT_EQ(Fills(), 1);
     EXPECT_EQ(ctl->GroupOps().RepairJob(), 0);
 }
 
@@ -612,7 +610,7 @@ TEST_F(GroupOperationsTest, CommandsWhilePlayingPauseOnceAndTheMapComesBackAfter
         Listed({{2}, {1}});
         view.mapWindow = true;
         view.mapHideShows = 0;
-        ctl->m_bPaused = 0;
+        PartState::Paused(ctl->Transport()) = 0;
         engine.playing = true;
         command == MainCtl::Save ? ctl->OnCommand(command) : ctl->OnSkinButton(command);
         EXPECT_EQ(Count("Pause"), 1) << command;
@@ -625,7 +623,7 @@ TEST_F(GroupOperationsTest, CommandsWhilePlayingPauseOnceAndTheMapComesBackAfter
 TEST_F(GroupOperationsTest, JobEndOnDiskFilesTurnsTheirButtonsOffAgain)
 {
     Listed({{1}, {1}});
-    ctl->m_source.m_chSourceKind = 'F';
+    ctl->Source().m_chSourceKind = 'F';
     dialogChecks = {0};
     ctl->OnSkinButton(MainCtl::Kml);
     ASSERT_EQ(engine.jobs.size(), 1u);
@@ -634,7 +632,7 @@ TEST_F(GroupOperationsTest, JobEndOnDiskFilesTurnsTheirButtonsOffAgain)
         EXPECT_FALSE(view.IsControlEnabled(id)) << id;
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::Kml));
     EXPECT_EQ(ctl->GroupOps().KmlMode(), 0);
-    EXPECT_EQ(ctl->fills, 0);
+    EXPECT_EQ(Fills(), 0);
 }
 
 TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
@@ -644,9 +642,9 @@ TEST_F(GroupOperationsTest, AReloadThatFindsNothingIsALostSource)
     ctl->OnSkinButton(MainCtl::Unlock);
     engine.loadCount = 0;
     ctl->OnEngineMessage(WM_JOB_FINISHED, 0, 0);
-    EXPECT_EQ(ctl->fills, 0);
+    EXPECT_EQ(Fills(), 0);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
-    EXPECT_EQ(ctl->m_nControlState, 2);
+    EXPECT_EQ(ctl->ControlState(), 2);
 }
 
 // ------------------------------------------------------------- the dialog
@@ -663,7 +661,13 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
         const char* firstStart;
     };
     const std::vector<Case> cases = {
-        {"repair", [this] { Ops().m_bRepairMode = 1; }, "Repair", "Repair all", "?   MB", {"3"}, "2023/11/14 22:17:20"},
+        {"repair",
+         [this] { Ops().SetRepairMode(true); },
+         "Repair",
+         "Repair all",
+         "?   MB",
+         {"3"},
+         "2023/11/14 22:17:20"},
         {"delete",
          [this] { PartState::SetModes(Ops(), 1, 0, 0, 0); },
          "Delete",
@@ -715,7 +719,7 @@ TEST_F(GroupOperationsTest, DialogCaptionsColumnsAndRowsPerMode)
             EXPECT_TRUE(dv.IsChecked(BackUpCtl::BothChannels));
             EXPECT_EQ(logic.m_bHasLocked, std::string(c.name) == "unlock" ? 1 : 0);
         }
-        Ops().m_bRepairMode = 0;
+        Ops().SetRepairMode(false);
         // Closed without a job: no mode stays.
         EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().KmlMode(), 0);
     }

@@ -88,8 +88,8 @@ protected:
     MainController& CardListed()
     {
         Started();
-        ctl->m_source.m_chSourceKind = 'C';
-        ctl->m_bPaused = 1;
+        ctl->Source().m_chSourceKind = 'C';
+        PartState::Paused(ctl->Transport()) = 1;
         engine.playing = false;
         PartState::LastFileIndx(ctl->Recordings()) = 3;
         ctl->SetControlState(3);
@@ -98,7 +98,7 @@ protected:
     }
     void Playing()
     {
-        ctl->m_bPaused = 0;
+        PartState::Paused(ctl->Transport()) = 0;
         engine.playing = true;
     }
     // The log from the first call that starts with `from`.
@@ -158,16 +158,16 @@ TEST_F(MainControllerTest, StartKeysAreReadAndWrittenBack)
     fs::remove(gone);
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
-    EXPECT_EQ(c.m_bMapAtStart, 0);
+    EXPECT_EQ(c.Panels().MapAtStart(), 0);
     EXPECT_FALSE(c.Panels().MapWindowWanted());
     EXPECT_EQ(Key("GoogleMap", "Enable"), "0");
-    EXPECT_EQ(c.m_nMapSelect, 0);
-    EXPECT_EQ(c.m_bMapOn, 3);
+    EXPECT_EQ(c.Panels().MapSelect(), 0);
+    EXPECT_EQ(c.Panels().MapOn(), 3);
     // The empty G-sensor key takes its default (on) and is written back.
     EXPECT_EQ(Key("GSensor", "Enable"), "1");
     EXPECT_TRUE(c.Panels().GSensorWindowWanted());
     EXPECT_EQ(Key("FolderPath", "Path"), "");
-    EXPECT_EQ(c.m_strBackupFolder, "");
+    EXPECT_EQ(c.GroupOps().BackupFolder(), "");
     EXPECT_TRUE(view.boxes.empty());
 
     c.OnDestroy();
@@ -185,9 +185,9 @@ TEST_F(MainControllerTest, MapKeysOneAndEmpty)
     MainController& c = Make();
     ASSERT_TRUE(c.OnInitDialog());
     EXPECT_TRUE(c.Panels().MapWindowWanted());
-    EXPECT_EQ(c.m_nMapSelect, 1);
+    EXPECT_EQ(c.Panels().MapSelect(), 1);
     EXPECT_FALSE(c.Panels().GSensorWindowWanted());
-    EXPECT_EQ(c.m_strBackupFolder, m_dir.Path().string() + "/");
+    EXPECT_EQ(c.GroupOps().BackupFolder(), m_dir.Path().string() + "/");
     view.mapWindow = true;
     c.OnDestroy();
     c.WriteBackSettings();
@@ -197,7 +197,7 @@ TEST_F(MainControllerTest, MapKeysOneAndEmpty)
     WriteIni("[GoogleMap]\nEnable=\n");
     Make().LoadSettings();
     EXPECT_EQ(Key("GoogleMap", "Enable"), "0");
-    EXPECT_EQ(ctl->m_bMapAtStart, 0);
+    EXPECT_EQ(ctl->Panels().MapAtStart(), 0);
 }
 
 TEST_F(MainControllerTest, UnwritableSettingsEndTheDialogAtStartAndBoxEachKeyAtTheEnd)
@@ -233,8 +233,8 @@ TEST_F(MainControllerTest, AutomaticOpeningTakesTheFirstDriveThatPasses)
     EXPECT_EQ(services.checked, (std::vector<std::string>{"D:\\", "E:\\"}));
     EXPECT_TRUE(Called("OpenSource 0 vix5://5"));
     EXPECT_TRUE(Called("OpenDrive E:\\"));
-    EXPECT_EQ(ctl->m_source.m_strVolumePath, "\\\\.\\E:");
-    EXPECT_EQ(ctl->m_nControlState, 3);
+    EXPECT_EQ(ctl->Source().m_strVolumePath, "\\\\.\\E:");
+    EXPECT_EQ(ctl->ControlState(), 3);
 
     services.passingRoots = {"D:\\", "E:\\"};
     services.checked.clear();
@@ -251,7 +251,7 @@ TEST_F(MainControllerTest, AutomaticOpeningTakesTheFirstDriveThatPasses)
     ASSERT_TRUE(ctl->OnInitDialog());
     EXPECT_EQ(CountCalls("OpenSource"), 0);
     EXPECT_EQ(CountCalls("OpenDrive"), 0);
-    EXPECT_EQ(ctl->m_nControlState, 0);
+    EXPECT_EQ(ctl->ControlState(), 0);
 }
 
 TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsInOrder)
@@ -262,12 +262,12 @@ TEST_F(MainControllerTest, SetUpBindsTheChannelsBeforeThePlayerAndClosingStopsIn
     const auto player = std::find(engine.calls.begin(), engine.calls.end(), "GetMediaPlayCtrl");
     ASSERT_NE(bind, engine.calls.end());
     EXPECT_LT(bind, player);
-    EXPECT_EQ(ctl->m_nSpeedIndex, 4);
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 4);
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
-    EXPECT_EQ(ctl->m_bKeepRatio, 1);
-    EXPECT_EQ(ctl->m_source.m_chSourceKind, 'C');
-    EXPECT_EQ(ctl->m_nLayoutMode, 2);
-    EXPECT_EQ(ctl->m_bVista, 0);
+    EXPECT_EQ(ctl->Transport().KeepRatio(), 1);
+    EXPECT_EQ(ctl->Source().m_chSourceKind, 'C');
+    EXPECT_EQ(ctl->LayoutMode(), 2);
+    EXPECT_EQ(ctl->Panels().Vista(), 0);
     EXPECT_TRUE(view.boxes.empty());
     EXPECT_EQ(view.log.back(), "focus 1034");
 
@@ -301,10 +301,10 @@ namespace {
 // What the source dialog would have chosen.
 void ChooseCard(MainController& c, const std::string& root)
 {
-    c.m_source.m_chSourceKind = 'C';
-    c.m_source.m_selectedDrive = {1, root};
-    c.m_source.m_sourcePaths = {root};
-    c.m_source.m_strVolumePath = "\\\\.\\" + root.substr(0, 1) + ":";
+    c.Source().m_chSourceKind = 'C';
+    c.Source().m_selectedDrive = {1, root};
+    c.Source().m_sourcePaths = {root};
+    c.Source().m_strVolumePath = "\\\\.\\" + root.substr(0, 1) + ":";
 }
 
 }  // namespace
@@ -312,44 +312,44 @@ void ChooseCard(MainController& c, const std::string& root)
 TEST_F(MainControllerTest, SuccessfulOpensOfACardAFileAndAList)
 {
     Started();
-    ctl->m_source.m_chSourceKind = 'F';  // something open before
+    ctl->Source().m_chSourceKind = 'F';  // something open before
     view.onSourceDialog = [this] { ChooseCard(*ctl, "D:\\"); };
     engine.loadCount = 2;
-    ctl->OpenSource(false);
+    ctl->Sources().OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"),
               (std::vector<std::string>{"SetSourceType 2", "OpenDrive D:\\", "Close", "LoadFileList",
                                         "WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now)),
                                         "SetVolumePath \\\\.\\D:", "GetFirstFileInfo", "SetSpeed 4", "GetFirstFileInfo",
                                         "PlayIndex 0"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
-    EXPECT_EQ(ctl->m_nControlState, 3);
-    EXPECT_EQ(ctl->m_strStatus, "Working");
-    EXPECT_EQ(ctl->m_nTimeZone, 8);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
+    EXPECT_EQ(ctl->ControlState(), 3);
+    EXPECT_EQ(ctl->Sources().Status(), "Working");
+    EXPECT_EQ(ctl->Sources().TimeZone(), 8);
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Play);
     EXPECT_TRUE(view.boxes.empty());
 
     engine.calls.clear();
     view.onSourceDialog = [this] {
-        ctl->m_source.m_chSourceKind = 'F';
-        ctl->m_source.m_chosenFile = "/v/a.avi";
+        ctl->Source().m_chSourceKind = 'F';
+        ctl->Source().m_chosenFile = "/v/a.avi";
     };
-    ctl->OpenSource(false);
+    ctl->Sources().OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFile /v/a.avi",
                                                                     "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
                                                                     "SetSpeed 4", "GetFirstFileInfo"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
 
     engine.calls.clear();
     view.onSourceDialog = [this] {
-        ctl->m_source.m_chSourceKind = 'L';
-        ctl->m_source.m_pathList = {"/v"};
+        ctl->Source().m_chSourceKind = 'L';
+        ctl->Source().m_pathList = {"/v"};
     };
-    ctl->m_nControlState = 0;
-    ctl->OpenSource(false);
+    PartState::ControlState(*ctl) = 0;
+    ctl->Sources().OpenSource(false);
     EXPECT_EQ(CallsFrom("SetSourceType"), (std::vector<std::string>{"SetSourceType 1", "LoadFileListFromPaths 1",
                                                                     "SetVolumePath \\\\.\\D:", "GetFirstFileInfo",
                                                                     "SetSpeed 4", "GetFirstFileInfo", "PlayIndex 0"}));
-    EXPECT_EQ(ctl->m_nControlState, 10);
+    EXPECT_EQ(ctl->ControlState(), 10);
 }
 
 TEST_F(MainControllerTest, OneFailureTableForBothRoads)
@@ -380,11 +380,11 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
             engine.loadCount = k.count;
             if (automatic) {
                 ChooseCard(*ctl, "D:\\");
-                ctl->m_strDriveRoot = "D:\\";
-                ctl->LoadSource();
+                PartState::DriveRoot(ctl->Sources()) = "D:\\";
+                ctl->Sources().LoadSource();
             } else {
                 view.onSourceDialog = [this] { ChooseCard(*ctl, "D:\\"); };
-                ctl->OpenSource(false);
+                ctl->Sources().OpenSource(false);
             }
             const bool shows = !automatic || k.automaticShows;
             ASSERT_EQ(view.boxes.size(), shows ? 1u : 0u);
@@ -396,8 +396,8 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
             }
             EXPECT_EQ(Called("WriteTimeSetting D:\\ " + std::to_string(PcTimeZoneHours(services.now))),
                       k.openResult == 0);
-            EXPECT_EQ(ctl->m_nControlState, 2);
-            EXPECT_EQ(ctl->m_bPaused, 1);
+            EXPECT_EQ(ctl->ControlState(), 2);
+            EXPECT_EQ(ctl->Transport().Paused(), 1);
             EXPECT_EQ(CountCalls("PlayIndex"), 0);
         }
     }
@@ -408,16 +408,16 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
         engine.loadFileResult = 0;
         engine.loadCount = 0;
         view.onSourceDialog = [this, kind] {
-            ctl->m_source.m_chSourceKind = kind;
-            ctl->m_source.m_chosenFile = "/v/a.avi";
-            ctl->m_source.m_pathList = {"/v"};
+            ctl->Source().m_chSourceKind = kind;
+            ctl->Source().m_chosenFile = "/v/a.avi";
+            ctl->Source().m_pathList = {"/v"};
         };
-        ctl->OpenSource(false);
+        ctl->Sources().OpenSource(false);
         ASSERT_EQ(view.boxes.size(), 1u);
         EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::FileNotFound));
         EXPECT_EQ(view.boxes[0].caption, "");
         EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Information);
-        EXPECT_EQ(ctl->m_nControlState, 2);
+        EXPECT_EQ(ctl->ControlState(), 2);
     }
 }
 
@@ -425,16 +425,16 @@ TEST_F(MainControllerTest, TwoFilesDroppedOnAPlayingCard)
 {
     CardListed();
     Playing();
-    ctl->OnDropFiles({"/v/a.avi", "/v/b.avi"});
+    ctl->Sources().OnDropFiles({"/v/a.avi", "/v/b.avi"});
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "SourceDialog"), 0);
-    EXPECT_EQ(ctl->m_source.m_chSourceKind, 'L');
+    EXPECT_EQ(ctl->Source().m_chSourceKind, 'L');
     EXPECT_EQ(engine.loadedPaths, (std::vector<std::string>{"/v/a.avi", "/v/b.avi"}));
     const std::vector<std::string> head(engine.calls.begin(), engine.calls.begin() + 6);
     EXPECT_EQ(head, (std::vector<std::string>{"SetRotate180 0", "SetPlayRange -1 -1", "Stop", "Close", "CloseDisk",
                                               "StopSource"}));
-    EXPECT_EQ(ctl->m_nControlState, 10);
+    EXPECT_EQ(ctl->ControlState(), 10);
     EXPECT_TRUE(Called("PlayIndex 0"));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_TRUE(view.boxes.empty());
 }
 
@@ -478,13 +478,13 @@ TEST_F(MainControllerTest, PositionReports)
     // and the cursor 10 px right of it.
     view.gsensorWindow = true;
     view.positionSlider.SetPos(7);
-    ctl->m_bSliderDrag = 1;
+    PartState::SliderDrag(ctl->Transport()) = 1;
     ctl->OnEngineMessage(WM_PLAY_POSITION, 0, 50);
     EXPECT_EQ(view.positionSlider.Pos(), 7);
     EXPECT_EQ(view.log.back(), "GSensorCursor 32.000000 50");
     // On a small screen: 60 is at 25, and the cursor at 25 x 0.42 + 16.1.
     view.smallScreen = true;
-    ctl->m_bSliderDrag = 0;
+    PartState::SliderDrag(ctl->Transport()) = 0;
     ctl->OnEngineMessage(WM_PLAY_POSITION, 0, 60);
     EXPECT_EQ(view.positionSlider.Pos(), 60);
     EXPECT_EQ(view.log.back(), "GSensorCursor 26.600000 60");
@@ -497,7 +497,7 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
     PartState::SetJobRunning(ctl->GroupOps(), 1);
     PartState::SetModes(ctl->GroupOps(), 1, 1, 1, 1);
     ctl->OnEngineMessage(WM_PLAYER_ERROR, 0, -12);
-    EXPECT_EQ(ctl->m_nControlState, 7);
+    EXPECT_EQ(ctl->ControlState(), 7);
     EXPECT_EQ(ctl->GroupOps().DeleteMode(), 1);
     EXPECT_TRUE(view.boxes.empty());
 
@@ -505,7 +505,7 @@ TEST_F(MainControllerTest, PlayerErrorsRestoreTheControlsOnlyForAFailedJob)
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::JobFailed));
     EXPECT_EQ(view.boxes[0].buttons, MainView::Buttons::Ok);
-    EXPECT_EQ(ctl->m_nControlState, 3);
+    EXPECT_EQ(ctl->ControlState(), 3);
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
     EXPECT_EQ(ctl->GroupOps().DeleteMode() + ctl->GroupOps().UnlockMode() + ctl->GroupOps().RepairJob() +
                   ctl->GroupOps().KmlMode(),
@@ -526,9 +526,9 @@ TEST_F(MainControllerTest, SourceLostDrainsWaitingReportsOnceAndIgnoresANestedLo
     ctl->OnEngineMessage(WM_SOURCE_LOST, 0, 0);
     EXPECT_EQ(drains, 1);
     EXPECT_EQ(CountCalls("StopSource"), 1);
-    EXPECT_EQ(ctl->m_nControlState, 2);
+    EXPECT_EQ(ctl->ControlState(), 2);
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), -1);
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::PositionSlider));
     EXPECT_EQ(view.positionSlider.Pos(), 0);
 }
@@ -537,30 +537,30 @@ TEST_F(MainControllerTest, SpeedsAndPause)
 {
     CardListed();
     Playing();
-    for (int i = 0; i < 5; ++i) ctl->OnFastPlay();
-    EXPECT_EQ(ctl->m_nSpeedIndex, 8);
+    for (int i = 0; i < 5; ++i) ctl->Transport().OnFastPlay();
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 8);
     EXPECT_FALSE(view.IsControlEnabled(MainCtl::Snapshot));
     EXPECT_EQ(engine.calls.back(), "SetSpeed 8");
-    for (int i = 0; i < 10; ++i) ctl->OnSlowPlay();
-    EXPECT_EQ(ctl->m_nSpeedIndex, 0);
-    ctl->m_nSpeedIndex = 3;
-    ctl->OnFastPlay();
+    for (int i = 0; i < 10; ++i) ctl->Transport().OnSlowPlay();
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 0);
+    PartState::SpeedIndex(ctl->Transport()) = 3;
+    ctl->Transport().OnFastPlay();
     EXPECT_TRUE(view.IsControlEnabled(MainCtl::Snapshot));
 
     // Paused: neither changes anything.
-    ctl->m_nSpeedIndex = 7;
-    ctl->OnPause();
-    EXPECT_EQ(ctl->m_nSpeedIndex, 4);
+    PartState::SpeedIndex(ctl->Transport()) = 7;
+    ctl->Transport().OnPause();
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 4);
     EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string>{"Pause", "SetSpeed 4", "RedrawVideo"}));
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Play);
     EXPECT_EQ(view.tooltips[MainCtl::PausePlay], LoadUiString(MainText::Play));
     engine.calls.clear();
-    ctl->OnFastPlay();
-    ctl->OnSlowPlay();
+    ctl->Transport().OnFastPlay();
+    ctl->Transport().OnSlowPlay();
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_EQ(ctl->m_nSpeedIndex, 4);
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 4);
 
-    ctl->OnPause();
+    ctl->Transport().OnPause();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Play"}));
     EXPECT_EQ(view.bitmaps[MainCtl::PausePlay], MainBitmap::Pause);
     EXPECT_EQ(view.tooltips[MainCtl::PausePlay], LoadUiString(MainText::Pause));
@@ -587,7 +587,7 @@ TEST_F(MainControllerTest, ControlStateTable)
         for (bool startOn : {true, false}) {
             for (int id : all) view.enabled[id] = startOn;
             ctl->SetControlState(c.state);
-            EXPECT_EQ(ctl->m_nControlState, c.state);
+            EXPECT_EQ(ctl->ControlState(), c.state);
             std::string got;
             for (int id : all) got += view.IsControlEnabled(id) ? '1' : '0';
             EXPECT_EQ(got, startOn ? c.fromOn : c.fromOff)
@@ -616,7 +616,7 @@ TEST_F(MainControllerTest, SnapshotNames)
         services.files = {c.existing};
         view.savePath = c.typed;
         view.boxes.clear();
-        ctl->OnSnapshot();
+        ctl->Transport().OnSnapshot();
         EXPECT_EQ(view.boxes.size(), c.asks ? 1u : 0u) << c.typed;
         EXPECT_TRUE(Called(std::string("RequestSnapshot 0 0 255 ") + c.typed)) << c.typed;
     }
@@ -629,12 +629,12 @@ TEST_F(MainControllerTest, SnapshotNames)
     services.files = {"/p/shot.jpg"};
     view.savePath = "/p/shot";
     view.boxAnswers = {MainView::kCancel};
-    ctl->OnSnapshot();
+    ctl->Transport().OnSnapshot();
     EXPECT_EQ(view.boxes.back().text, LoadUiString(MainText::Overwrite));
     EXPECT_EQ(CountCalls("RequestSnapshot"), 0);
     EXPECT_EQ(CallsFrom("Pause").front(), "Pause");
     EXPECT_TRUE(Called("Play"));
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 }
 
 TEST_F(MainControllerTest, EnterIsConsumedAndEscapeLeavesFullScreenFirst)
@@ -643,7 +643,7 @@ TEST_F(MainControllerTest, EnterIsConsumedAndEscapeLeavesFullScreenFirst)
     EXPECT_TRUE(ctl->PreTranslateKey(MainController::Key::Enter));
     EXPECT_FALSE(ctl->PreTranslateKey(MainController::Key::Escape));
     EXPECT_FALSE(ctl->PreTranslateKey(MainController::Key::Other));
-    ctl->m_bFullScreen = 1;
+    ctl->SetFullScreenFlag(true);
     EXPECT_TRUE(ctl->PreTranslateKey(MainController::Key::Escape));
     EXPECT_EQ(view.log.back(), "LeaveFullScreen");
 }
@@ -652,30 +652,30 @@ TEST_F(MainControllerTest, PositionSliderDragsAndTheVolumeSlider)
 {
     CardListed();
     Playing();
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 10);
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 20);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 10);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 20);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Pause", "Seek 10", "Seek 20"}));
-    EXPECT_EQ(ctl->m_bSliderDrag, 1);
-    ctl->OnSliderRelease(MainCtl::PositionSlider, 25);
+    EXPECT_EQ(ctl->Transport().SliderDrag(), 1);
+    ctl->Transport().OnSliderRelease(MainCtl::PositionSlider, 25);
     EXPECT_EQ(CallsFrom("Seek 25"), (std::vector<std::string>{"Seek 25", "Play"}));
-    EXPECT_EQ(ctl->m_bSliderDrag, 0);
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->Transport().SliderDrag(), 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 
     // A drag that starts paused stays paused.
     CardListed();
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 5);
-    ctl->OnSliderRelease(MainCtl::PositionSlider, 6);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 5);
+    ctl->Transport().OnSliderRelease(MainCtl::PositionSlider, 6);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Seek 5", "Seek 6"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
 
     // The volume: nothing while nothing is listed on a card; a file takes it.
     CardListed();
     PartState::LastFileIndx(ctl->Recordings()) = -1;
-    ctl->OnSliderRelease(MainCtl::VolumeSlider, 3);
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 3);
+    ctl->Transport().OnSliderRelease(MainCtl::VolumeSlider, 3);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 3);
     EXPECT_TRUE(engine.calls.empty());
-    ctl->m_source.m_chSourceKind = 'F';
-    ctl->OnSliderRelease(MainCtl::VolumeSlider, 3);
+    ctl->Source().m_chSourceKind = 'F';
+    ctl->Transport().OnSliderRelease(MainCtl::VolumeSlider, 3);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetVolume 3"}));
 }
 
@@ -686,16 +686,16 @@ TEST_F(MainControllerTest, ReportsAroundTheFirstSliderMoveLeaveTheThumbWithTheUs
 {
     CardListed();
     Playing();
-    ctl->OnPositionRange(1800);
-    ctl->OnPlayPosition(12);
+    ctl->Transport().OnPositionRange(1800);
+    ctl->Transport().OnPlayPosition(12);
     EXPECT_EQ(view.positionSlider.Pos(), 12);
     view.positionSlider.SetPos(5);  // the user's move, before the window hears of it
-    ctl->OnPlayPosition(13);
-    ctl->OnSliderDragStart(MainCtl::PositionSlider, 5);
+    ctl->Transport().OnPlayPosition(13);
+    ctl->Transport().OnSliderDragStart(MainCtl::PositionSlider, 5);
     EXPECT_EQ(view.positionSlider.Pos(), 5);
-    ctl->OnPlayPosition(14);
+    ctl->Transport().OnPlayPosition(14);
     EXPECT_EQ(view.positionSlider.Pos(), 5);
-    ctl->OnSliderRelease(MainCtl::PositionSlider, view.positionSlider.Pos());
+    ctl->Transport().OnSliderRelease(MainCtl::PositionSlider, view.positionSlider.Pos());
     EXPECT_EQ(CallsFrom("Pause"), (std::vector<std::string>{"Pause", "Seek 5", "Seek 5", "Play"}));
 }
 
@@ -707,16 +707,16 @@ TEST_F(MainControllerTest, ViewSizeChanges)
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Relayout"), 0);
 
     Playing();
-    ctl->m_nSpeedIndex = 6;
+    PartState::SpeedIndex(ctl->Transport()) = 6;
     view.log.clear();
     ctl->OnSkinButton(MainCtl::LargeView);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"Pause", "Play"}));
     EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Relayout"), 1);
-    EXPECT_EQ(ctl->m_nLayoutMode, 0);
-    EXPECT_EQ(ctl->m_nPrevLayoutMode, 2);
-    EXPECT_EQ(ctl->m_nSpeedIndex, 6);
-    EXPECT_EQ(ctl->m_bPauseForLayout, 0);
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->LayoutMode(), 0);
+    EXPECT_EQ(ctl->PrevLayoutMode(), 2);
+    EXPECT_EQ(ctl->Transport().SpeedIndex(), 6);
+    EXPECT_EQ(ctl->Transport().PauseForLayout(), 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 }
 
 TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)
@@ -724,16 +724,16 @@ TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)
     CardListed();
     Playing();
     PartState::SetJobRunning(ctl->GroupOps(), 1);
-    ctl->OnStop();
+    ctl->Transport().OnStop();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"StopSource"}));
     EXPECT_FALSE(ctl->GroupOps().JobRunning());
-    EXPECT_EQ(ctl->m_bPaused, 0);
+    EXPECT_EQ(ctl->Transport().Paused(), 0);
 
     engine.calls.clear();
-    ctl->m_nSpeedIndex = 6;
-    ctl->OnStop();
+    PartState::SpeedIndex(ctl->Transport()) = 6;
+    ctl->Transport().OnStop();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetSpeed 4", "Stop"}));
-    EXPECT_EQ(ctl->m_bPaused, 1);
+    EXPECT_EQ(ctl->Transport().Paused(), 1);
 }
 
 TEST_F(MainControllerTest, RepeatKeepsThePlayState)
@@ -750,7 +750,7 @@ TEST_F(MainControllerTest, RepeatKeepsThePlayState)
         EXPECT_TRUE(Called("SetPlayRange -1 -1"));
         EXPECT_EQ(view.tooltips[MainCtl::Repeat], LoadUiString(MainText::OnRepeat));
         EXPECT_EQ(engine.playing, playing);
-        EXPECT_EQ(ctl->m_bPaused, playing ? 0 : 1);
+        EXPECT_EQ(ctl->Transport().Paused(), playing ? 0 : 1);
     }
 }
 
@@ -805,11 +805,11 @@ TEST_F(MainControllerTest, ColourWindowToolBoxAndUnits)
         EXPECT_FALSE(view.IsControlEnabled(id)) << id;
 
     ctl->OnSkinButton(MainCtl::SpeedKmh);
-    EXPECT_EQ(ctl->m_bSpeedMph, 1);
+    EXPECT_EQ(ctl->Panels().SpeedMph(), 1);
     EXPECT_FALSE(view.shown[MainCtl::SpeedKmh]);
     EXPECT_TRUE(view.shown[MainCtl::SpeedMph]);
     ctl->OnSkinButton(MainCtl::SpeedMph);
-    EXPECT_EQ(ctl->m_bSpeedMph, 0);
+    EXPECT_EQ(ctl->Panels().SpeedMph(), 0);
     EXPECT_TRUE(view.shown[MainCtl::SpeedKmh]);
 }
 
@@ -817,14 +817,14 @@ TEST_F(MainControllerTest, LanguageChangeRelabelsAndRefillsOnlyAnOpenAcceptedSou
 {
     CardListed();
     SetUiLangId(1031);
-    ctl->m_bPasswordOk = 0;
+    PartState::PasswordOk(ctl->Sources()) = 0;
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(view.columns[0], LoadUiString(MainText::ColumnId));
     EXPECT_EQ(view.columns[4], LoadUiString(MainText::ColumnEstimateSize));
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), 3);
 
-    ctl->m_bPasswordOk = 1;
-    ctl->m_nLoadedFiles = 5;
+    PartState::PasswordOk(ctl->Sources()) = 1;
+    PartState::LoadedFiles(ctl->Sources()) = 5;
     engine.fileInfos.resize(5);
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(view.log.back(), "focus 1034");

@@ -1,0 +1,108 @@
+// The main window's transport, as logic: the file player of the engine
+// control and its commands (pause and play, stop, fast and slow, snapshot,
+// ratio, turn, repeat), the position slider's drag and release, the play
+// button, and the player's reports of its end and its position.
+//
+// It owns the player pointer (from set-up until shut-down releases it), the
+// pause, speed and slider-drag state, the pause taken for a layout change,
+// and the repeat, turn and keep-ratio flags; others read them through the
+// getters and change them through its calls. It reads the source and the
+// current file of its MainController's parts, reaches the controls through
+// MainView and the engine through MainEngine; it owns none of them and
+// lives inside its MainController. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+class MainController;
+class MainEngine;
+class MainServices;
+class MainView;
+class MediaPlayCtrl;
+class ZTCtrl;
+
+class TransportPart {
+public:
+    TransportPart(MainController& owner, MainView& view, MainEngine& engine, MainServices& services);
+
+    TransportPart(const TransportPart&) = delete;
+    TransportPart& operator=(const TransportPart&) = delete;
+
+    // Set-up: the start state (playing, no repeat), then the file player of
+    // the engine control, not turned and keeping its ratio. Shut-down: the
+    // player stopped and closed when a source is open, then released.
+    void ResetAtSetUp();
+    void TakePlayer();
+    void ReleasePlayer(bool sourceOpen);
+
+    // Commands.
+    void OnPause();
+    void OnStop();
+    void OnFastPlay();
+    void OnSlowPlay();
+    void OnSnapshot();
+    void OnRatio();
+    void OnRotate180();
+    void OnRepeat();
+    // position: the slider's value as it reports it.
+    void OnSliderDragStart(int id, int position);
+    void OnSliderRelease(int id, int position);
+    void UpdatePlayButton();
+
+    // The player's reports.
+    void OnPlayEnded();
+    void OnPlayPosition(int position);
+    void OnPositionRange(int count);
+    void OnPositionRedraw();
+
+    // For the other parts. StopAndClosePlayer: the player stopped and
+    // closed, the card's disk too, the button on Play. ResetForNewSource:
+    // before another source opens, not turned, no repeat, the whole list,
+    // then stopped and closed. RepeatOff: a click that opens a file ends a
+    // repeat (the whole list plays again). NormalSpeed: speed index 4.
+    // ShowPaused: paused, the button on Play. PlayFromPaused: a double
+    // click's start, the pause command from the paused state.
+    // PauseForLayoutChange and ResumeAfterLayoutChange: a playing player
+    // waits paused while the layout changes.
+    void StopAndClosePlayer();
+    void ResetForNewSource();
+    void RepeatOff();
+    void NormalSpeed();
+    void ShowPaused();
+    void PlayFromPaused();
+    void PauseForLayoutChange();
+    void ResumeAfterLayoutChange();
+
+    // The state others read.
+    MediaPlayCtrl* Player() const { return m_pPlayer; }
+    int Paused() const { return m_bPaused; }
+    int SpeedIndex() const { return m_nSpeedIndex; }
+    int SliderDrag() const { return m_bSliderDrag; }
+    uint8_t PauseForLayout() const { return m_bPauseForLayout; }
+    uint8_t Repeat() const { return m_bRepeat; }
+    uint8_t Rotate180() const { return m_bRotate180; }
+    uint8_t KeepRatio() const { return m_bKeepRatio; }
+
+private:
+    friend struct PartState;  // the tests' way into the state they start from
+
+    bool SourceOpen() const;
+    char SourceKind() const;
+    ZTCtrl* Ctrl() const;
+    void ResetRepeat();
+
+    MainController& m_owner;
+    MainView& m_view;
+    MainEngine& m_engine;
+    MainServices& m_services;
+
+    MediaPlayCtrl* m_pPlayer = nullptr;
+    int m_bPaused = 0;
+    int m_nSpeedIndex = 4;
+    int m_bPausedBefore = 0;
+    int m_bSliderDrag = 0;
+    uint8_t m_bPauseForLayout = 0;
+    uint8_t m_bRepeat = 0;
+    uint8_t m_bRotate180 = 0;
+    uint8_t m_bKeepRatio = 1;
+};
