@@ -441,7 +441,11 @@ bool CVideoCtx::ProcMJPEGVop2(const _frame_t* frame, int* width, int* height)
     if (vw != m_nSurfaceWidth && vh != m_nSurfaceHeight) ColorFillPrimary();
     if (!SetUpScaler(vw, vh, displayChanged)) return false;
     if (!SetUpSurface(vw, vh)) return false;
-    if (!ScaleIntoSurface(frame, vw, vh)) return false;
+    const bool scaled = ScaleIntoSurface(frame, vw, vh);
+    // The picture is in the surface: its planes go back to the decoder, which
+    // then decodes the next frame into the same (still cached) buffer.
+    av_frame_unref(m_pFrame);
+    if (!scaled) return false;
     if (width) *width = vw;
     if (height) *height = vh;
     return true;
