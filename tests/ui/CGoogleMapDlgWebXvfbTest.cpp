@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 
 #include <clocale>
+#include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -166,7 +168,18 @@ std::string CommaLocale()
         pid_t pid = 0;
         int status = 0;
         if (posix_spawnp(&pid, "localedef", nullptr, nullptr, args, environ) != 0) return {};
-        waitpid(pid, &status, 0);
+        // Bounded: a stuck localedef fails this case, not the whole run.
+        bool ended = false;
+        for (int waited = 0; waited < 120000 && !ended; waited += 50) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) QTest::qWait(50);
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "localedef did not end within 120 s";
+            return {};
+        }
         if (!std::filesystem::exists(target + "/LC_NUMERIC")) return {};
     }
     setenv("LOCPATH", made.c_str(), 1);
@@ -410,6 +423,9 @@ TEST(CGoogleMapDlgWebXvfbTest, MapWindowOnTheStubApi)
         {"WindowMessagesAndSize", WindowMessagesAndSize},
     };
     for (const auto& [name, run] : cases) {
+        // Named on the log as it starts, so that a run that stops in the web
+        // engine shows where.
+        std::fprintf(stderr, "case %s\n", name);
         SCOPED_TRACE(name);
         run();
     }
