@@ -615,8 +615,12 @@ int main(int argc, char** argv)
                   fs::copy_options::overwrite_existing, ec);
     fs::remove(dir / "player" / "Default_Folder.ini", ec);
 
-    std::printf("WindowBenchmark: %s against %s\n", opt.player.c_str(),
-                Output(opt.mpv + " --version 2>/dev/null | head -1").c_str());
+    const std::string mpvVersion = Output(opt.mpv + " --version 2>/dev/null | head -1");
+    if (mpvVersion.empty()) {
+        std::fprintf(stderr, "no mpv at %s (apt-get install mpv, or give --mpv)\n", opt.mpv.c_str());
+        return 2;
+    }
+    std::printf("WindowBenchmark: %s against %s\n", opt.player.c_str(), mpvVersion.c_str());
     std::printf("making the recording: %d x %d s, %d fps, %dx%d MJPEG with IMA ADPCM sound ...\n", kFiles,
                 kSecondsPerFile, kFps, kWidth, kHeight);
     std::fflush(stdout);
