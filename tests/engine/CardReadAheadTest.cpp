@@ -4,6 +4,7 @@
 // ends of a chunk pass through the card window's one-sector cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,11 +61,20 @@ TEST(CardReadAheadTest, ChunksAreReadIntoTheDataWindowsWithoutACopy)
         ZT_Pause(p);
 
         // What the read-ahead read: straight into a window, or one sector
-        // into the cache.
+        // into the cache. Its thread is the one that reads into the windows;
+        // the pictures shown paused, before Play and after the end, are
+        // read by other threads into buffers of their own.
+        const auto reads = fake.Reads();
+        const auto intoWindow = [&](const velkor::FakeRawDiskBackend::Call& r) {
+            return p->InDataWindows(reinterpret_cast<const void*>(r.memory), r.size);
+        };
+        const auto first = std::find_if(reads.begin(), reads.end(), intoWindow);
+        ASSERT_NE(first, reads.end());
         uint64_t straight = 0, cached = 0;
         size_t largeElsewhere = 0;
-        for (const auto& r : fake.Reads()) {
-            if (p->InDataWindows(reinterpret_cast<const void*>(r.memory), r.size))
+        for (const auto& r : reads) {
+            if (r.thread != first->thread) continue;
+            if (intoWindow(r))
                 straight += r.size;
             else if (r.size == 512)
                 cached += r.size;
