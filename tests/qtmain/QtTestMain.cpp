@@ -43,13 +43,6 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     // Test discovery runs without the tests' environment: list, start no Qt.
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-#ifndef VELKOR_TEST_MAIN_AS_PLAYER
-    // The tests of the map's web view (their launcher sets
-    // VELKOR_TEST_WEB_VIEW) make map windows themselves and want the shared
-    // OpenGL context before the application object. Every other test starts
-    // as the player does, without it (see tests/CMakeLists.txt).
-    if (qEnvironmentVariableIsSet("VELKOR_TEST_WEB_VIEW")) QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-#endif
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -19,9 +19,9 @@
 #include <sys/wait.h>
 
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
