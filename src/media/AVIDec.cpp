@@ -1,5 +1,6 @@
 #include "media/AVIDec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -199,9 +200,13 @@ int64_t AVIDec::WalkChunk(uint64_t offset, uint64_t limit, int depth)
         if (depth >= kMaxListDepth) return int64_t(covered);
         uint64_t listEnd = offset + size;
         if (listEnd > limit) listEnd = limit;
+        // A child reaches no further than this list: one whose size claims
+        // more is cut at this list's end, as this list is cut at its own
+        // parent's. So no bytes are walked twice, however the sizes lie.
+        const uint64_t childLimit = std::min(offset + covered, limit);
         uint64_t next = offset + 12;
         while (next < listEnd) {
-            int64_t n = WalkChunk(next, limit, depth + 1);
+            int64_t n = WalkChunk(next, childLimit, depth + 1);
             if (n <= 0) break;
             next += uint64_t(n);
         }

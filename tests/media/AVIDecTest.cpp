@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/LittleEndian.h"
 #include "fixtures/AviFileBuilder.h"
 #include "fixtures/ByteFileIO.h"
+#include "fixtures/MemoryFileIO.h"
 #include "media/AVIDec.h"
 #include "platform/Trace.h"
 
@@ -685,6 +687,100 @@ TEST(AVIDecMalformed, DeepNestingAndEndlessListsEnd)
     z.Seconds(Layout::VideoFirst, 1, 5, 24, 32);
     EXPECT_EQ(Drain(z.Build(), &frames), 0);
     EXPECT_EQ(frames, 5);
+}
+
+// How a child list runs past its parent in the chains below.
+enum class Overrun { Byte, Chunk, FileEnd };
+
+// Inserts a chain of depth list headers at offset at of a built file and
+// grows the RIFF size by it. The chain alternates a holder list, whose size
+// holds exactly its list type and the header after it, and a list that
+// claims more than that holder holds: one byte more, one 12-byte list header
+// more, or the rest of the file. Read as each list claims, every holder thus
+// contains the next pair, and every overrunning list contains the holders
+// that follow its own holder.
+Bytes WithNestedChain(Bytes file, uint64_t at, int depth, Overrun overrun)
+{
+    file.insert(file.begin() + std::ptrdiff_t(at), size_t(depth) * 12, uint8_t(0));
+    LittleEndian::PutU32(file.data() + 4, LittleEndian::U32(file.data() + 4) + uint32_t(depth) * 12);
+    for (int k = 0; k < depth; ++k) {
+        const uint64_t off = at + uint64_t(k) * 12;
+        uint32_t size = 4;  // the last list holds nothing
+        if (k % 2 == 1) {
+            const uint64_t holderEnd = off + 12;
+            if (overrun == Overrun::Byte) size = uint32_t(holderEnd + 1 - off - 8);
+            if (overrun == Overrun::Chunk) size = uint32_t(holderEnd + 12 - off - 8);
+            if (overrun == Overrun::FileEnd) size = uint32_t(file.size() - off - 8);
+        } else if (k + 1 < depth) {
+            size = 16;
+        }
+        std::memcpy(file.data() + off, "LIST", 4);
+        LittleEndian::PutU32(file.data() + off + 4, size);
+        std::memcpy(file.data() + off + 8, k % 2 ? "over" : "hold", 4);
+    }
+    return file;
+}
+
+// The chunk headers read while a file is opened, by file offset, and how
+// often each was read.
+std::map<uint64_t, int> HeaderReads(const Bytes& file, int* open)
+{
+    SparseBytes image(file.size());
+    image.Write(0, file);
+    MemoryFileIO io(&image);
+    AVIDec dec(&io);
+    *open = dec.Open("test.avi", true);
+    std::map<uint64_t, int> reads;
+    for (const MemoryFileIO::ReadCall& call : io.Reads())
+        if (call.count == 8) ++reads[call.offset];
+    return reads;
+}
+
+// Lists whose children claim more than their parents hold, at 16, 24 and 32
+// levels, right after the RIFF header and after a well-formed header list:
+// each child is read as far as its parent reaches, so the walk reads every
+// chunk header once, finds the movie data once, and the file plays as it
+// would without the chain.
+TEST(AVIDecMalformed, ListsThatOverrunTheirParentAreWalkedOnce)
+{
+    for (bool index : {true, false}) {
+        AviFileBuilder b;
+        b.index = index;
+        b.Seconds(Layout::VideoFirst, 2, 5, 24, 32, 6);
+        const Bytes clean = b.Build();
+        const uint64_t hdrlEnd = 12 + 8 + LittleEndian::U32(clean.data() + 16);
+        Reader plain(clean);
+        ASSERT_EQ(plain.Open(), 0);
+        const Delivered expected = ReadLikePlayer(plain.dec, 5);
+        ASSERT_EQ(expected.frames.size(), 10u);
+
+        for (uint64_t at : {uint64_t(12), hdrlEnd})
+            for (int depth : {16, 24, 32})
+                for (Overrun overrun : {Overrun::Byte, Overrun::Chunk, Overrun::FileEnd}) {
+                    SCOPED_TRACE(testing::Message() << "index " << index << ", chain at " << at << ", depth " << depth
+                                                    << ", overrun " << int(overrun));
+                    const Bytes file = WithNestedChain(clean, at, depth, overrun);
+                    int open = -1;
+                    const std::map<uint64_t, int> reads = HeaderReads(file, &open);
+                    ASSERT_EQ(open, 0);
+                    for (const auto& [offset, count] : reads) EXPECT_EQ(count, 1) << "header at " << offset;
+                    for (int k = 0; k < depth; ++k) EXPECT_EQ(reads.count(at + uint64_t(k) * 12), 1u) << k;
+                    Reader r(file);
+                    ASSERT_EQ(r.Open(), 0);
+                    const Delivered got = ReadLikePlayer(r.dec, 5);
+                    EXPECT_EQ(got.frames, expected.frames);
+                    EXPECT_EQ(got.frameTime, expected.frameTime);
+                    EXPECT_EQ(got.audio, expected.audio);
+                    EXPECT_EQ(got.userBlocks, expected.userBlocks);
+                }
+    }
+
+    // The chain alone: no movie data, refused at once.
+    const Bytes riff = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '};
+    int open = 0;
+    const std::map<uint64_t, int> reads = HeaderReads(WithNestedChain(riff, 12, 48, Overrun::FileEnd), &open);
+    EXPECT_EQ(open, -1);
+    for (const auto& [offset, count] : reads) EXPECT_EQ(count, 1) << "header at " << offset;
 }
 
 TEST(AVIDecMalformed, IndexEntryPastTheMovieDataIsDeliveredOnceEmpty)

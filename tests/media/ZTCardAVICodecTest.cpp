@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -435,6 +436,58 @@ TEST(ZTCardAVICodec, FramesAndSoundAreReadThroughTheAviReader)
     EXPECT_EQ(data[10], 0x5C);
     std::free(table);
     std::free(data);
+}
+
+// A card recording whose head, where the recorder keeps its JUNK chunk
+// (296 to 500), holds 16 levels of lists alternating a list that holds only
+// the next header and one that claims the rest of the 128 MiB file: each
+// chunk header is read once while the recording is opened, and the frames
+// and sound come as from the clean recording.
+TEST(ZTCardAVICodec, HeadListsThatOverrunTheirParentAreWalkedOnce)
+{
+    RecordingSpec spec = SmallSpec();
+    spec.minFrameBytes = 0;
+    const RecordingFile clean = RecordingFileBuilder::Build(spec);
+    constexpr uint64_t kChain = 296;
+    constexpr int kDepth = 16;
+    std::vector<uint8_t> head(500 - kChain, 0);
+    for (int k = 0; k < kDepth; ++k) {
+        uint8_t* h = head.data() + k * 12;
+        const uint64_t off = kChain + uint64_t(k) * 12;
+        std::memcpy(h, "LIST", 4);
+        LittleEndian::PutU32(h + 4, k % 2 ? uint32_t(ZTCardAVICodec::kFileSize - off - 8) : k + 1 < kDepth ? 16 : 4);
+        std::memcpy(h + 8, k % 2 ? "over" : "hold", 4);
+    }
+    std::memcpy(head.data() + kDepth * 12, "JUNK", 4);  // up to the movie list
+    LittleEndian::PutU32(head.data() + kDepth * 12 + 4, uint32_t(head.size() - kDepth * 12 - 8));
+    spec.patches = {{kChain, head}};
+    const RecordingFile chained = RecordingFileBuilder::Build(spec);
+
+    auto play = [](MediaDecoderInstance* dec) {
+        std::vector<std::vector<uint8_t>> out;
+        MediaVideoFrame* frame = nullptr;
+        while (out.size() < 100 && dec->ReadNextVideoFrame(&frame))
+            out.emplace_back(frame->data, frame->data + frame->dataSize);
+        dec->ReleaseVideoFrame(frame);
+        MediaAudioChunk* chunk = nullptr;
+        while (out.size() < 200 && dec->ReadAudioChunkAlloc(&chunk))
+            out.emplace_back(chunk->data, chunk->data + chunk->dataSize);
+        dec->FreeAudioChunk(chunk);
+        return out;
+    };
+    Opened plain(clean.bytes);
+    ASSERT_EQ(plain.Open(true), 0);
+    const auto expected = play(plain.codec.Decoder());
+    ASSERT_EQ(expected.size(), 10u + 2u);
+
+    Opened o(chained.bytes);
+    ASSERT_EQ(o.Open(true), 0);
+    std::map<uint64_t, int> headerReads;
+    for (const MemoryFileIO::ReadCall& call : o.reader.Reads())
+        if (call.count == 8) ++headerReads[call.offset];
+    for (int k = 0; k < kDepth; ++k) EXPECT_EQ(headerReads.count(kChain + uint64_t(k) * 12), 1u) << k;
+    for (const auto& [offset, count] : headerReads) EXPECT_EQ(count, 1) << "header at " << offset;
+    EXPECT_EQ(play(o.codec.Decoder()), expected);
 }
 
 // Damaged recordings read end to end: every operation of the codec runs and
