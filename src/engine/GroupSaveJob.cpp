@@ -11,6 +11,7 @@
 #include "engine/CardJobSession.h"
 #include "engine/EngineMessages.h"
 #include "engine/GroupEntryWalk.h"
+#include "engine/JobOutputNames.h"
 #include "engine/MjpegReencoder.h"
 #include "media/Adpcm.h"
 #include "media/JpegSegments.h"
@@ -362,17 +363,9 @@ Outcome CopyFile(CardJobSession& s, Output& out, const FileEntry& entry, std::ve
 
 }  // namespace
 
-std::string GroupSaveJob::OutputName(const std::string& prefix, int n, std::set<std::string>& used)
+std::string GroupSaveJob::OutputName(const std::string& prefix, int n, JobOutputNames& names)
 {
-    char tail[32];
-    std::snprintf(tail, sizeof tail, "-%d.avi", n);
-    std::string name = prefix + tail;
-    for (unsigned k = 2; used.count(name) != 0; ++k) {
-        std::snprintf(tail, sizeof tail, "-%d_%u.avi", n, k);
-        name = prefix + tail;
-    }
-    used.insert(name);
-    return name;
+    return names.Take(prefix + "-" + std::to_string(n), ".avi");
 }
 
 bool GroupSaveJob::ReadSideArea(CardJobSession& s, uint64_t R, std::vector<uint8_t>& buffer, char kind, uint32_t shift)
@@ -443,7 +436,7 @@ bool GroupSaveJob::Run(CardJobSession& s, int option)
     }
     if (!s.EnsureSubBlock()) return false;
     option &= 3;
-    std::set<std::string> used;
+    JobOutputNames names;
     std::vector<uint8_t> encoded;
     for (GroupJob& job : s.jobs) {
         if (s.playList.empty()) {
@@ -471,7 +464,7 @@ bool GroupSaveJob::Run(CardJobSession& s, int option)
                     failure = Outcome::Fail;
                     return false;
                 }
-                if (!OpenOutput(out, entry, first, option, OutputName(prefix, n, used))) {
+                if (!OpenOutput(out, entry, first, option, OutputName(prefix, n, names))) {
                     failure = Outcome::Fail;
                     return false;
                 }

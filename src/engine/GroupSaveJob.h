@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "media/IqDataHeader.h"
 
 class CardJobSession;
+class JobOutputNames;
 
 class GroupSaveJob {
 public:
@@ -39,5 +39,5 @@ public:
                              uint32_t shift);
 
     // "%s-%d.avi", with a numeric suffix when the job has used the name.
-    static std::string OutputName(const std::string& prefix, int n, std::set<std::string>& used);
+    static std::string OutputName(const std::string& prefix, int n, JobOutputNames& names);
 };

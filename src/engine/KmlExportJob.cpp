@@ -10,6 +10,7 @@
 #include "engine/CardJobOwner.h"
 #include "engine/CardJobSession.h"
 #include "engine/EngineMessages.h"
+#include "engine/JobOutputNames.h"
 #include "media/ZTAVICodecInstance.h"
 #include "platform/Trace.h"
 
@@ -129,8 +130,9 @@ bool KmlExportJob::Run(CardJobSession& s)
     }
     s.Post(WM_JOB_PROGRESS, 0);
     bool allWritten = true;
+    JobOutputNames names;
     for (const GroupJob& job : s.jobs) {
-        const std::string name = job.Path() + ".kml";
+        const std::string name = names.Take(job.Path(), ".kml");
         std::FILE* f = std::fopen(name.c_str(), "w");
         if (!f) {
             VTRACE("CSourceBoxCtx::KMLByGroup - cannot create %s\n", name.c_str());

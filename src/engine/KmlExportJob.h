@@ -1,6 +1,8 @@
 // The KML export job (the card-job worker's KMLByGroup, not the player's
 // map-point function of the same name): one KML 2.2 file "<prefix>.kml" per
-// job entry, drawing the GPS track of the entry's recordings as one line.
+// job entry, drawing the GPS track of the entry's recordings as one line;
+// an entry whose prefix an earlier entry of the run used gets
+// "<prefix>_2.kml" (and so on), as the save job names its files.
 // The recordings are read through the file player's third codec, so card
 // and disk sources are served alike. Numbers are written with a '.'
 // whatever the locale.

@@ -185,21 +185,33 @@ TEST(KmlExportJobTest, OneFileOfOnePlacemarkPerEntry)
     EXPECT_EQ(k.rig.owner.kmlOpens, 4);
 }
 
-// Entries without points still give complete files; one prefix twice: the
-// last entry's file stays.
+// Entries without points still give complete files; two entries of one
+// prefix (two groups that start in the same second) keep a file each, the
+// earlier entry's under the plain name.
 TEST(KmlExportJobTest, EmptyEntriesAndRepeatedPrefixes)
 {
     KmlRig k;
     k.codecs.push_back(std::make_unique<GpsCodec>(
         Records({Fix('V', 1, 1, 1, 'N', 1, 1, 1, 'E'), Fix('C', 4807, 38, 3, 'N', 1131, 0, 3, 'E')})));
     k.codecs.push_back(std::make_unique<GpsCodec>(Records({Fix('A', 4807, 38, 3, 'N', 1131, 0, 3, 'E')})));
+    k.codecs.push_back(std::make_unique<GpsCodec>(Records({Fix('B', 22, 6543, 4, 'N', 113, 5, 1, 'E')})));
     const std::string dir = ExternalChecker::ScratchDir("kml-empty");
-    auto s =
-        k.Session({MakeJob(0, 0, 1, dir + "/empty"), MakeJob(1, 1, 1, dir + "/same"), MakeJob(0, 0, 1, dir + "/same")});
+    auto s = k.Session({MakeJob(0, 0, 1, dir + "/empty"), MakeJob(1, 1, 1, dir + "/same"),
+                        MakeJob(2, 2, 1, dir + "/same"), MakeJob(0, 0, 1, dir + "/same")});
     ASSERT_TRUE(KmlExportJob::Run(*s));
     EXPECT_EQ(ReadText(dir + "/empty.kml"), Expected(""));
-    EXPECT_EQ(ReadText(dir + "/same.kml"), Expected(""));
     ExpectWellFormed(dir + "/empty.kml", 0);
+    EXPECT_EQ(ReadText(dir + "/same.kml"), Expected("11.516667,48.117300,30\n"));
+    ExpectWellFormed(dir + "/same.kml", 1);
+    EXPECT_EQ(ReadText(dir + "/same_2.kml"), Expected("113.500000,22.654300,30\n"));
+    ExpectWellFormed(dir + "/same_2.kml", 1);
+    EXPECT_EQ(ReadText(dir + "/same_3.kml"), Expected(""));
+
+    // A later run replaces what an earlier one wrote, as before.
+    auto again = k.Session({MakeJob(0, 0, 1, dir + "/same")});
+    ASSERT_TRUE(KmlExportJob::Run(*again));
+    EXPECT_EQ(ReadText(dir + "/same.kml"), Expected(""));
+    EXPECT_FALSE(fs::exists(dir + "/same_4.kml"));
 }
 
 // Numbers keep their '.' under a locale whose decimal mark is a comma.
