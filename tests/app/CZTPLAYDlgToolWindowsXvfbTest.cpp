@@ -1,13 +1,14 @@
 // The main window's tool windows as a person meets them on the X display,
 // with real mouse and key events (xdotool) on the real window and engine:
-// the colour window opens inside the screen, follows a language change made
-// in the ToolBox while it is open, and its sliders change the paused
-// picture on their first move; the Map button's reach check (3 s against a
-// port that never answers) leaves the window painting, a second press
-// meanwhile does nothing, and Exit ends the program meanwhile; a card whose image goes away while it is open
-// leaves the G-sensor graph without readout; the backup folder chosen in the
-// ToolBox's folder browser becomes the window's, and the next Save writes
-// there. The screenshots are kept.
+// the colour window opens inside the screen clear of the window's buttons
+// (also under openbox) and its button closes it, it follows a language
+// change made in the ToolBox while it is open, and its sliders change the
+// paused picture on their first move; the Map button's reach check (3 s
+// against a port that never answers) leaves the window painting, a second
+// press meanwhile does nothing, and Exit ends the program meanwhile; a card
+// whose image goes away while it is open leaves the G-sensor graph without
+// readout; the backup folder chosen in the ToolBox's folder browser becomes
+// the window's, and the next Save writes there. The screenshots are kept.
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -25,6 +26,7 @@
 
 #include "LoopbackListeners.h"
 #include "MainWindowXvfbRig.h"
+#include "WindowManagerRig.h"
 #include "app/logic/GroupOperations.h"
 #include "app/logic/RecordingsPart.h"
 #include "XInput.h"
@@ -193,11 +195,32 @@ std::vector<std::string> Names(const std::filesystem::path& folder)
 
 }  // namespace
 
-TEST_F(ToolWindowsXvfb, ColourWindowOpensInsideTheScreen)
+// Beside the window as it opens (centred) the colour window has no room
+// (the corner runs past the screen's right edge): it opens above the
+// bottom row of buttons. Beside a window moved left it opens at the corner.
+TEST_F(ToolWindowsXvfb, ColourWindowOpensClearOfTheButtons)
 {
     Open();
-    ExpectColourWindowInsideTheScreen(*window, QRect(0, 0, 1280, 1024));
-    EXPECT_TRUE(GrabScreen().save(Artifact("ColourWindowInsideTheScreen.png")));
+    ASSERT_NO_FATAL_FAILURE(ExpectColourWindowClearOfTheButtons(*window, QRect(0, 0, 1280, 1024), false,
+                                                                "ColourWindowClearOfTheButtons.png"));
+    window->move(40, 60);
+    ASSERT_TRUE(WaitFor([&] { return xinput::XGeometry(window->winId()).topLeft() == QPoint(40, 60); }, 3000));
+    ExpectColourWindowClearOfTheButtons(*window, QRect(0, 0, 1280, 1024), true, "ColourWindowAtTheCorner.png");
+}
+
+// The same under openbox, which frames the colour window and keeps a frame
+// that would run past the screen's edge on the screen.
+TEST_F(ToolWindowsXvfb, ColourWindowOpensClearOfTheButtonsUnderOpenbox)
+{
+    xinput::WindowManager openbox;
+    ASSERT_TRUE(openbox.Running());
+    Open();
+    ASSERT_NO_FATAL_FAILURE(ExpectColourWindowClearOfTheButtons(*window, QRect(0, 0, 1280, 1024), false,
+                                                                "ColourWindowClearOfTheButtonsOpenbox.png"));
+    window->move(40, 60);
+    ASSERT_TRUE(WaitFor([&] { return xinput::XGeometry(window->winId()).topLeft() == QPoint(40, 60); }, 3000));
+    ExpectColourWindowClearOfTheButtons(*window, QRect(0, 0, 1280, 1024), true, "ColourWindowAtTheCornerOpenbox.png");
+    window.reset();
 }
 
 TEST_F(ToolWindowsXvfb, ColourWindowFollowsALanguageChange)

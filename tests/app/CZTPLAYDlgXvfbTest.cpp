@@ -71,16 +71,14 @@ TEST_F(MainWindowXvfb, OpensACardImagePausedWithItsFirstPictureOnTheDisplay)
     EXPECT_EQ(window->RecordList()->columnWidth(0) > 0, true);
     EXPECT_TRUE(window->FileGrid()->isVisible());
 
-    // The colour window at the window's bottom-right corner, as far left as
-    // keeps it on the screen; closed by a second press.
+    // The colour window beside the window's buttons, on the screen (the
+    // centred window leaves no room at its corner); closed by a second press.
     QTest::mouseClick(window->Button(MainCtl::ColorAdjust), Qt::LeftButton);
     QPointer<CColorAdjustDlg> colour = window->ColorAdjustWindow();
     ASSERT_NE(colour, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(colour));
-    const QRect frame = window->frameGeometry();
-    const int right = window->screen()->availableGeometry().right() + 1;
-    EXPECT_EQ(colour->frameGeometry(),
-              QRect(std::min(frame.right() + 1, right - 190), frame.bottom() + 1 - 160, 190, 160));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(colour->frameGeometry()));
+    EXPECT_EQ(Ids(SkinButtonsUnder(*window, colour->frameGeometry())), "");
     EXPECT_TRUE(GrabScreen().save(Artifact("MainWindowColourAdjust.png")));
     QTest::mouseClick(window->Button(MainCtl::ColorAdjust), Qt::LeftButton);
     EXPECT_TRUE(colour.isNull());

@@ -59,8 +59,9 @@ public:
     // (channel 190, thumb 192).
     SliderScale positionSlider = Slider(640, 11);
     SliderScale volumeSlider = Slider(100, 13);
-    int windowRight = 1000;
-    int windowBottom = 700;
+    LayoutRect windowRect = LayoutRect::FromXYWH(64, 75, 936, 625);
+    std::vector<LayoutRect> skinButtons;
+    LayoutMargins colorAdjustFrame;
     LayoutRect screenArea = LayoutRect::FromXYWH(0, 0, 1920, 1080);
     std::function<void()> onDrain;
     std::function<void()> onSourceDialog;
@@ -113,8 +114,8 @@ public:
     void Minimize() override { log.push_back("Minimize"); }
     void LeaveFullScreen() override { log.push_back("LeaveFullScreen"); }
     void EndDialog(int result) override { endResult = result; }
-    int WindowRight() const override { return windowRight; }
-    int WindowBottom() const override { return windowBottom; }
+    LayoutRect WindowScreenRect() const override { return windowRect; }
+    std::vector<LayoutRect> SkinButtonsOnScreen() const override { return skinButtons; }
     LayoutRect ScreenWorkArea() const override { return screenArea; }
     int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override
     {
@@ -147,7 +148,12 @@ public:
         log.push_back("OpenColorAdjust " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
                       std::to_string(h));
     }
+    void MoveColorAdjust(int x, int y) override
+    {
+        log.push_back("MoveColorAdjust " + std::to_string(x) + " " + std::to_string(y));
+    }
     void CloseColorAdjust() override { log.push_back("CloseColorAdjust"); }
+    LayoutMargins ColorAdjustFrameMargins() const override { return colorAdjustFrame; }
     void SetColorAdjustTexts() override { log.push_back("ColorAdjustTexts"); }
     void DrainEngineReports() override
     {

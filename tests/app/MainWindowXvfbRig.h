@@ -1,7 +1,8 @@
 // What the main window's tests on the X display share: the drive table over
 // an empty sysfs folder (only the tests' card images are drives), a folder
 // per test, the screenshots' folder, pictures of the screen and their
-// measures, real clicks on the window's controls, and the fixture that makes a card of two groups and opens the
+// measures, real clicks on the window's controls, the colour window's
+// place, and the fixture that makes a card of two groups and opens the
 // real main window on it with a settings file of its own. Test thread.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QTest>
@@ -18,16 +20,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "XInput.h"
 #include "app/windows/CZTPLAYDlg.h"
+#include "app/logic/CObjLayout.h"
 #include "app/logic/MainIds.h"
 #include "common/UiText.h"
 #include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/widgets/CColorAdjustDlg.h"
 #include "ui/widgets/CColorCStatic.h"
+#include "ui/widgets/CLmSkinButton.h"
 #include "ui/widgets/CFormatDlg.h"
 #include "ui/logic/FormatDlgIds.h"
 
@@ -126,31 +131,90 @@ inline bool SelectLanguage(CFormatDlg& toolBox, int langId)
     return false;
 }
 
+// A control's rectangle on the screen as the X server has its window. A
+// window manager's framing can leave Qt's own idea of a window's position
+// behind (mapToGlobal then answers the position it had before), the
+// server's is the one the pointer meets.
+inline QRect OnScreenAsXHasIt(const QWidget* w)
+{
+    const QPoint window = xinput::XGeometry(w->window()->winId()).topLeft();
+    return QRect(window + w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+// A real click at the centre of a shown, enabled control, where the X
+// server shows it.
+inline bool ClickAsXHasIt(const QWidget* control)
+{
+    if (control == nullptr || !control->isVisible() || !control->isEnabled()) return false;
+    return xinput::Click(OnScreenAsXHasIt(control).center());
+}
+
 // The colour window, opened by a real click on its button; null when none
 // came up.
 inline CColorAdjustDlg* OpenColourWindow(CZTPLAYDlg& window)
 {
-    if (!ClickControl(window, MainCtl::ColorAdjust)) return nullptr;
+    if (!ClickAsXHasIt(window.Control(MainCtl::ColorAdjust))) return nullptr;
     if (!WaitFor([&] { return window.ColorAdjustWindow() != nullptr; }, 5000)) return nullptr;
     CColorAdjustDlg* colour = window.ColorAdjustWindow();
     return QTest::qWaitForWindowExposed(colour) ? colour : nullptr;
 }
 
-// The colour window opened at the main window's bottom-right corner, moved
-// back as far as it must to lie on the screen.
-inline void ExpectColourWindowInsideTheScreen(CZTPLAYDlg& window, const QRect& screen)
+// The ids of the main window's shown skin buttons that a screen rectangle
+// covers, each button where the X server shows it.
+inline std::vector<int> SkinButtonsUnder(CZTPLAYDlg& window, const QRect& area)
+{
+    std::vector<int> covered;
+    for (const LayoutButtonSkin& skin : kLayoutButtonSkins) {
+        const QWidget* button = window.Button(skin.id);
+        if (button != nullptr && button->isVisible() && OnScreenAsXHasIt(button).intersects(area))
+            covered.push_back(skin.id);
+    }
+    return covered;
+}
+
+inline std::string Ids(const std::vector<int>& ids)
+{
+    std::string text;
+    for (int id : ids) text += (text.empty() ? "" : " ") + std::to_string(id);
+    return text;
+}
+
+// The colour window, opened by a real click on its button, lies inside the
+// screen with its window manager's frame and covers none of the main
+// window's skin buttons (a window manager frames it after it shows, and it
+// is placed again then), and a real click on its button closes it again.
+// `corner`: where the window's bottom-right corner leaves room for it, it
+// is there, its left edge on the window's right edge, bottoms aligned.
+inline void ExpectColourWindowClearOfTheButtons(CZTPLAYDlg& window, const QRect& screen, bool corner,
+                                                const std::string& shot)
 {
     ASSERT_EQ(window.screen()->availableGeometry(), screen);
-    const QRect frame = window.frameGeometry();
-    ASSERT_TRUE(screen.contains(frame));
-    ASSERT_GT(frame.right() + 1 + CColorAdjustDlg::kWidth, screen.right() + 1) << "the corner leaves room";
-    CColorAdjustDlg* colour = OpenColourWindow(window);
-    ASSERT_NE(colour, nullptr);
-    const QRect expected(screen.right() + 1 - CColorAdjustDlg::kWidth, frame.bottom() + 1 - CColorAdjustDlg::kHeight,
-                         CColorAdjustDlg::kWidth, CColorAdjustDlg::kHeight);
-    EXPECT_EQ(colour->frameGeometry(), expected);
-    EXPECT_TRUE(screen.contains(colour->frameGeometry()));
-    EXPECT_EQ(xinput::XGeometry(colour->winId()), expected) << "as the X server has it";
+    const QRect main = xinput::XGeometry(window.winId());
+    ASSERT_TRUE(screen.contains(main)) << "the main window at " << main.x() << "," << main.y();
+    QPointer<CColorAdjustDlg> colour = OpenColourWindow(window);
+    ASSERT_FALSE(colour.isNull());
+    const unsigned long id = colour->winId();
+    QRect frame;
+    std::vector<int> covered;
+    const auto placed = [&] {
+        frame = xinput::XFrameGeometry(id);
+        covered = SkinButtonsUnder(window, frame);
+        const bool atCorner = frame.topLeft() == QPoint(main.right() + 1, main.bottom() + 1 - frame.height());
+        return screen.contains(frame) && covered.empty() && (atCorner || !corner);
+    };
+    EXPECT_TRUE(WaitFor(placed, 3000)) << "at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                       << frame.height() << " beside the main window at " << main.x() << "," << main.y()
+                                       << ", over the buttons " << Ids(covered);
+    // And stays there.
+    const QRect there = frame;
+    QTest::qWait(300);
+    EXPECT_EQ(xinput::XFrameGeometry(id), there);
+    EXPECT_EQ(xinput::XGeometry(id).size(), QSize(CColorAdjustDlg::kWidth, CColorAdjustDlg::kHeight));
+    EXPECT_TRUE(GrabScreen().save(Artifact(shot)));
+
+    ASSERT_TRUE(ClickAsXHasIt(window.Button(MainCtl::ColorAdjust)));
+    EXPECT_TRUE(WaitFor([&] { return colour.isNull(); }, 3000)) << "its button did not close it";
+    EXPECT_FALSE(xinput::IsViewable(id));
 }
 
 // A folder of its own, the drive table over an empty sysfs and the test's

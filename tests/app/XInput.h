@@ -5,6 +5,7 @@
 // user. Also the test's way to run the other small X tools. Test thread.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -84,6 +85,24 @@ inline QRect XGeometry(unsigned long windowId)
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// The frame a window manager put around a top-level X window, as it
+// announces it (_NET_FRAME_EXTENTS: left, right, top, bottom); none on a
+// bare display or before the window is framed.
+inline QMargins XFrameExtents(unsigned long windowId)
+{
+    const Tool t = RunTool(QStringLiteral("xprop"),
+                           {QStringLiteral("-id"), QString::number(windowId), QStringLiteral("_NET_FRAME_EXTENTS")});
+    const auto m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(t.out);
+    if (t.exitCode != 0 || !m.hasMatch()) return QMargins();
+    return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+// A top-level X window with its window manager's frame, as the server has it.
+inline QRect XFrameGeometry(unsigned long windowId)
+{
+    return XGeometry(windowId).marginsAdded(XFrameExtents(windowId));
 }
 
 // The X server shows the window (it and its ancestors are mapped).

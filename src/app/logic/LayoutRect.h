@@ -1,6 +1,6 @@
-// Rectangles, points and sizes of the main window's layout, in the
-// platform's integer form: left, top, right and bottom, right and bottom
-// exclusive. Plain values, used on the UI thread.
+// Rectangles, points, sizes and frame margins of the main window's layout,
+// in the platform's integer form: left, top, right and bottom, right and
+// bottom exclusive. Plain values, used on the UI thread.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,16 @@ struct LayoutRect {
     bool IsEmpty() const { return right <= left || bottom <= top; }
 
     bool operator==(const LayoutRect&) const = default;
+};
+
+// The widths of a frame around a rectangle, on each of its sides.
+struct LayoutMargins {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool operator==(const LayoutMargins&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const LayoutRect& r)

@@ -2,10 +2,10 @@
 // table of the engine reports and the window's commands.
 #include "app/logic/MainController.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/logic/ColourWindowPlacement.h"
 #include "app/logic/GroupOperations.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RecordingsPart.h"
@@ -464,17 +464,30 @@ void MainController::OnColorAdjust()
         m_bColorAdjustOpen = false;
         return;
     }
-    // At the window's bottom-right corner, moved back onto the screen where
-    // it would run past an edge.
-    LayoutRect at = LayoutRect::FromXYWH(m_view.WindowRight(), m_view.WindowBottom() - 160, 190, 160);
-    const LayoutRect screen = m_view.ScreenWorkArea();
-    if (!screen.IsEmpty()) {
-        const int x = std::max(screen.left, std::min(at.left, screen.right - at.Width()));
-        const int y = std::max(screen.top, std::min(at.top, screen.bottom - at.Height()));
-        at = LayoutRect::FromXYWH(x, y, at.Width(), at.Height());
-    }
+    const LayoutRect at = ColorAdjustPlace();
     m_view.OpenColorAdjust(at.left, at.top, at.Width(), at.Height());
     m_bColorAdjustOpen = true;
+}
+
+void MainController::OnColorAdjustFramed()
+{
+    if (!m_bColorAdjustOpen) return;
+    const LayoutRect at = ColorAdjustPlace();
+    m_view.MoveColorAdjust(at.left, at.top);
+}
+
+// The colour window, 190 x 160 inside the frame a window manager gives it,
+// at the window's bottom-right corner where that lies on the screen, else
+// clear of the window's skin buttons (ColourWindowPlacement).
+LayoutRect MainController::ColorAdjustPlace() const
+{
+    constexpr int32_t kWidth = 190;
+    constexpr int32_t kHeight = 160;
+    const LayoutMargins frame = m_view.ColorAdjustFrameMargins();
+    const LayoutSize outer{kWidth + frame.left + frame.right, kHeight + frame.top + frame.bottom};
+    const LayoutRect place = ColourWindowPlacement::Place(m_view.WindowScreenRect(), outer, m_view.ScreenWorkArea(),
+                                                          m_view.SkinButtonsOnScreen());
+    return LayoutRect::FromXYWH(place.left + frame.left, place.top + frame.top, kWidth, kHeight);
 }
 
 void MainController::OnMinimize() { m_view.Minimize(); }

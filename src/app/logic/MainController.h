@@ -88,6 +88,9 @@ public:
     void OnViewSizeChange(int mode);
     void OnToolBox();
     void OnColorAdjust();
+    // The window manager has framed the open colour window (or framed it
+    // anew): it is placed again with its frame.
+    void OnColorAdjustFramed();
     void OnMinimize();
     void OnExit();
     void OnSkinButton(int id);
@@ -127,6 +130,7 @@ private:
     bool SourceIsOpen() const;
     void ShowBox(int text, int caption, MainView::Icon icon);
     void EnableIds(std::initializer_list<int> ids, bool enable);
+    LayoutRect ColorAdjustPlace() const;
 
     MainView& m_view;
     MainEngine& m_engine;

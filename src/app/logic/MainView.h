@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/logic/LayoutRect.h"
 
@@ -50,9 +51,10 @@ public:
     // The video display leaves full screen.
     virtual void LeaveFullScreen() = 0;
     virtual void EndDialog(int result) = 0;
-    // Right and bottom edges of the window on the screen.
-    virtual int WindowRight() const = 0;
-    virtual int WindowBottom() const = 0;
+    // The window's rectangle on the screen.
+    virtual LayoutRect WindowScreenRect() const = 0;
+    // The screen rectangles of the skin buttons that are shown.
+    virtual std::vector<LayoutRect> SkinButtonsOnScreen() const = 0;
     // The part of the window's screen that windows may take (empty: no
     // screen is known).
     virtual LayoutRect ScreenWorkArea() const = 0;
@@ -66,8 +68,13 @@ public:
     // The ToolBox, modal; answers its card-rewritten flag.
     virtual bool RunToolBox() = 0;
     virtual void ShowAbout() = 0;
+    // The colour window's client rectangle on the screen.
     virtual void OpenColorAdjust(int x, int y, int width, int height) = 0;
+    virtual void MoveColorAdjust(int x, int y) = 0;
     virtual void CloseColorAdjust() = 0;
+    // The frame a window manager puts around the colour window, as the last
+    // framing showed it (none before one is known).
+    virtual LayoutMargins ColorAdjustFrameMargins() const = 0;
     // The open colour window relabelled in the current UI language.
     virtual void SetColorAdjustTexts() = 0;
 

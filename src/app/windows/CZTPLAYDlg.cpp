@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include <ctime>
 #include <functional>
@@ -350,6 +351,14 @@ bool CZTPLAYDlg::event(QEvent* event)
     return CLmSkinDialog::event(event);
 }
 
+bool CZTPLAYDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a whole colour window's events (not those of one being destroyed).
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Paint) && qobject_cast<CColorAdjustDlg*>(watched))
+        CheckColorAdjustFrame();
+    return CLmSkinDialog::eventFilter(watched, event);
+}
+
 // The skin, then the labels the panels paint on it.
 void CZTPLAYDlg::paintEvent(QPaintEvent* event)
 {
@@ -507,9 +516,27 @@ void CZTPLAYDlg::EndDialog(int result)
         this, [this, result] { done(result); }, Qt::QueuedConnection);
 }
 
-int CZTPLAYDlg::WindowRight() const { return frameGeometry().right() + 1; }
+// The window has no frame: its geometry is its place on the screen. Its
+// buttons are placed from there, not through the platform window, whose
+// position a window manager's framing can leave stale (mapToGlobal then
+// answers an earlier position of the window).
+LayoutRect CZTPLAYDlg::WindowScreenRect() const
+{
+    const QRect g = geometry();
+    return LayoutRect::FromXYWH(g.x(), g.y(), g.width(), g.height());
+}
 
-int CZTPLAYDlg::WindowBottom() const { return frameGeometry().bottom() + 1; }
+std::vector<LayoutRect> CZTPLAYDlg::SkinButtonsOnScreen() const
+{
+    std::vector<LayoutRect> buttons;
+    for (const auto& entry : m_buttonWindows) {
+        const QWidget* button = entry.second->Widget();
+        if (!button || !button->isVisibleTo(this)) continue;
+        const QPoint at = geometry().topLeft() + button->mapTo(this, QPoint(0, 0));
+        buttons.push_back(LayoutRect::FromXYWH(at.x(), at.y(), button->width(), button->height()));
+    }
+    return buttons;
+}
 
 LayoutRect CZTPLAYDlg::ScreenWorkArea() const
 {
@@ -570,19 +597,47 @@ bool CZTPLAYDlg::RunToolBox()
     return dialog.CardRewritten() != 0;
 }
 
+// The place is given before the window is shown, so that a window manager
+// keeps it (it is the window's user-specified position).
 void CZTPLAYDlg::OpenColorAdjust(int x, int y, int width, int height)
 {
     CloseColorAdjust();
     auto* window = new CColorAdjustDlg(this, this);
     window->setWindowFlag(Qt::Window, true);
     window->setGeometry(x, y, width, height);
-    window->show();
+    window->installEventFilter(this);
     m_colorAdjust = window;
+    window->show();
+}
+
+void CZTPLAYDlg::MoveColorAdjust(int x, int y)
+{
+    if (m_colorAdjust) m_colorAdjust->setGeometry(QRect(QPoint(x, y), m_colorAdjust->size()));
+}
+
+// A window manager frames the colour window after it is shown and before
+// it shows it: from its first exposure on its frame is known (a move or a
+// paint tells), and the window is placed again for a frame other than the
+// one it was placed for, once that event is handled. Until then Qt answers
+// no frame; a frame of negative widths is one it measured before the
+// framing ended.
+void CZTPLAYDlg::CheckColorAdjustFrame()
+{
+    const QWindow* handle = m_colorAdjust ? m_colorAdjust->windowHandle() : nullptr;
+    if (!handle || !handle->isExposed()) return;
+    const QMargins m = handle->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return;
+    const LayoutMargins frame{m.left(), m.top(), m.right(), m.bottom()};
+    if (frame == m_colorAdjustFrame) return;
+    m_colorAdjustFrame = frame;
+    QMetaObject::invokeMethod(
+        this, [this] { m_controller->OnColorAdjustFramed(); }, Qt::QueuedConnection);
 }
 
 void CZTPLAYDlg::CloseColorAdjust()
 {
     if (!m_colorAdjust) return;
+    m_colorAdjust->removeEventFilter(this);
     m_colorAdjust->hide();
     delete m_colorAdjust.data();
 }

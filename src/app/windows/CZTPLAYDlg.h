@@ -124,8 +124,8 @@ public:
     void Minimize() override { showMinimized(); }
     void LeaveFullScreen() override;
     void EndDialog(int result) override;
-    int WindowRight() const override;
-    int WindowBottom() const override;
+    LayoutRect WindowScreenRect() const override;
+    std::vector<LayoutRect> SkinButtonsOnScreen() const override;
     LayoutRect ScreenWorkArea() const override;
     int MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override;
     bool SaveFileDialog(const std::string& filter, std::string* path) override;
@@ -133,7 +133,9 @@ public:
     bool RunToolBox() override;
     void ShowAbout() override;
     void OpenColorAdjust(int x, int y, int width, int height) override;
+    void MoveColorAdjust(int x, int y) override;
     void CloseColorAdjust() override;
+    LayoutMargins ColorAdjustFrameMargins() const override { return m_colorAdjustFrame; }
     void SetColorAdjustTexts() override;
     void DrainEngineReports() override { m_pump.Drain(); }
     void Relayout(bool dockCheck) override;
@@ -207,6 +209,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -229,6 +232,8 @@ private:
     void InitVolumeSlider();
     // The control colour: black for every plain child.
     void OnCtlColor();
+    // The colour window's frame, once a window manager has framed it.
+    void CheckColorAdjustFrame();
 
     ProfileFile m_settings;
     MainEngineForwarder m_engine;
@@ -253,6 +258,8 @@ private:
     QLabel* m_volumeIcon = nullptr;
     CTransStatic* m_logo = nullptr;
     QPointer<CColorAdjustDlg> m_colorAdjust;
+    // The colour window's frame as the last framing showed it.
+    LayoutMargins m_colorAdjustFrame;
     QPointer<QWidget> m_mapWindow;
     QPointer<QWidget> m_gsensorWindow;
 

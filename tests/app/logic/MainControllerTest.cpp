@@ -754,32 +754,49 @@ TEST_F(MainControllerTest, RepeatKeepsThePlayState)
     }
 }
 
-// The colour window opens at the window's bottom-right corner where it fits
-// and is moved back onto the screen's work area where it would not.
-TEST_F(MainControllerTest, ColourWindowStaysOnTheScreen)
+// The colour window opens at the window's bottom-right corner where that
+// lies on the screen's work area, else clear of the window's skin buttons
+// (here the right group of the bottom row), with the frame a window manager
+// puts around it; once it is framed anew it is placed again.
+TEST_F(MainControllerTest, ColourWindowOpensBesideTheButtons)
 {
+    const LayoutRect smallScreen = LayoutRect::FromXYWH(0, 0, 1024, 768);
+    const LayoutRect centred = LayoutRect::FromXYWH(44, 72, 936, 625);
     const struct {
-        int right, bottom;
-        LayoutRect screen;
+        LayoutRect window, screen;
+        LayoutMargins frame;
         const char* opened;
     } cases[] = {
-        {1000, 700, LayoutRect::FromXYWH(0, 0, 1280, 1024), "OpenColorAdjust 1000 540 190 160"},
-        {1108, 888, LayoutRect::FromXYWH(0, 0, 1280, 1024), "OpenColorAdjust 1090 728 190 160"},
-        {980, 752, LayoutRect::FromXYWH(0, 0, 1024, 768), "OpenColorAdjust 834 592 190 160"},
-        {1024, 800, LayoutRect::FromXYWH(0, 0, 1024, 768), "OpenColorAdjust 834 608 190 160"},
-        {100, 90, LayoutRect::FromXYWH(0, 24, 1024, 744), "OpenColorAdjust 100 24 190 160"},
-        {1700, 700, LayoutRect::FromXYWH(1280, 0, 1920, 1080), "OpenColorAdjust 1700 540 190 160"},
-        {1500, 500, LayoutRect{}, "OpenColorAdjust 1500 340 190 160"},
+        {LayoutRect::FromXYWH(64, 75, 936, 625), LayoutRect::FromXYWH(0, 0, 1280, 1024), {}, "1000 540"},
+        {LayoutRect::FromXYWH(64, 75, 936, 625), LayoutRect::FromXYWH(0, 0, 1280, 1024), {1, 20, 1, 1}, "1001 539"},
+        {centred, smallScreen, {}, "834 505"},
+        {centred, smallScreen, {1, 20, 1, 1}, "833 504"},
+        {LayoutRect::FromXYWH(564, 500, 936, 625), LayoutRect{}, {}, "1500 965"},
     };
     CardListed();
+    view.skinButtons = {LayoutRect::FromXYWH(772, 665, 192, 24)};
     for (const auto& c : cases) {
-        view.windowRight = c.right;
-        view.windowBottom = c.bottom;
+        SCOPED_TRACE(testing::Message() << c.window << " on " << c.screen);
+        view.windowRect = c.window;
         view.screenArea = c.screen;
+        view.colorAdjustFrame = c.frame;
         ctl->OnSkinButton(MainCtl::ColorAdjust);
-        EXPECT_EQ(view.log.back(), c.opened) << c.screen;
+        EXPECT_EQ(view.log.back(), std::string("OpenColorAdjust ") + c.opened + " 190 160");
         ctl->OnSkinButton(MainCtl::ColorAdjust);
     }
+
+    // Framed once open: placed again for its frame; closed, left alone.
+    view.windowRect = centred;
+    view.screenArea = smallScreen;
+    view.colorAdjustFrame = {};
+    ctl->OnSkinButton(MainCtl::ColorAdjust);
+    view.colorAdjustFrame = {1, 20, 1, 1};
+    ctl->OnColorAdjustFramed();
+    EXPECT_EQ(view.log.back(), "MoveColorAdjust 833 504");
+    ctl->OnSkinButton(MainCtl::ColorAdjust);
+    ctl->OnColorAdjustFramed();
+    EXPECT_EQ(view.log.back(), "CloseColorAdjust");
+
     // An open window is relabelled after a language change; a closed one is not.
     auto relabelled = [&] { return std::count(view.log.begin(), view.log.end(), "ColorAdjustTexts"); };
     ctl->UpdateLanguageTexts();
