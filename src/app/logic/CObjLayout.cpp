@@ -339,7 +339,10 @@ void CObjLayout::Relayout(bool dockCheck)
         if (self) self->LockUpdates(true);
     }
 
-    // 2. The body.
+    // 2. The body. Its height here comes from the list's rectangle of the
+    // layout before, so the final pass (8) places it again from where the
+    // window was: a window that fits the new size stays where it was.
+    const LayoutPoint origin = m_body.Origin();
     m_body.CalcRect();
     m_body.MoveWindow();
 
@@ -372,6 +375,7 @@ void CObjLayout::Relayout(bool dockCheck)
     m_list.MoveWindow();
     m_grid.CalcRect();
     m_grid.MoveWindow();
+    m_body.StartFrom(origin);
     m_body.CalcRect();
     m_body.MoveWindow();
 

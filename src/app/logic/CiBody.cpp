@@ -5,6 +5,13 @@
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/LayoutWindow.h"
 
+LayoutPoint CiBody::Origin() const
+{
+    if (!m_window) return LayoutPoint{m_rect.left, m_rect.top};
+    const LayoutRect now = m_window->ScreenRect();
+    return LayoutPoint{now.left, now.top};
+}
+
 void CiBody::CalcRect()
 {
     if (!m_owner || !m_uiSet) return;
@@ -14,13 +21,10 @@ void CiBody::CalcRect()
     const LayoutRect v = layout.View().Rect();
     const bool listShown = layout.List().IsShown();
 
-    int32_t x = m_rect.left;
-    int32_t y = m_rect.top;
-    if (m_window) {
-        const LayoutRect now = m_window->ScreenRect();
-        x = now.left;
-        y = now.top;
-    }
+    const LayoutPoint origin = m_startFrom.value_or(Origin());
+    m_startFrom.reset();
+    int32_t x = origin.x;
+    int32_t y = origin.y;
 
     int32_t width = 0;
     int32_t height = 0;

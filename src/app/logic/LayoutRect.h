@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <ostream>
 
+struct LayoutPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+
+    bool operator==(const LayoutPoint&) const = default;
+};
+
 struct LayoutSize {
     int32_t width = 0;
     int32_t height = 0;
@@ -44,6 +51,11 @@ inline std::ostream& operator<<(std::ostream& os, const LayoutRect& r)
 {
     return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ") " << r.Width() << "x"
               << r.Height();
+}
+
+inline std::ostream& operator<<(std::ostream& os, const LayoutPoint& p)
+{
+    return os << "(" << p.x << "," << p.y << ")";
 }
 
 inline std::ostream& operator<<(std::ostream& os, const LayoutSize& s) { return os << s.width << "x" << s.height; }

@@ -96,6 +96,44 @@ TEST(CObjLayoutTest, BodyKeptOnScreen)
     }
 }
 
+// A change of view moves the window only as far as its new size runs past
+// the screen: the pass that sizes it from the list of the view before does
+// not move it for good. Small, medium, large, small and medium again on
+// 1280 x 1024, from places where each view fits and where it does not.
+TEST(CObjLayoutTest, ViewChangesMoveTheWindowOnlyWhereItRunsPastTheScreen)
+{
+    struct Step {
+        int mode;
+        int32_t x;
+        int32_t y;
+    };
+    struct Case {
+        const char* name;
+        LayoutRect start;  // in the small view
+        Step steps[4];
+    } cases[] = {
+        {"from the screen's middle", XYWH(172, 199, 936, 625), {{1, 132, 199}, {0, 0, 177}, {2, 0, 177}, {1, 0, 177}}},
+        {"from the top-left corner", XYWH(0, 0, 936, 625), {{1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {1, 0, 0}}},
+        {"from low on the screen", XYWH(300, 360, 936, 625), {{1, 132, 247}, {0, 0, 177}, {2, 0, 177}, {1, 0, 177}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMainWindow w({1280, 1024});
+        w.SetUp();
+        w.self.s.rect = c.start;
+        w.layout.Relayout(true);
+        ASSERT_EQ(w.self.s.rect, c.start);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(testing::Message() << "mode " << step.mode);
+            w.m_nLayoutMode = step.mode;
+            w.layout.Relayout(true);
+            EXPECT_EQ(w.self.s.rect.left, step.x);
+            EXPECT_EQ(w.self.s.rect.top, step.y);
+            EXPECT_EQ(w.self.s.rect, w.layout.Body().Rect());
+        }
+    }
+}
+
 TEST(CObjLayoutTest, DefaultLayoutAfterSetUpPasses)
 {
     FakeMainWindow w({1280, 1024});
