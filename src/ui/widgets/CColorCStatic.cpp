@@ -277,10 +277,12 @@ std::unique_ptr<QMenu> CColorCStatic::CreateMenu()
     return menu;
 }
 
+// The display keeps its presses: passed up, a left press would reach the
+// skinned window's drag, and its double click must stay the display's.
 void CColorCStatic::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton) {
-        QWidget::mousePressEvent(event);
+        event->accept();
         return;
     }
     std::unique_ptr<QMenu> menu = CreateMenu();

@@ -19,7 +19,8 @@
 // good); Esc in full screen does the same. A right click shows the display
 // menu or, full screen, the full-screen menu; the owner carries out the
 // chosen command. Without an owner the display asks no redraw and ignores
-// both clicks.
+// both clicks. The display keeps its other presses: none reaches the
+// skinned window's drag.
 //
 // UI thread for everything but the presenter calls.
 #pragma once

@@ -2,6 +2,7 @@
 // dialog; see CLmSkinDialog.h.
 #include "ui/widgets/CLmSkinDialog.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +16,8 @@
 namespace {
 
 SkinViewSwitcher* g_viewSwitcher = nullptr;
+
+SkinDragGesture::Point ToGesture(QPoint p) { return {p.x(), p.y()}; }
 
 }  // namespace
 
@@ -126,31 +129,43 @@ void CLmSkinDialog::resizeEvent(QResizeEvent* e)
     setMask(RoundRectRegion(size(), QSize(m_ellipseWidth, m_ellipseHeight)));
 }
 
+// A press only arms the drag: a window move started now would hand the
+// pointer to the window manager, which would then take the second click of
+// a double click.
 void CLmSkinDialog::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && m_drag && isWindow()) {
-        QWindow* handle = windowHandle();
-        if (handle == nullptr || !handle->startSystemMove()) {
-            m_following = true;
-            m_pressGlobal = e->globalPosition().toPoint();
-            m_windowAtPress = pos();
-        }
-    }
+    if (e->button() == Qt::LeftButton && m_drag && isWindow())
+        m_dragGesture.Press(ToGesture(e->globalPosition().toPoint()), ToGesture(pos()));
     QDialog::mousePressEvent(e);
 }
 
 void CLmSkinDialog::mouseMoveEvent(QMouseEvent* e)
 {
-    if (m_following && (e->buttons() & Qt::LeftButton)) {
-        move(m_windowAtPress + (e->globalPosition().toPoint() - m_pressGlobal));
+    QWindow* handle = windowHandle();
+    const QPoint pointer = e->globalPosition().toPoint();
+    // The window's place when the event was made, and as Qt has it now
+    // (the one its system move starts from), both as pos() counts it.
+    const QPoint frame = pos() - geometry().topLeft();
+    const QPoint made = pointer - e->position().toPoint() + frame;
+    const QPoint believed = (handle ? handle->geometry().topLeft() : geometry().topLeft()) + frame;
+    const SkinDragGesture::Step step =
+        m_dragGesture.Move(ToGesture(pointer), ToGesture(made), ToGesture(believed),
+                           (e->buttons() & Qt::LeftButton) != 0, QApplication::startDragDistance());
+    if (step == SkinDragGesture::Step::None) {
+        QDialog::mouseMoveEvent(e);
         return;
     }
-    QDialog::mouseMoveEvent(e);
+    if (step == SkinDragGesture::Step::HandToSystem) {
+        m_dragGesture.SystemMoveStarted(handle != nullptr && handle->startSystemMove());
+        if (!m_dragGesture.Following()) return;
+    }
+    const SkinDragGesture::Point at = m_dragGesture.WindowFor(ToGesture(pointer));
+    move(at.x, at.y);
 }
 
 void CLmSkinDialog::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) m_following = false;
+    if (e->button() == Qt::LeftButton) m_dragGesture.Release();
     QDialog::mouseReleaseEvent(e);
 }
 

@@ -2,9 +2,11 @@
 // paints a skin picture stretched to any client size by eight slices (the
 // corners at their size, the edges stretched from a tenth of the picture),
 // clips the window to a rounded rectangle, moves the window when its
-// client area is dragged, and on a double click switches the main window's
-// view between large and small on screens wider than 1024 and at least 768
-// pixels high.
+// client area is dragged (once the pointer has gone the start-drag distance
+// with the left button held, SkinDragGesture; a press alone starts nothing,
+// so that clicks and double clicks stay the dialog's), and on a double click
+// switches the main window's view between large and small on screens wider
+// than 1024 and at least 768 pixels high.
 //
 // The composed skin is kept in an image of the client size (rebuilt on
 // resize and on a new skin); paintEvent copies it, and children that look
@@ -15,10 +17,10 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QPoint>
 #include <QRegion>
 
 #include "ui/widgets/SkinBackgroundSource.h"
+#include "ui/logic/SkinDragGesture.h"
 #include "ui/logic/SkinViewSwitcher.h"
 
 class CLmSkinDialog : public QDialog, public velkor::SkinBackgroundSource {
@@ -69,8 +71,7 @@ private:
     int m_ellipseWidth = 0;
     int m_ellipseHeight = 0;
     mutable QImage m_composed;
-    // Move by following the pointer where the window system offers no move.
-    bool m_following = false;
-    QPoint m_pressGlobal;
-    QPoint m_windowAtPress;
+    // The background's drag: moved far enough, the window manager moves
+    // the window, or without one the window follows the pointer.
+    SkinDragGesture m_dragGesture;
 };

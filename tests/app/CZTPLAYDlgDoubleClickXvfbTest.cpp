@@ -1,0 +1,275 @@
+// Double clicks and drags on the main window by real X input (xdotool), run
+// application-modal as the program runs it, once on a bare display and once
+// under openbox, as a user has the program: double clicks on the picture
+// (150 ms and 300 ms between the clicks) put the display full screen over
+// the whole screen and back at its place and size; double clicks on the
+// skin background switch the view, and a click with the pointer trembling
+// by a pixel or two leaves the window where it is; a drag of the skin
+// background moves the window as far as the pointer went, and the window
+// takes a double click after it. The screenshots of full screen and of both
+// views are kept, named after the desktop.
+//
+// Screen points are taken from the X server's geometry of the window: a
+// window manager may leave Qt's own idea of a new window's place behind.
+// Test thread.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "MainWindowXvfbRig.h"
+#include "WindowManagerRig.h"
+#include "XInput.h"
+
+using namespace main_window_xvfb;
+
+namespace {
+
+enum class Desktop { Bare, Openbox };
+
+std::string DesktopName(const testing::TestParamInfo<Desktop>& info)
+{
+    return info.param == Desktop::Bare ? "BareDisplay" : "Openbox";
+}
+
+// The frame a window manager says it put around an X window ("left,
+// right, top, bottom"); empty when it says nothing.
+QString FrameExtents(unsigned long windowId)
+{
+    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(windowId),
+                                                                     QStringLiteral("_NET_FRAME_EXTENTS")});
+    const int eq = t.out.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : t.out.mid(eq + 1).trimmed();
+}
+
+bool Near(QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2; }
+
+// A press, the pointer trembling by a pixel or two, the release, as a
+// hand clicks; when `twice`, a second such click `delay` ms later. One
+// xdotool run, so that a loaded machine keeps the timing.
+bool TremblingClick(QPoint at, bool twice, int delay = 150)
+{
+    auto to = [&](int dx, int dy) {
+        return QStringList{QStringLiteral("mousemove"), QString::number(at.x() + dx), QString::number(at.y() + dy)};
+    };
+    const QStringList pause{QStringLiteral("sleep"), QStringLiteral("0.03")};
+    QStringList script;
+    script << QStringLiteral("mousedown") << QStringLiteral("1") << pause << to(1, 0) << pause << to(2, 1) << pause
+           << QStringLiteral("mouseup") << QStringLiteral("1");
+    if (twice)
+        script << QStringLiteral("sleep") << QString::number(delay / 1000.0, 'f', 3) << QStringLiteral("mousedown")
+               << QStringLiteral("1") << pause << to(1, 2) << pause << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xinput::MoveTo(at) && xinput::Xdotool(script);
+}
+
+class DoubleClickXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override
+    {
+        MainWindowXvfb::SetUp();
+        // Qt's double-click time must take 300 ms between the clicks, with
+        // room for the press itself and a loaded machine.
+        ASSERT_GE(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 400);
+        if (GetParam() == Desktop::Openbox) {
+            ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
+            manager = std::make_unique<xinput::WindowManager>();
+            ASSERT_TRUE(manager->Running()) << "openbox did not start";
+        }
+        MakeCard();
+        UseCard();
+        // As exec() runs the program's window: application-modal.
+        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // A window manager places and maps the window in its own time.
+        ASSERT_TRUE(WaitFor([&] { return WindowOnX().topLeft() == window->pos(); }, 5000));
+        QTest::qWait(300);
+    }
+    void TearDown() override
+    {
+        if (window) window->reject();
+        MainWindowXvfb::TearDown();
+        manager.reset();
+    }
+
+    QRect WindowOnX() const { return xinput::XGeometry(window->winId()); }
+    // A point of one of the window's widgets on the screen.
+    QPoint OnX(const QWidget* w, QPoint local) const { return WindowOnX().topLeft() + w->mapTo(window.get(), local); }
+    QRect DisplayOnX() const
+    {
+        const CColorCStatic* d = window->Display(1);
+        return QRect(OnX(d, QPoint(0, 0)), d->size());
+    }
+
+    std::string Shot(const char* what) const
+    {
+        return std::string(GetParam() == Desktop::Bare ? "BareDisplay" : "Openbox") + what + ".png";
+    }
+
+    // A point of the skin (screen) with no control within 4 pixels, right
+    // of the title's logo; (-1, -1) when none.
+    QPoint BareSkin() const
+    {
+        auto bare = [&](int x, int y) {
+            for (int dy = -4; dy <= 4; dy += 4)
+                for (int dx = -4; dx <= 4; dx += 4)
+                    if (window->childAt(x + dx, y + dy) != nullptr) return false;
+            return true;
+        };
+        for (int y = 8; y < window->height() - 8; y += 6)
+            for (int x = window->width() / 2; x < window->width() - 20; x += 6)
+                if (bare(x, y)) return OnX(window.get(), QPoint(x, y));
+        return QPoint(-1, -1);
+    }
+
+    // Long enough after a gesture that the next press starts a new one.
+    static void Rest() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
+
+    void ExpectNoFrame()
+    {
+        const QString extents = FrameExtents(window->winId());
+        EXPECT_TRUE(extents.isEmpty() || extents == QStringLiteral("0, 0, 0, 0"))
+            << "a frame around the frameless window: " << extents.toStdString();
+    }
+
+    std::unique_ptr<xinput::WindowManager> manager;
+};
+
+}  // namespace
+
+// Each double click on the picture opens full screen over the whole screen,
+// and one there returns the display to its place and size.
+TEST_P(DoubleClickXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
+{
+    CColorCStatic* display = window->Display(1);
+    const QRect place = display->geometry();
+    const QRect onScreen = DisplayOnX();
+    const QRect screen = window->screen()->geometry();
+    ASSERT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), onScreen) < 0.5; }, 5000)) << "no picture";
+    ExpectNoFrame();
+
+    for (int delay : {150, 300}) {
+        int opened = 0;
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE(testing::Message() << delay << " ms, try " << i + 1);
+            ASSERT_TRUE(xinput::DoubleClick(onScreen.center(), delay));
+            if (!WaitFor([&] { return display->IsFullScreenShown(); }, 2000)) {
+                ADD_FAILURE() << "no full screen";
+                Rest();
+                continue;
+            }
+            ++opened;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(display));
+            EXPECT_TRUE(WaitFor([&] { return xinput::XGeometry(display->winId()) == screen; }, 3000))
+                << "full screen does not cover the screen";
+            if (i == 0) {
+                QTest::qWait(200);
+                const QImage full = GrabScreen();
+                full.save(Artifact(Shot("FullScreen")));
+                // The picture across the whole width, black above and below
+                // it to the screen's corners: no skin, frame or panel left.
+                const int middle = screen.height() / 2;
+                for (QPoint p : {QPoint(0, 0), QPoint(screen.width() - 1, 0), QPoint(0, screen.height() - 1),
+                                 QPoint(screen.width() - 1, screen.height() - 1)})
+                    EXPECT_LT(MeanLevel(full, QRect(p, QSize(1, 1))), 16) << p.x() << "," << p.y();
+                EXPECT_GT(MeanLevel(full, QRect(0, middle, 4, 4)), 16) << "the picture's left edge";
+                EXPECT_GT(MeanLevel(full, QRect(screen.width() - 4, middle, 4, 4)), 16) << "its right edge";
+            }
+            Rest();
+            ASSERT_TRUE(xinput::DoubleClick(screen.center(), delay));
+            ASSERT_TRUE(WaitFor([&] { return !display->IsFullScreenShown(); }, 3000)) << "did not return";
+            EXPECT_EQ(display->parentWidget(), window.get());
+            EXPECT_EQ(display->geometry(), place);
+            EXPECT_TRUE(WaitFor([&] { return DisplayOnX() == onScreen && xinput::IsViewable(window->winId()); }, 3000));
+            Rest();
+        }
+        EXPECT_EQ(opened, 10) << delay << " ms between the clicks";
+    }
+    EXPECT_EQ(window->Controller().FullScreen(), 0);
+    ExpectNoFrame();
+}
+
+// A click with a trembling pointer moves nothing; each double click on the
+// skin background switches the view (also when the pointer trembles).
+TEST_P(DoubleClickXvfb, ClicksOnTheSkinMoveNothingAndDoubleClicksSwitchTheView)
+{
+    MainController& c = window->Controller();
+    ASSERT_EQ(c.LayoutMode(), 2);
+    const QRect at = WindowOnX();
+    QPoint skin = BareSkin();
+    ASSERT_GE(skin.x(), 0) << "no bare skin";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(TremblingClick(skin, false));
+        QTest::qWait(300);
+        EXPECT_EQ(WindowOnX(), at) << "a click moved the window";
+        EXPECT_EQ(window->pos(), at.topLeft());
+        EXPECT_EQ(c.LayoutMode(), 2);
+        Rest();
+    }
+
+    struct Gesture {
+        const char* name;
+        int delay;
+        bool trembling;
+    };
+    const Gesture gestures[] = {{"150 ms", 150, false},
+                                {"300 ms", 300, false},
+                                {"150 ms trembling", 150, true},
+                                {"300 ms trembling", 300, true},
+                                {"80 ms", 80, false}};
+    bool shotLarge = false, shotSmall = false;
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        const int before = c.LayoutMode();
+        skin = BareSkin();
+        ASSERT_GE(skin.x(), 0) << "no bare skin";
+        ASSERT_TRUE(g.trembling ? TremblingClick(skin, true, g.delay) : xinput::DoubleClick(skin, g.delay));
+        EXPECT_TRUE(WaitFor([&] { return c.LayoutMode() != before; }, 2000)) << "the view did not switch";
+        EXPECT_EQ(c.LayoutMode(), before == 0 ? 2 : 0);
+        // The layout's size for the view, on the X server too.
+        EXPECT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
+        QTest::qWait(300);
+        if (c.LayoutMode() == 0 && !shotLarge) shotLarge = GrabScreen().save(Artifact(Shot("LargeView")));
+        if (c.LayoutMode() == 2 && !shotSmall) shotSmall = GrabScreen().save(Artifact(Shot("SmallView")));
+        Rest();
+    }
+    EXPECT_TRUE(shotLarge && shotSmall);
+    ExpectNoFrame();
+}
+
+// A drag of the skin background by 100 pixels moves the window by as much,
+// fast (steps of 10 pixels) or slowly (of one); the window takes a double
+// click after it.
+TEST_P(DoubleClickXvfb, DragsOfTheSkinMoveTheWindow)
+{
+    const QRect screen = window->screen()->geometry();
+    for (int steps : {10, 100}) {
+        SCOPED_TRACE(testing::Message() << steps << " steps");
+        const QRect at = WindowOnX();
+        const QPoint skin = BareSkin();
+        ASSERT_GE(skin.x(), 0) << "no bare skin";
+        // Towards the sides with room.
+        const QPoint way(at.right() + 110 < screen.right() ? 100 : -100,
+                         at.bottom() + 110 < screen.bottom() ? 100 : -100);
+        ASSERT_TRUE(xinput::Drag(skin, skin + way, steps));
+        const QPoint to = at.topLeft() + way;
+        EXPECT_TRUE(WaitFor([&] { return Near(WindowOnX().topLeft(), to); }, 3000))
+            << "from " << at.x() << "," << at.y() << " to " << WindowOnX().x() << "," << WindowOnX().y();
+        EXPECT_TRUE(WaitFor([&] { return Near(window->pos(), to); }, 3000)) << "Qt does not know where the window is";
+        EXPECT_EQ(WindowOnX().size(), at.size());
+        EXPECT_EQ(window->Controller().LayoutMode(), 2);
+        Rest();
+    }
+
+    const QPoint again = BareSkin();
+    ASSERT_GE(again.x(), 0) << "no bare skin";
+    ASSERT_TRUE(xinput::DoubleClick(again, 150));
+    EXPECT_TRUE(WaitFor([&] { return window->Controller().LayoutMode() == 0; }, 2000)) << "no double click";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DoubleClickXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
