@@ -1,14 +1,18 @@
 // The backup dialog's widgets offscreen: each of the five modes opened on
 // scripted records (a screenshot each), the list's columns, rows and check
-// boxes, the size text following the checks, and the command button
-// starting the job through the group operations.
+// boxes, the size text following the checks, the command button
+// starting the job through the group operations, and the refusal of a
+// dialog that has nothing to show, over the window it belongs to.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -160,6 +164,44 @@ TEST_F(CBackUpDlgTest, SaveAllAndTheCommandButtonStartTheJob)
     EXPECT_EQ(engine.jobs[0].entries[0].m_nTake, 2);
     EXPECT_EQ(engine.jobs[0].entries[1].m_nSkip, 5);
     EXPECT_EQ(engine.jobs[0].entries[1].Path(), "/tmp/F2023-11-14-22-18-20");
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+// With no file of the selected group the dialog refuses while it sets up,
+// before it is shown: its box stands centred over the window the dialog
+// belongs to, with the caption "Warning", and the dialog never opens.
+TEST_F(CBackUpDlgTest, RefusalBeforeTheDialogShowsStandsOverItsWindow)
+{
+    PartState::SelItem(ctl->Recordings()) = 7;
+    QWidget owner;
+    owner.setGeometry(200, 150, 800, 600);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    CBackUpDlg dlg(ctl->GroupOps(), &owner);
+    int boxes = 0;
+    QWidget* parent = nullptr;
+    QRect placed;
+    QString caption, text;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        ++boxes;
+        parent = box->parentWidget();
+        placed = box->frameGeometry();
+        caption = box->windowTitle();
+        text = box->text();
+        box->accept();
+    });
+    answer.start();
+    dlg.DoModal();
+    answer.stop();
+    ASSERT_EQ(boxes, 1);
+    EXPECT_EQ(parent, &owner);
+    EXPECT_EQ(placed.center(), owner.frameGeometry().center());
+    EXPECT_EQ(caption.toStdString(), LoadUiString(147));
+    EXPECT_EQ(text.toStdString(), LoadUiString(BackUpText::SelectFile));
     EXPECT_FALSE(dlg.isVisible());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -548,6 +549,65 @@ TEST_F(ToolBox, PasswordChecks)
     logic->VerifyCardPassword("G:\\", "pw");
     EXPECT_EQ(messages.boxes[0].text, "Please make sure your disk is G:\\\\ .");
     EXPECT_EQ(engine.Calls().back(), "check G:\\ [pw]");
+}
+
+// The open ToolBox's boxes carry its caption; a ToolBox never shown (the
+// main window's password checks and backup-folder choice) speaks for the
+// main window, whose failures carry "Warning".
+TEST_F(ToolBox, BoxCaptionsAreThoseOfTheWindowTheBoxSpeaksFor)
+{
+    const std::function<void()> refusedCard = [&] {
+        engine.checkResult = -8;
+        logic->VerifyCardPassword("G:\\", "");
+    };
+    const std::function<void()> wrongPassword = [&] {
+        engine.checkResult = -4;
+        logic->VerifyCardPassword("G:\\", "pw");
+    };
+    const std::function<void()> failedFolderWrite = [&] {
+        chooser.folderChosen = true;
+        chooser.folder = "/media/backup";
+        settings.failWrites = true;
+        logic->SelectBackupFolder();
+        settings.failWrites = false;
+    };
+    const std::function<void()> differentPasswords = [&] {
+        view.SetControlText(kNewPassword, "a");
+        view.SetControlText(kConfirmPassword, "b");
+        logic->OnPasswordSetting();
+    };
+    const std::function<void()> formatQuestion = [&] {
+        messages.answers = {Answer::No};
+        logic->OnFormatCard();
+    };
+    struct Case {
+        bool opened;
+        const std::function<void()>* run;
+        int box;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {false, &refusedCard, 332, "Warning"},       {false, &wrongPassword, 321, "Warning"},
+        {false, &failedFolderWrite, 310, "Warning"}, {true, &refusedCard, 332, "ToolBox"},
+        {true, &wrongPassword, 321, "ToolBox"},      {true, &failedFolderWrite, 310, "ToolBox"},
+        {true, &differentPasswords, 319, "ToolBox"}, {true, &formatQuestion, 308, "ToolBox"},
+    };
+    for (const Case& c : cases) {
+        Recreate();
+        if (c.opened) OpenOnE();
+        messages.boxes.clear();
+        (*c.run)();
+        ASSERT_EQ(messages.Ids(), std::vector<int>{c.box}) << c.opened;
+        EXPECT_EQ(messages.boxes[0].caption, c.caption) << c.box << (c.opened ? " open" : " never shown");
+    }
+    // In the UI language.
+    SetUiLangId(1031);
+    Recreate();
+    messages.boxes.clear();
+    refusedCard();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].caption, LoadUiString(147));
+    EXPECT_NE(messages.boxes[0].caption, "Warning");
 }
 
 // --- settings write gate ------------------------------------------------------

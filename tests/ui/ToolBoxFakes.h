@@ -330,14 +330,15 @@ public:
         std::string text;
         Icon icon;
         Buttons buttons;
+        std::string caption;
     };
 
     explicit FakeMessages(Journal& journal) : m_journal(journal) {}
 
-    Answer Show(int textId, const std::string& text, Icon icon, Buttons buttons) override
+    Answer Show(int textId, const std::string& text, const std::string& caption, Icon icon, Buttons buttons) override
     {
         onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
-        boxes.push_back({textId, text, icon, buttons});
+        boxes.push_back({textId, text, icon, buttons, caption});
         m_journal.Add("box " + std::to_string(textId));
         ++open;
         // A real box runs its own event loop until the user closes it.

@@ -24,6 +24,7 @@
 #include "ui/widgets/CColorListCtrl.h"
 #include "ui/widgets/CDlgDpiLayout.h"
 #include "ui/widgets/CTextProgressCtrl.h"
+#include "ui/widgets/CentredMessageBox.h"
 #include "ui/widgets/ControlTextFit.h"
 #include "ui/widgets/SkinArt.h"
 
@@ -271,8 +272,11 @@ void CBackUpDlg::SetRowChecked(int row, bool checked)
 
 void CBackUpDlg::MessageBox(const std::string& text, const std::string& caption, MainView::Icon icon)
 {
-    QMessageBox box(this);
-    box.setWindowTitle(caption.empty() ? windowTitle() : Q(caption));
+    // The set-up may refuse before the dialog is shown: its box then stands
+    // over the window the dialog belongs to.
+    QWidget* over = isVisible() || parentWidget() == nullptr ? this : parentWidget()->window();
+    CentredMessageBox box(over);
+    box.setWindowTitle(caption.empty() ? over->windowTitle() : Q(caption));
     box.setText(Q(text));
     switch (icon) {
     case MainView::Icon::Information:

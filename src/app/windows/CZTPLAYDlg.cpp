@@ -33,6 +33,7 @@
 #include "ui/widgets/CColorAdjustDlg.h"
 #include "ui/widgets/CColorCStatic.h"
 #include "ui/widgets/CColorListCtrl.h"
+#include "ui/widgets/CentredMessageBox.h"
 #include "ui/widgets/CFormatDlg.h"
 #include "ui/widgets/CGridCtrl.h"
 #include "ui/widgets/CLabelHyperLink.h"
@@ -548,7 +549,7 @@ LayoutRect CZTPLAYDlg::ScreenWorkArea() const
 
 int CZTPLAYDlg::MessageBox(const std::string& text, const std::string& caption, Icon icon, Buttons buttons)
 {
-    QMessageBox box(this);
+    CentredMessageBox box(this);
     box.setWindowTitle(caption.empty() ? windowTitle() : Q(caption));
     box.setText(Q(text));
     switch (icon) {

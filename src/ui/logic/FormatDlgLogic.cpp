@@ -29,6 +29,8 @@ constexpr int kWindowWidth = 705;
 constexpr int kWindowHeight = 290;
 constexpr uint16_t kEnglish = 1033;
 constexpr int kAboutCommand = 16;
+// The caption of the main window's failure messages, "Warning".
+constexpr int kWarningCaption = 147;
 
 // The settings file's keys (FormatDlgId names the controls alike).
 namespace Ini = SettingsSchema;
@@ -127,14 +129,25 @@ FormatDlgLogic::~FormatDlgLogic()
 
 // --- messages -------------------------------------------------------------
 
+// The open ToolBox's boxes carry its caption. The boxes of a ToolBox never
+// shown (the main window's password checks and backup-folder choice) speak
+// for the main window and carry its captions: "Warning" for a failure, its
+// own for the others.
+std::string FormatDlgLogic::Caption(Icon icon) const
+{
+    if (m_opened) return LoadUiString(kFormatDlgCaption);
+    if (icon == Icon::Warning || icon == Icon::Error) return LoadUiString(kWarningCaption);
+    return std::string();
+}
+
 Answer FormatDlgLogic::Show(int textId, Icon icon, Buttons buttons)
 {
-    return m_messages.Show(textId, LoadUiString(textId), icon, buttons);
+    return m_messages.Show(textId, LoadUiString(textId), Caption(icon), icon, buttons);
 }
 
 void FormatDlgLogic::ShowText(int textId, const std::string& text, Icon icon)
 {
-    m_messages.Show(textId, text, icon, Buttons::Ok);
+    m_messages.Show(textId, text, Caption(icon), icon, Buttons::Ok);
 }
 
 void FormatDlgLogic::ShowResult(const CardToolText* row, const std::string& drive)
@@ -144,7 +157,7 @@ void FormatDlgLogic::ShowResult(const CardToolText* row, const std::string& driv
 
 void FormatDlgLogic::WorkerShow(int textId, const std::string& text, Icon icon)
 {
-    m_handOff.Call([&] { m_messages.Show(textId, text, icon, Buttons::Ok); });
+    m_handOff.Call([&] { m_messages.Show(textId, text, Caption(icon), icon, Buttons::Ok); });
 }
 
 // --- opening --------------------------------------------------------------

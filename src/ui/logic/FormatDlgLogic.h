@@ -110,6 +110,8 @@ public:
 private:
     using WorkerBody = void (FormatDlgLogic::*)();
 
+    // The caption of a box with this icon.
+    std::string Caption(ToolBoxMessages::Icon icon) const;
     ToolBoxMessages::Answer Show(int textId, ToolBoxMessages::Icon icon,
                                  ToolBoxMessages::Buttons buttons = ToolBoxMessages::Buttons::Ok);
     void ShowText(int textId, const std::string& text, ToolBoxMessages::Icon icon);

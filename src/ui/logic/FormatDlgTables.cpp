@@ -33,7 +33,7 @@ const std::array<const char*, 25> kTimeZoneRows{
 };
 
 const std::array<FormatDlgText, 41> kFormatDlgTexts{{
-    {0, 431},
+    {0, kFormatDlgCaption},
     {kFormatGroup, 432},
     {kFormatCard, 433},
     {kRemoveFormat, 435},

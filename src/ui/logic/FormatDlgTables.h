@@ -8,6 +8,9 @@
 
 #include "ui/logic/ToolBoxMessages.h"
 
+// The ToolBox's caption, "ToolBox".
+constexpr int kFormatDlgCaption = 431;
+
 struct FormatDlgText {
     int control;  // 0: the caption
     int textId;

@@ -2,12 +2,13 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
+
+#include "ui/widgets/CentredMessageBox.h"
 
 void QtSourcegetPrompts::ShowMessage(QWidget* parent, const QString& text, Icon icon)
 {
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information,
-                    QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    CentredMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                          QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 

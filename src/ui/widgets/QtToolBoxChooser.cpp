@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "ui/widgets/QtToolBoxMessages.h"
+
 bool QtToolBoxChooser::OpenFile(const std::string& title, const std::string& filter, const std::string& defaultSuffix,
                                 std::string* path)
 {
@@ -17,8 +19,8 @@ bool QtToolBoxChooser::OpenFile(const std::string& title, const std::string& fil
 
 bool QtToolBoxChooser::ChooseFolder(const std::string& title, const std::string& start, std::string* path)
 {
-    const QString folder =
-        QFileDialog::getExistingDirectory(m_parent, QString::fromStdString(title), QString::fromStdString(start));
+    const QString folder = QFileDialog::getExistingDirectory(
+        QtToolBoxMessages::WindowFor(m_toolBox), QString::fromStdString(title), QString::fromStdString(start));
     if (folder.isEmpty()) return false;
     *path = folder.toStdString();
     return true;

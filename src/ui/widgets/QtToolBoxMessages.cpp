@@ -1,11 +1,26 @@
 #include "ui/widgets/QtToolBoxMessages.h"
 
-#include <QMessageBox>
+#include <QGuiApplication>
 
-ToolBoxMessages::Answer QtToolBoxMessages::Show(int, const std::string& text, Icon icon, Buttons buttons)
+#include "ui/widgets/CentredMessageBox.h"
+
+QWidget* QtToolBoxMessages::WindowFor(QWidget* toolBox)
 {
-    QMessageBox box(m_parent);
-    box.setWindowTitle(m_parent ? m_parent->windowTitle() : QString());
+    if (toolBox == nullptr) return nullptr;
+    if (toolBox->isVisible()) return toolBox;
+    QWidget* owner = toolBox->parentWidget();
+    return owner ? owner->window() : nullptr;
+}
+
+ToolBoxMessages::Answer QtToolBoxMessages::Show(int, const std::string& text, const std::string& caption, Icon icon,
+                                                Buttons buttons)
+{
+    QWidget* over = WindowFor(m_toolBox);
+    CentredMessageBox box(over);
+    if (!caption.empty())
+        box.setWindowTitle(QString::fromStdString(caption));
+    else
+        box.setWindowTitle(over ? over->windowTitle() : QGuiApplication::applicationDisplayName());
     box.setText(QString::fromStdString(text));
     switch (icon) {
     case Icon::None:
