@@ -852,6 +852,7 @@ bool PlayCtrl::HandOverAtFirstFrame(PlayLoop& p)
 
 void PlayCtrl::HandOver(PlayLoop& p)
 {
+    DropAudioOfFileLeft(p, reinterpret_cast<uintptr_t>(m_activeCodec.load()));
     OnEvent(kEventHandOver, nullptr);
     m_activeCodec.load()->Close();
     OnEvent(kEventClosed, nullptr);
@@ -872,6 +873,25 @@ void PlayCtrl::HandOver(PlayLoop& p)
     p.nextAudioTaken = false;
 }
 
+void PlayCtrl::DropAudioOfFileLeft(PlayLoop& p, uintptr_t leftTag)
+{
+    // The reader moves to the next file only once it has handed every
+    // chunk of the file before to the ring, so at the next file's first
+    // frame whatever sound of the file left is still on hand or in the ring
+    // lies at the front. Its picture is over: it is not played, and taken
+    // for the next file's first second it would wait for a hand-over that
+    // never comes (and hold back the end of the list).
+    int dropped = 0;
+    if (!p.haveAudio) p.haveAudio = PopAudioChunk(&p.audio) != nullptr;
+    while (p.haveAudio && p.audio.codecTag == leftTag) {
+        ++dropped;
+        p.haveAudio = PopAudioChunk(&p.audio) != nullptr;
+    }
+    if (dropped == 0) return;
+    p.audioRefused = false;  // the refusal was the dropped chunk's
+    VTRACE("PlayCtrl::ProcessBufferMode - %d audio chunks of the file left dropped \n", dropped);
+}
+
 void PlayCtrl::FeedAudio(PlayLoop& p)
 {
     const bool sameFile = !p.haveLast || p.audio.codecTag == p.last.codecTag;
@@ -886,9 +906,12 @@ void PlayCtrl::FeedSameFileAudio(PlayLoop& p)
     const int64_t elapsed = NowNs() - p.base;
     const int64_t atime = PlayClock::DueNs(p.audio.time, p.factor);
     const int64_t ahead = atime - elapsed;
-    const double elapsedScaled = static_cast<double>(elapsed) * p.factor;
-    if (PlayClock::AudioHeldBack(ahead, p.factor)) return;                     // kept for a later pass
-    if (p.audioRefused && elapsedScaled < static_cast<double>(atime)) return;  // held until due
+    if (PlayClock::AudioHeldBack(ahead, p.factor)) return;  // kept for a later pass
+    // A refused chunk is held until it is due, and dropped when it is late:
+    // both against its due time at the speed in use (elapsed and atime are
+    // both wall time), so that a change of speed after a refusal holds it
+    // no longer than its own file lasts.
+    if (p.audioRefused && elapsed < atime) return;
     const bool normal = p.speed == PlayClock::kNormalSpeed;
     if (!normal) p.audio.data = nullptr;  // silent; its event mark still counts
     const int r = OnAudioFrame(&p.audio, &p.latency);
@@ -897,7 +920,7 @@ void PlayCtrl::FeedSameFileAudio(PlayLoop& p)
         p.haveAudio = false;
         p.audioRefused = false;
     } else if (r == -1) {
-        if (elapsedScaled > static_cast<double>(atime)) p.haveAudio = false;  // late
+        if (elapsed > atime) p.haveAudio = false;  // late
         p.audioRefused = true;
     }
 }

@@ -215,6 +215,9 @@ private:
     // True when the next file's first frame came and the codecs changed.
     bool HandOverAtFirstFrame(PlayLoop& p);
     void HandOver(PlayLoop& p);
+    // Drops the sound of the file a hand-over leaves (codec tag leftTag)
+    // that is still on hand or at the front of the ring.
+    void DropAudioOfFileLeft(PlayLoop& p, uintptr_t leftTag);
     void FeedAudio(PlayLoop& p);
     void FeedSameFileAudio(PlayLoop& p);
     // The clock follows the sound's latency at normal speed.
