@@ -717,7 +717,7 @@ PlayCtrl::PlayStep PlayCtrl::RunPlayPasses(PlayLoop& p)
         if (HandleSeekRequest(p)) return PlayStep::Restart;
         if (HandleSpeedChange(p)) return PlayStep::Restart;
         TakeDueFrames(p);
-        if (HandOverAtFirstFrame(p)) return PlayStep::FileInfo;
+        if (HandOverAtFirstFrame(p) || HandOverWithoutPicture(p)) return PlayStep::FileInfo;
         if (p.haveAudio) FeedAudio(p);
         if (PresentVideo(p) && finished) p.haveCur = false;  // offered once
         if (!KeepPlaying(p)) return PlayStep::End;
@@ -740,6 +740,7 @@ int PlayCtrl::LastTakenIndex(const PlayLoop& p) const
 bool PlayCtrl::RestartReader(PlayLoop& p)
 {
     m_readerCodec.store(m_activeCodec.load());
+    m_readerPictureEnded.store(false);
     m_readerState.store(0);
     if (!ReaderThreadBase::Start()) return false;
     while (m_readerState.load() == 0 && !p.stop.load() && ReaderThreadBase::IsAlive()) velkor::SleepMs(10);
@@ -848,6 +849,31 @@ bool PlayCtrl::HandOverAtFirstFrame(PlayLoop& p)
     // The first frame of the file being played: the clock starts from it.
     p.base = NowNs() - PlayClock::DueNs(p.cur.time, p.factor);
     return false;
+}
+
+bool PlayCtrl::HandOverWithoutPicture(PlayLoop& p)
+{
+    // The reader has moved to the next file and read all of its pictures,
+    // and none is left to take: that file has no first frame to hand over
+    // at (it opened, but no picture of it can be read). The hand-over comes
+    // now, so that the list goes on after it (or ends) instead of the loop
+    // waiting for the frame for ever.
+    if (p.haveCur || m_handedOver.load()) return false;
+    MediaDecoderInstance* next = m_readerCodec.load();
+    if (next == m_activeCodec.load()) return false;
+    // In this order: the reader clears the flag before it switches codecs
+    // and sets it after its last push.
+    if (!m_readerPictureEnded.load() || m_videoCount.load() != 0) return false;
+    VTRACE("PlayCtrl::ProcessBufferMode - no picture in the next file, hand over \n");
+    HandOver(p);
+    // The file plays from its start now, its sound on this clock.
+    p.last = MediaVideoFrame{};
+    p.last.codecTag = reinterpret_cast<uintptr_t>(next);
+    p.last.listIndex = static_cast<uint32_t>(m_listIndex.load());
+    p.haveLast = true;
+    p.base = NowNs();
+    p.clockPending = false;
+    return true;
 }
 
 void PlayCtrl::HandOver(PlayLoop& p)
@@ -1282,6 +1308,7 @@ void PlayCtrl::ReadNextVideo(ReaderLoop& r)
     r.progress = true;
     if (!got) {
         r.endFlags |= 1;
+        m_readerPictureEnded.store(true);
         return;
     }
     r.moved = true;
@@ -1394,6 +1421,7 @@ bool PlayCtrl::TakeStandbyCodec(ReaderLoop& r)
     r.failedOpens = 0;
     r.switched = true;
     r.codec = next;
+    m_readerPictureEnded.store(false);  // before the switch the play thread looks at
     m_videoLock.Lock();
     m_readerCodec.store(next);
     m_dropped = 0;  // frames of the file left behind

@@ -297,6 +297,59 @@ TEST(PlaybackTest, SoundOfTheFileLeftIsDroppedAtTheHandOver)
     EXPECT_GT(FramesByFile(p.Frames())[1].size(), 40u);
 }
 
+// A next file that opens but whose pictures cannot be read has no first
+// frame to hand over at: the list still goes on past it, or ends after it,
+// and the loop does not wait for its picture for ever.
+TEST(PlaybackTest, ANextFileWithoutPicturesIsPassedOver)
+{
+    struct Case {
+        const char* name;
+        bool sound;  // the file's sound can be read
+        bool last;   // it is the list's last file
+    };
+    const Case cases[] = {
+        {"sound only", true, false},
+        {"nothing readable", false, false},
+        {"sound only, last of the list", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        FakeDecoder::File blind = Seconds(2);
+        blind.failAtFrame = 0;
+        blind.audio = c.sound;
+        std::vector<FakeDecoder::File> files = {Seconds(2), blind};
+        if (!c.last) files.push_back(Seconds(2));
+        rig.SetFiles(files);
+        RecordingPlayer& p = *rig.player;
+        ASSERT_EQ(p.PlayIndex(0), 0);
+        p.ClearRecords();
+        velkor::TraceCapture traces;
+        ASSERT_EQ(p.Play(), 0);
+        ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 20000)) << "the list did not end";
+        ASSERT_TRUE(p.WaitStopped(10000));
+
+        std::vector<int64_t> indexes;
+        for (const auto& e : p.Events())
+            if (e.code == E::kEventListIndex) indexes.push_back(e.value);
+        EXPECT_EQ(indexes, c.last ? (std::vector<int64_t>{1}) : (std::vector<int64_t>{1, 2}));
+        EXPECT_EQ(p.CountEvents(E::kEventHandOver), int(files.size()) - 1);
+        const auto byFile = FramesByFile(p.Frames());
+        EXPECT_EQ(byFile.count(1), 0u);
+        if (!c.last) {
+            ASSERT_EQ(byFile.count(2), 1u);
+            EXPECT_EQ(byFile.at(2).front(), 0u);
+            EXPECT_GT(byFile.at(2).size(), 40u);
+        }
+        // The play thread has left: its trace without a picture stops.
+        const std::string kNoVideo = "PlayCtrl::ProcessBufferMode - @@@@@@@@@@@@@ No Video DATA @@@@@@@@@@@@@ \n";
+        const size_t noVideo = traces.Count(kNoVideo);
+        velkor::SleepMs(200);
+        EXPECT_EQ(traces.Count(kNoVideo), noVideo);
+        EXPECT_EQ(rig.a.Overlaps() + rig.b.Overlaps(), 0);
+    }
+}
+
 TEST(PlaybackTest, AOneFileRangeRepeats)
 {
     Rig rig;
