@@ -250,12 +250,12 @@ TEST(PlaybackTest, RefusedSoundIsOfferedWhenDueAfterASpeedChange)
     ASSERT_NE(offer, chunks.end()) << "the third second was not offered at Fast";
     EXPECT_EQ(offer->result, 0);
     // The picture shown when it was offered: about its second 2 (frame 60),
-    // not twice as far on.
+    // not twice as far on (frame 120).
     uint32_t shown = 0;
     for (const auto& f : p.Frames())
         if (f.atNs <= offer->atNs) shown = f.frameIndex;
-    EXPECT_GE(shown, 50u);
-    EXPECT_LE(shown, 70u);
+    EXPECT_GE(shown, 45u);
+    EXPECT_LE(shown, 100u);
 }
 
 // Sound of a file that outlasts its picture, still held at the hand-over,

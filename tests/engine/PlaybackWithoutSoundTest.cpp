@@ -6,6 +6,8 @@
 // Test thread; the engine's threads post to the rig's message log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +41,10 @@ struct SpeedCase {
 
 const SpeedCase kCases[] = {
     {"Fast once right after Play", 0, 300, +1, 1},
-    // The sound refused at normal speed is due within the first file.
+    // A second of sound refused at normal speed is still held at the change.
     {"Fast once during play", 0, 1500, +1, 1},
     {"Fast twice during play", 0, 1500, +1, 2},
-    // The next file's first second is on hand.
+    // The next file's first second is already on hand.
     {"Fast once just before the hand-over", 0, 2800, +1, 1},
     {"Slow four times during play", 1, 2000, -1, 4},
 };
