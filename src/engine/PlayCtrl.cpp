@@ -717,7 +717,7 @@ PlayCtrl::PlayStep PlayCtrl::RunPlayPasses(PlayLoop& p)
         if (HandleSeekRequest(p)) return PlayStep::Restart;
         if (HandleSpeedChange(p)) return PlayStep::Restart;
         TakeDueFrames(p);
-        if (HandOverAtFirstFrame(p)) return PlayStep::FileInfo;
+        if (HandOverAtFirstFrame(p) || HandOverWithoutPicture(p)) return PlayStep::FileInfo;
         if (p.haveAudio) FeedAudio(p);
         if (PresentVideo(p) && finished) p.haveCur = false;  // offered once
         if (!KeepPlaying(p)) return PlayStep::End;
@@ -740,6 +740,7 @@ int PlayCtrl::LastTakenIndex(const PlayLoop& p) const
 bool PlayCtrl::RestartReader(PlayLoop& p)
 {
     m_readerCodec.store(m_activeCodec.load());
+    m_readerPictureEnded.store(false);
     m_readerState.store(0);
     if (!ReaderThreadBase::Start()) return false;
     while (m_readerState.load() == 0 && !p.stop.load() && ReaderThreadBase::IsAlive()) velkor::SleepMs(10);
@@ -850,8 +851,34 @@ bool PlayCtrl::HandOverAtFirstFrame(PlayLoop& p)
     return false;
 }
 
+bool PlayCtrl::HandOverWithoutPicture(PlayLoop& p)
+{
+    // The reader has moved to the next file and read all of its pictures,
+    // and none is left to take: that file has no first frame to hand over
+    // at (it opened, but no picture of it can be read). The hand-over comes
+    // now, so that the list goes on after it (or ends) instead of the loop
+    // waiting for the frame for ever.
+    if (p.haveCur || m_handedOver.load()) return false;
+    MediaDecoderInstance* next = m_readerCodec.load();
+    if (next == m_activeCodec.load()) return false;
+    // In this order: the reader clears the flag before it switches codecs
+    // and sets it after its last push.
+    if (!m_readerPictureEnded.load() || m_videoCount.load() != 0) return false;
+    VTRACE("PlayCtrl::ProcessBufferMode - no picture in the next file, hand over \n");
+    HandOver(p);
+    // The file plays from its start now, its sound on this clock.
+    p.last = MediaVideoFrame{};
+    p.last.codecTag = reinterpret_cast<uintptr_t>(next);
+    p.last.listIndex = static_cast<uint32_t>(m_listIndex.load());
+    p.haveLast = true;
+    p.base = NowNs();
+    p.clockPending = false;
+    return true;
+}
+
 void PlayCtrl::HandOver(PlayLoop& p)
 {
+    DropAudioOfFileLeft(p, reinterpret_cast<uintptr_t>(m_activeCodec.load()));
     OnEvent(kEventHandOver, nullptr);
     m_activeCodec.load()->Close();
     OnEvent(kEventClosed, nullptr);
@@ -872,6 +899,25 @@ void PlayCtrl::HandOver(PlayLoop& p)
     p.nextAudioTaken = false;
 }
 
+void PlayCtrl::DropAudioOfFileLeft(PlayLoop& p, uintptr_t leftTag)
+{
+    // The reader moves to the next file only once it has handed every
+    // chunk of the file before to the ring, so at the next file's first
+    // frame whatever sound of the file left is still on hand or in the ring
+    // lies at the front. Its picture is over: it is not played, and taken
+    // for the next file's first second it would wait for a hand-over that
+    // never comes (and hold back the end of the list).
+    int dropped = 0;
+    if (!p.haveAudio) p.haveAudio = PopAudioChunk(&p.audio) != nullptr;
+    while (p.haveAudio && p.audio.codecTag == leftTag) {
+        ++dropped;
+        p.haveAudio = PopAudioChunk(&p.audio) != nullptr;
+    }
+    if (dropped == 0) return;
+    p.audioRefused = false;  // the refusal was the dropped chunk's
+    VTRACE("PlayCtrl::ProcessBufferMode - %d audio chunks of the file left dropped \n", dropped);
+}
+
 void PlayCtrl::FeedAudio(PlayLoop& p)
 {
     const bool sameFile = !p.haveLast || p.audio.codecTag == p.last.codecTag;
@@ -886,9 +932,12 @@ void PlayCtrl::FeedSameFileAudio(PlayLoop& p)
     const int64_t elapsed = NowNs() - p.base;
     const int64_t atime = PlayClock::DueNs(p.audio.time, p.factor);
     const int64_t ahead = atime - elapsed;
-    const double elapsedScaled = static_cast<double>(elapsed) * p.factor;
-    if (PlayClock::AudioHeldBack(ahead, p.factor)) return;                     // kept for a later pass
-    if (p.audioRefused && elapsedScaled < static_cast<double>(atime)) return;  // held until due
+    if (PlayClock::AudioHeldBack(ahead, p.factor)) return;  // kept for a later pass
+    // A refused chunk is held until it is due, and dropped when it is late:
+    // both against its due time at the speed in use (elapsed and atime are
+    // both wall time), so that a change of speed after a refusal holds it
+    // no longer than its own file lasts.
+    if (p.audioRefused && elapsed < atime) return;
     const bool normal = p.speed == PlayClock::kNormalSpeed;
     if (!normal) p.audio.data = nullptr;  // silent; its event mark still counts
     const int r = OnAudioFrame(&p.audio, &p.latency);
@@ -897,7 +946,7 @@ void PlayCtrl::FeedSameFileAudio(PlayLoop& p)
         p.haveAudio = false;
         p.audioRefused = false;
     } else if (r == -1) {
-        if (elapsedScaled > static_cast<double>(atime)) p.haveAudio = false;  // late
+        if (elapsed > atime) p.haveAudio = false;  // late
         p.audioRefused = true;
     }
 }
@@ -1259,6 +1308,7 @@ void PlayCtrl::ReadNextVideo(ReaderLoop& r)
     r.progress = true;
     if (!got) {
         r.endFlags |= 1;
+        m_readerPictureEnded.store(true);
         return;
     }
     r.moved = true;
@@ -1371,6 +1421,7 @@ bool PlayCtrl::TakeStandbyCodec(ReaderLoop& r)
     r.failedOpens = 0;
     r.switched = true;
     r.codec = next;
+    m_readerPictureEnded.store(false);  // before the switch the play thread looks at
     m_videoLock.Lock();
     m_readerCodec.store(next);
     m_dropped = 0;  // frames of the file left behind

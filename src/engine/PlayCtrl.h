@@ -214,7 +214,13 @@ private:
     void TakeDueFrames(PlayLoop& p);
     // True when the next file's first frame came and the codecs changed.
     bool HandOverAtFirstFrame(PlayLoop& p);
+    // True when the reader's next file ended without a picture and the
+    // codecs changed.
+    bool HandOverWithoutPicture(PlayLoop& p);
     void HandOver(PlayLoop& p);
+    // Drops the sound of the file a hand-over leaves (codec tag leftTag)
+    // that is still on hand or at the front of the ring.
+    void DropAudioOfFileLeft(PlayLoop& p, uintptr_t leftTag);
     void FeedAudio(PlayLoop& p);
     void FeedSameFileAudio(PlayLoop& p);
     // The clock follows the sound's latency at normal speed.
@@ -319,6 +325,9 @@ private:
     std::atomic<int> m_nextState{kNextNone};
     std::atomic<bool> m_handedOver{false};
     std::atomic<int> m_readerState{0};
+    // The reader has read the last picture of the file it reads (written by
+    // the reader, cleared before it switches files; read by the play thread).
+    std::atomic<bool> m_readerPictureEnded{false};
 
     // The threads' waits, one signal per thread, woken when what the thread
     // waits for changes and when it is asked to stop. Each wait also looks

@@ -229,6 +229,127 @@ TEST(PlaybackTest, AFileThatFailsToOpenIsSkipped)
     EXPECT_TRUE(byFile.count(0) && byFile.count(2));
 }
 
+// Sound the output refuses (as without a sound device) is held until it is
+// due; after a change to Fast it is due at the new speed, within its file.
+TEST(PlaybackTest, RefusedSoundIsOfferedWhenDueAfterASpeedChange)
+{
+    Rig rig(NullAudioSink::Mode::Refuse);
+    rig.SetFiles({Seconds(6)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    p.ClearRecords();
+    ASSERT_EQ(p.Play(), 0);
+    velkor::SleepMs(1500);
+    p.SetSpeed(5);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 20000));
+    ASSERT_TRUE(p.WaitStopped(10000));
+
+    const auto chunks = p.Chunks();
+    auto offer =
+        std::find_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.time == 2000000000ull && !c.hasData; });
+    ASSERT_NE(offer, chunks.end()) << "the third second was not offered at Fast";
+    EXPECT_EQ(offer->result, 0);
+    // The picture shown when it was offered: about its second 2 (frame 60),
+    // not twice as far on (frame 120).
+    uint32_t shown = 0;
+    for (const auto& f : p.Frames())
+        if (f.atNs <= offer->atNs) shown = f.frameIndex;
+    EXPECT_GE(shown, 45u);
+    EXPECT_LE(shown, 100u);
+}
+
+// Sound of a file that outlasts its picture, still held at the hand-over,
+// is dropped there: taken for the next file's first second it would wait
+// for a hand-over that never comes, and the list would never end.
+TEST(PlaybackTest, SoundOfTheFileLeftIsDroppedAtTheHandOver)
+{
+    Rig rig(NullAudioSink::Mode::Refuse);
+    FakeDecoder::File shortPicture = Seconds(3);
+    shortPicture.failAtFrame = 30;  // one second of picture, three of sound
+    rig.SetFiles({shortPicture, Seconds(2)});
+    RecordingPlayer& p = *rig.player;
+    ASSERT_EQ(p.PlayIndex(0), 0);
+    p.ClearRecords();
+    velkor::TraceCapture traces;
+    ASSERT_EQ(p.Play(), 0);
+    ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 20000)) << "the list did not end";
+    ASSERT_TRUE(p.WaitStopped(10000));
+
+    EXPECT_EQ(p.CountEvents(E::kEventHandOver), 1);
+    uint64_t handOverNs = 0;
+    for (const auto& e : p.Events())
+        if (e.code == E::kEventHandOver) handOverNs = e.atNs;
+    std::set<uint64_t> nextOffered;
+    for (const auto& c : p.Chunks()) {
+        if (c.listIndex == 0) {
+            EXPECT_LT(c.atNs, handOverNs) << "sound of the file left offered after the hand-over";
+        } else {
+            nextOffered.insert(c.time);
+        }
+    }
+    EXPECT_EQ(nextOffered, (std::set<uint64_t>{0, 1000000000ull})) << "the next file's sound is offered";
+    // One chunk or both, as the hand-over comes before or after the second's start.
+    const auto texts = traces.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("PlayCtrl::ProcessBufferMode - ", 0) == 0 &&
+               t.find(" audio chunks of the file left dropped \n") != std::string::npos;
+    }));
+    EXPECT_GT(FramesByFile(p.Frames())[1].size(), 40u);
+}
+
+// A next file that opens but whose pictures cannot be read has no first
+// frame to hand over at: the list still goes on past it, or ends after it,
+// and the loop does not wait for its picture for ever.
+TEST(PlaybackTest, ANextFileWithoutPicturesIsPassedOver)
+{
+    struct Case {
+        const char* name;
+        bool sound;  // the file's sound can be read
+        bool last;   // it is the list's last file
+    };
+    const Case cases[] = {
+        {"sound only", true, false},
+        {"nothing readable", false, false},
+        {"sound only, last of the list", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        FakeDecoder::File blind = Seconds(2);
+        blind.failAtFrame = 0;
+        blind.audio = c.sound;
+        std::vector<FakeDecoder::File> files = {Seconds(2), blind};
+        if (!c.last) files.push_back(Seconds(2));
+        rig.SetFiles(files);
+        RecordingPlayer& p = *rig.player;
+        ASSERT_EQ(p.PlayIndex(0), 0);
+        p.ClearRecords();
+        velkor::TraceCapture traces;
+        ASSERT_EQ(p.Play(), 0);
+        ASSERT_TRUE(p.WaitForEvent(E::kEventListEnd, 1, 20000)) << "the list did not end";
+        ASSERT_TRUE(p.WaitStopped(10000));
+
+        std::vector<int64_t> indexes;
+        for (const auto& e : p.Events())
+            if (e.code == E::kEventListIndex) indexes.push_back(e.value);
+        EXPECT_EQ(indexes, c.last ? (std::vector<int64_t>{1}) : (std::vector<int64_t>{1, 2}));
+        EXPECT_EQ(p.CountEvents(E::kEventHandOver), int(files.size()) - 1);
+        const auto byFile = FramesByFile(p.Frames());
+        EXPECT_EQ(byFile.count(1), 0u);
+        if (!c.last) {
+            ASSERT_EQ(byFile.count(2), 1u);
+            EXPECT_EQ(byFile.at(2).front(), 0u);
+            EXPECT_GT(byFile.at(2).size(), 40u);
+        }
+        // The play thread has left: its trace without a picture stops.
+        const std::string kNoVideo = "PlayCtrl::ProcessBufferMode - @@@@@@@@@@@@@ No Video DATA @@@@@@@@@@@@@ \n";
+        const size_t noVideo = traces.Count(kNoVideo);
+        velkor::SleepMs(200);
+        EXPECT_EQ(traces.Count(kNoVideo), noVideo);
+        EXPECT_EQ(rig.a.Overlaps() + rig.b.Overlaps(), 0);
+    }
+}
+
 TEST(PlaybackTest, AOneFileRangeRepeats)
 {
     Rig rig;
