@@ -267,9 +267,13 @@ TEST(VideoOutput, RedrawAfterAColourChangeShowsTheNewSetting)
         owner.saturation = c.s;
         video.Repaint();
         const int grey = Grey(window, 40, 40, 280, 440);
-        if (c.greyChange > 0) EXPECT_GT(grey, plainGrey + 8);
-        if (c.greyChange < 0) EXPECT_LT(grey, plainGrey - 8);
-        if (c.greyChange == 0) EXPECT_NEAR(grey, plainGrey, 1);
+        if (c.greyChange > 0) {
+            EXPECT_GT(grey, plainGrey + 8);
+        } else if (c.greyChange < 0) {
+            EXPECT_LT(grey, plainGrey - 8);
+        } else {
+            EXPECT_NEAR(grey, plainGrey, 1);
+        }
 
         FakeOwner fresh;
         fresh.brightness = c.b;
