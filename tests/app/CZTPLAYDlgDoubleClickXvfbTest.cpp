@@ -6,8 +6,9 @@
 // skin background switch the view, and a click with the pointer trembling
 // by a pixel or two leaves the window where it is; a drag of the skin
 // background moves the window as far as the pointer went, and the window
-// takes a double click after it. The screenshots of full screen and of both
-// views are kept, named after the desktop.
+// takes a double click after it; a change of view, by its buttons or by a
+// double click, leaves a window that fits where it was. The screenshots of
+// full screen and of both views are kept, named after the desktop.
 //
 // Screen points are taken from the X server's geometry of the window: a
 // window manager may leave Qt's own idea of a new window's place behind.
@@ -270,6 +271,59 @@ TEST_P(DoubleClickXvfb, DragsOfTheSkinMoveTheWindow)
     ASSERT_GE(again.x(), 0) << "no bare skin";
     ASSERT_TRUE(xinput::DoubleClick(again, 150));
     EXPECT_TRUE(WaitFor([&] { return window->Controller().LayoutMode() == 0; }, 2000)) << "no double click";
+}
+
+// A change of view by the view buttons (small, medium, large, small) and by
+// double clicks on the skin background (large, small) leaves the window's
+// top-left where it was whenever the window fits the screen there in its new
+// size, and keeps it on the screen where it does not.
+TEST_P(DoubleClickXvfb, ViewChangesLeaveAWindowThatFitsWhereItIs)
+{
+    MainController& c = window->Controller();
+    ASSERT_EQ(c.LayoutMode(), 2);
+    const QRect screen = window->screen()->geometry();
+    struct Change {
+        const char* name;
+        int button;  // 0: a double click on the skin
+        int mode;
+    };
+    const Change changes[] = {{"medium button", MainCtl::MediumView, 1},
+                              {"large button", MainCtl::LargeView, 0},
+                              {"small button", MainCtl::SmallView, 2},
+                              {"large by the skin", 0, 0},
+                              {"small by the skin", 0, 2},
+                              {"medium button again", MainCtl::MediumView, 1}};
+    int kept = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const QRect before = WindowOnX();
+        if (change.button != 0) {
+            const QWidget* button = window->Control(change.button);
+            ASSERT_TRUE(button != nullptr && button->isVisible());
+            ASSERT_TRUE(xinput::Click(OnX(button, button->rect().center())));
+        } else {
+            const QPoint skin = BareSkin();
+            ASSERT_GE(skin.x(), 0) << "no bare skin";
+            ASSERT_TRUE(xinput::DoubleClick(skin, 150));
+        }
+        ASSERT_TRUE(WaitFor([&] { return c.LayoutMode() == change.mode; }, 2000)) << "the view did not change";
+        EXPECT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
+        QTest::qWait(200);
+        const QRect after = WindowOnX();
+        // The layout's rule: room to the screen's right edge, and 32
+        // pixels below the window for a task bar.
+        const bool fits =
+            before.x() + after.width() <= screen.width() && before.y() + after.height() + 32 <= screen.height();
+        if (fits) {
+            ++kept;
+            EXPECT_EQ(after.topLeft(), before.topLeft())
+                << "moved from " << before.x() << "," << before.y() << " to " << after.x() << "," << after.y();
+        }
+        EXPECT_TRUE(screen.contains(after))
+            << after.x() << "," << after.y() << " " << after.width() << "x" << after.height();
+        Rest();
+    }
+    EXPECT_GE(kept, 3) << "too few changes where the window fitted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DoubleClickXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);

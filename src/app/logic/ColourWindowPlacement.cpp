@@ -22,8 +22,7 @@ bool Overlap(const LayoutRect& a, const LayoutRect& b)
 LayoutRect ColourWindowPlacement::Place(const LayoutRect& window, LayoutSize size, const LayoutRect& area,
                                         const std::vector<LayoutRect>& buttons)
 {
-    const LayoutRect corner =
-        LayoutRect::FromXYWH(window.right, window.bottom - size.height, size.width, size.height);
+    const LayoutRect corner = LayoutRect::FromXYWH(window.right, window.bottom - size.height, size.width, size.height);
     if (area.IsEmpty() || Inside(corner, area)) return corner;
 
     // Moved from the corner only as far as the work area or a button makes
