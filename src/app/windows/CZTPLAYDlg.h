@@ -40,6 +40,7 @@
 #include "app/windows/QtLayoutWidget.h"
 #include "app/windows/QtMainPanels.h"
 #include "app/windows/QtRecordingsView.h"
+#include "ui/widgets/QtWindowPlaceSync.h"
 #include "ui/widgets/CColorAdjustDlg.h"
 #include "ui/widgets/CDlgDpiLayout.h"
 #include "ui/widgets/CLmSkinDialog.h"
@@ -235,6 +236,9 @@ private:
     // The colour window's frame, once a window manager has framed it.
     void CheckColorAdjustFrame();
 
+    // Qt's places of the program's windows in step with a window manager's,
+    // for as long as the main window lives.
+    QtWindowPlaceSync m_placeSync;
     ProfileFile m_settings;
     MainEngineForwarder m_engine;
     MainPlatformServices m_services;

@@ -1,4 +1,4 @@
-// Double clicks and drags on the main window by real X input (xdotool), run
+// The main window on a desktop: double clicks, drags and views by real X input (xdotool), run
 // application-modal as the program runs it, once on a bare display and once
 // under openbox, as a user has the program: double clicks on the picture
 // (150 ms and 300 ms between the clicks) put the display full screen over
@@ -7,16 +7,21 @@
 // by a pixel or two leaves the window where it is; a drag of the skin
 // background moves the window as far as the pointer went, and the window
 // takes a double click after it; a change of view, by its buttons or by a
-// double click, leaves a window that fits where it was. The screenshots of
-// full screen and of both views are kept, named after the desktop.
+// double click, leaves a window that fits where it was; what opens from the
+// window (the display's menu, the source dialog) opens where the window is.
+// The screenshots of full screen, of both views and of the source dialog
+// are kept, named after the desktop.
 //
 // Screen points are taken from the X server's geometry of the window: a
 // window manager may leave Qt's own idea of a new window's place behind.
 // Test thread.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -25,6 +30,7 @@
 #include "MainWindowXvfbRig.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
+#include "ui/widgets/CSourcegetDlg.h"
 
 using namespace main_window_xvfb;
 
@@ -67,7 +73,7 @@ bool TremblingClick(QPoint at, bool twice, int delay = 150)
     return xinput::MoveTo(at) && xinput::Xdotool(script);
 }
 
-class DoubleClickXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
+class DesktopXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override
     {
@@ -145,7 +151,7 @@ protected:
 
 // Each double click on the picture opens full screen over the whole screen,
 // and one there returns the display to its place and size.
-TEST_P(DoubleClickXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
+TEST_P(DesktopXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
 {
     CColorCStatic* display = window->Display(1);
     const QRect place = display->geometry();
@@ -197,7 +203,7 @@ TEST_P(DoubleClickXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
 
 // A click with a trembling pointer moves nothing; each double click on the
 // skin background switches the view (also when the pointer trembles).
-TEST_P(DoubleClickXvfb, ClicksOnTheSkinMoveNothingAndDoubleClicksSwitchTheView)
+TEST_P(DesktopXvfb, ClicksOnTheSkinMoveNothingAndDoubleClicksSwitchTheView)
 {
     MainController& c = window->Controller();
     ASSERT_EQ(c.LayoutMode(), 2);
@@ -246,7 +252,7 @@ TEST_P(DoubleClickXvfb, ClicksOnTheSkinMoveNothingAndDoubleClicksSwitchTheView)
 // A drag of the skin background by 100 pixels moves the window by as much,
 // fast (steps of 10 pixels) or slowly (of one); the window takes a double
 // click after it.
-TEST_P(DoubleClickXvfb, DragsOfTheSkinMoveTheWindow)
+TEST_P(DesktopXvfb, DragsOfTheSkinMoveTheWindow)
 {
     const QRect screen = window->screen()->geometry();
     for (int steps : {10, 100}) {
@@ -277,7 +283,7 @@ TEST_P(DoubleClickXvfb, DragsOfTheSkinMoveTheWindow)
 // double clicks on the skin background (large, small) leaves the window's
 // top-left where it was whenever the window fits the screen there in its new
 // size, and keeps it on the screen where it does not.
-TEST_P(DoubleClickXvfb, ViewChangesLeaveAWindowThatFitsWhereItIs)
+TEST_P(DesktopXvfb, ViewChangesLeaveAWindowThatFitsWhereItIs)
 {
     MainController& c = window->Controller();
     ASSERT_EQ(c.LayoutMode(), 2);
@@ -326,4 +332,64 @@ TEST_P(DoubleClickXvfb, ViewChangesLeaveAWindowThatFitsWhereItIs)
     EXPECT_GE(kept, 3) << "too few changes where the window fitted";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DoubleClickXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
+// Qt maps through the window where the X server has it, so that what opens
+// at a point of the window opens there: the display's right-click menu at
+// the pointer, the source dialog of Open about the window's centre.
+TEST_P(DesktopXvfb, WhatOpensFromTheWindowOpensWhereTheWindowIs)
+{
+    EXPECT_TRUE(WaitFor([&] { return window->mapToGlobal(QPoint(0, 0)) == WindowOnX().topLeft(); }, 3000))
+        << "Qt maps the window's corner to " << window->mapToGlobal(QPoint(0, 0)).x() << ","
+        << window->mapToGlobal(QPoint(0, 0)).y() << ", the server has it at " << WindowOnX().x() << ","
+        << WindowOnX().y();
+
+    // Each of the two answers what has come up, from a timer of its own:
+    // the menu and the dialog run modal loops of their own.
+    QRect menuOnX, dialogOnX;
+    QTimer script;
+    script.setInterval(50);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !menuOnX.isValid()) {
+            if (!menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
+            QTest::qWait(100);
+            menuOnX = xinput::XGeometry(menu->winId());
+            xinput::Key(QStringLiteral("Escape"));
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<CSourcegetDlg*>(w);
+            if (!dialog || !dialog->isVisible() || dialogOnX.isValid()) continue;
+            if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed()) return;
+            QTest::qWait(300);
+            dialogOnX = xinput::XGeometry(dialog->winId());
+            GrabScreen().save(Artifact(Shot("SourceDialog")));
+            dialog->reject();
+            return;
+        }
+    });
+    script.start();
+
+    const QPoint at = DisplayOnX().center();
+    ASSERT_TRUE(xinput::RightClick(at));
+    EXPECT_TRUE(WaitFor([&] { return menuOnX.isValid() && QApplication::activePopupWidget() == nullptr; }, 5000));
+    ASSERT_TRUE(menuOnX.isValid()) << "no menu came up";
+    EXPECT_LE((menuOnX.topLeft() - at).manhattanLength(), 4)
+        << "the menu at " << menuOnX.x() << "," << menuOnX.y() << ", the pointer at " << at.x() << "," << at.y();
+    Rest();
+
+    const QWidget* open = window->Control(MainCtl::Open);
+    ASSERT_TRUE(open != nullptr && open->isVisible());
+    ASSERT_TRUE(xinput::Click(OnX(open, open->rect().center())));
+    EXPECT_TRUE(WaitFor([&] { return dialogOnX.isValid(); }, 5000)) << "no source dialog";
+    script.stop();
+    ASSERT_TRUE(dialogOnX.isValid());
+    // Over the window, about its centre: Qt moves a dialog it centres by the
+    // frame it reckons a window manager puts around it.
+    const QRect main = WindowOnX();
+    EXPECT_TRUE(main.contains(dialogOnX));
+    EXPECT_LE((dialogOnX.center() - main.center()).manhattanLength(), 64)
+        << "the dialog at " << dialogOnX.x() << "," << dialogOnX.y() << " " << dialogOnX.width() << "x"
+        << dialogOnX.height() << ", the window at " << main.x() << "," << main.y() << " " << main.width() << "x"
+        << main.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
