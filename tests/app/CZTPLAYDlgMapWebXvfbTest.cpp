@@ -8,21 +8,31 @@
 // layout puts it, with the grid under it. The G-sensor graph floats and
 // docks once by its message (183). The large view floats both, painted;
 // the small view docks them back. Screenshots docked and floating.
+// Under openbox, with the window run application-modal as the program runs
+// it and real clicks (xdotool) on its buttons, the large view floats the
+// map and the graph above the window: each names the window as its owner
+// (WM_TRANSIENT_FOR) and the manager stacks it above; the small view docks
+// them back, and the Map button closes the map.
 // Runs with the leak and new/delete size checks off (tests/CMakeLists.txt).
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 #include <QWebEngineView>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "PanelFakes.h"
+#include "WindowManagerRig.h"
+#include "XInput.h"
 #include "app/windows/CZTPLAYDlg.h"
 #include "app/windows/EngineReportEvent.h"
 #include "app/logic/MainIds.h"
@@ -59,6 +69,78 @@ QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.He
 void PostDock(CZTPLAYDlg* window, uintptr_t dialog)
 {
     QCoreApplication::postEvent(window, new EngineReportEvent(WM_DOCK_CHILD, dialog, 0));
+}
+
+// The X window of a top-level widget; 0 for none (QWidget::winId() would
+// make a floating panel native for good).
+unsigned long XId(const QWidget* widget)
+{
+    const QWindow* handle = widget->windowHandle();
+    return handle != nullptr ? handle->winId() : 0;
+}
+
+// The window an X window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
+unsigned long TransientFor(unsigned long windowId)
+{
+    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(windowId),
+                                                                     QStringLiteral("WM_TRANSIENT_FOR")});
+    const auto m = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(t.out);
+    return t.exitCode == 0 && m.hasMatch() ? m.captured(1).toULong(nullptr, 16) : 0;
+}
+
+// The window manager stacks the first X window above the second.
+bool StackedAbove(unsigned long upper, unsigned long lower)
+{
+    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"),
+                                           {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    std::vector<unsigned long> ids;  // bottom first
+    auto it = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(t.out);
+    while (it.hasNext()) ids.push_back(it.next().captured(0).toULong(nullptr, 16));
+    const auto up = std::find(ids.begin(), ids.end(), upper);
+    const auto low = std::find(ids.begin(), ids.end(), lower);
+    return t.exitCode == 0 && up != ids.end() && low != ids.end() && up > low;
+}
+
+// What the screen shows of a panel, where the X server has it: its own
+// window while it floats, else its place in the main window.
+QImage ScreenOnX(const QWidget* panel)
+{
+    QTest::qWait(300);
+    const QRect r =
+        panel->isWindow()
+            ? xinput::XGeometry(XId(panel))
+            : QRect(xinput::XGeometry(panel->window()->winId()).topLeft() + panel->mapTo(panel->window(), QPoint(0, 0)),
+                    panel->size());
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+}
+
+// A real click at the centre of one of the window's buttons, where the X
+// server shows it.
+bool ClickButton(CZTPLAYDlg& window, int id)
+{
+    const QWidget* b = window.Button(id);
+    if (b == nullptr || !b->isVisible()) return false;
+    const QPoint at = xinput::XGeometry(window.winId()).topLeft() + b->mapTo(&window, b->rect().center());
+    return xinput::Click(at);
+}
+
+// A point of the window's skin on the screen, as the X server has the
+// window, with no control within 4 pixels and outside `clear`; (-1, -1)
+// when none.
+QPoint BareSkinOnX(CZTPLAYDlg& window, const QRect& clear)
+{
+    const QPoint origin = xinput::XGeometry(window.winId()).topLeft();
+    auto bare = [&](int x, int y) {
+        for (int dy = -4; dy <= 4; dy += 4)
+            for (int dx = -4; dx <= 4; dx += 4)
+                if (window.childAt(x + dx, y + dy) != nullptr || clear.contains(origin + QPoint(x + dx, y + dy)))
+                    return false;
+        return true;
+    };
+    for (int y = 8; y < window.height() - 8; y += 6)
+        for (int x = window.width() / 2; x < window.width() - 20; x += 6)
+            if (bare(x, y)) return origin + QPoint(x, y);
+    return QPoint(-1, -1);
 }
 
 }  // namespace
@@ -179,6 +261,93 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     QTest::mouseClick(window->Button(MainCtl::Map), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return window->Panels().MapWindow() == nullptr; }));
     EXPECT_EQ(window->FileGrid()->geometry().top(), 38);
+    window->reject();
+    window.reset();
+    unsetenv("VELKOR_CARD_IMAGES");
+    fs::remove_all(dir);
+}
+
+TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(g_noRealDisks);
+    ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
+    xinput::WindowManager openbox;
+    ASSERT_TRUE(openbox.Running()) << "openbox did not start";
+    const char* tmp = std::getenv("VELKOR_TEST_TMP");
+    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / ("main-window-map-openbox-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    RecordingCardBuilder card;
+    RecordingSpec spec;
+    spec.gps = RecordingFileBuilder::Track(20);
+    card.AddGroup(1, 2, spec);
+    ASSERT_TRUE(card.Save((dir / "card.img").string()));
+    setenv("VELKOR_CARD_IMAGES", (dir / "card.img").c_str(), 1);
+
+    auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
+    FakeNetworkProbe probe;
+    window->Panels().SetNetworkProbe(&probe);
+    window->Panels().SetMapPageSettings(StubSettings());
+    // As exec() runs the program's window: application-modal.
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The manager places and maps the window in its own time.
+    ASSERT_TRUE(WaitFor([&] { return xinput::XGeometry(window->winId()).topLeft() == window->pos(); }, 5000));
+    QTest::qWait(300);
+    CGSensor* graph = window->Panels().GSensorWindow();
+    ASSERT_NE(graph, nullptr) << "the graph is docked at start";
+
+    ASSERT_TRUE(ClickButton(*window, MainCtl::Map));
+    ASSERT_TRUE(WaitFor([&] { return window->Panels().MapWindow() != nullptr; }, 5000)) << "the button opened no map";
+    auto* map = qobject_cast<CGoogleMapDlg*>(window->Panels().MapWindow());
+    ASSERT_NE(map, nullptr);
+    ServeStubPage(map);
+    ASSERT_NO_FATAL_FAILURE(ExpectStubPageUp(map));
+    EXPECT_FALSE(map->isWindow());
+    // A fix of the card's track: the page draws the track and its marker.
+    auto* fix = new _GpsValEntry;
+    fix->valid = 1;
+    fix->lat = 22.5583;
+    fix->lng = 114.0354;
+    fix->speed = 30;
+    fix->heading = 90;
+    QCoreApplication::postEvent(window.get(), new EngineReportEvent(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(fix)));
+    EXPECT_TRUE(WaitFor([&] {
+        return RunJs(map->Page(), "velkorStub.polylines.length > 0 && velkorStub.markers.length > 0").toBool();
+    })) << "no track or marker on the page";
+
+    // The large view: both float, owned by the window and stacked above it.
+    ASSERT_TRUE(ClickButton(*window, MainCtl::LargeView));
+    ASSERT_TRUE(WaitFor([&] { return map->isWindow() && graph->isWindow(); }, 5000)) << "the panels do not float";
+    for (const QWidget* panel : {static_cast<const QWidget*>(map), static_cast<const QWidget*>(graph)}) {
+        SCOPED_TRACE(panel == map ? "map" : "graph");
+        EXPECT_EQ(panel->parentWidget(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return xinput::IsViewable(XId(panel)); }, 3000)) << "not mapped";
+        EXPECT_EQ(TransientFor(XId(panel)), window->winId()) << "the window system does not know its owner";
+        EXPECT_TRUE(WaitFor([&] { return StackedAbove(XId(panel), window->winId()); }, 3000))
+            << "stacked under the main window";
+    }
+    EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "floating map is blank";
+    EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+    SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "OpenboxMainWindowPanelsLargeView.png");
+
+    // The small view docks them back: a double click on the skin, as the
+    // floating map, where the large view puts it, covers the view buttons
+    // of a window that stands that low on the screen. Then the Map button
+    // closes the map.
+    const QPoint skin = BareSkinOnX(*window, xinput::XFrameGeometry(XId(map)));
+    ASSERT_GE(skin.x(), 0) << "no bare skin";
+    ASSERT_TRUE(xinput::DoubleClick(skin, 150));
+    ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && !graph->isWindow(); }, 5000)) << "the panels do not dock";
+    EXPECT_EQ(map->parentWidget(), window.get());
+    EXPECT_EQ(graph->parentWidget(), window.get());
+    EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "docked map is blank";
+    EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
+    SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "OpenboxMainWindowPanelsSmallView.png");
+    ASSERT_TRUE(ClickButton(*window, MainCtl::Map));
+    EXPECT_TRUE(WaitFor([&] { return window->Panels().MapWindow() == nullptr; }, 5000)) << "the button left the map";
     window->reject();
     window.reset();
     unsetenv("VELKOR_CARD_IMAGES");

@@ -20,6 +20,7 @@ struct FakeState {
     LayoutRect rect;  // parent client coordinates, or screen for top-level
     LayoutWindow* parent = nullptr;
     const FakeState* parentState = nullptr;
+    LayoutWindow* owner = nullptr;  // a top-level window's owner
     bool topLevel = false;
     bool thick = false;
     bool shown = false;
@@ -53,8 +54,9 @@ public:
     bool HasThickFrame() const override { return s.thick; }
     void RemoveFrame() override { s.thick = false; }
     void MakeChild(LayoutWindow* parent) override;
-    void MakePopup() override
+    void MakePopup(LayoutWindow* owner) override
     {
+        s.owner = owner;
         s.parent = nullptr;
         s.parentState = nullptr;
         s.topLevel = true;
@@ -72,6 +74,7 @@ inline FakeState* StateOf(LayoutWindow* w);
 template <class Base>
 void FakeWindowOf<Base>::MakeChild(LayoutWindow* parent)
 {
+    s.owner = nullptr;
     s.parent = parent;
     s.parentState = StateOf(parent);
     s.topLevel = false;

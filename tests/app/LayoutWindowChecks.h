@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,9 @@ inline void DockFloatDock(LayoutTestWindow& w, const QRect& docked)
     EXPECT_TRUE(panel->isWindow());
     EXPECT_EQ(panel->parentWidget(), nullptr);
     EXPECT_TRUE(panel->isVisible());
+    // The window system knows whose window it is, and keeps it above it.
+    ASSERT_NE(panel->windowHandle(), nullptr);
+    EXPECT_EQ(panel->windowHandle()->transientParent(), w.windowHandle());
     bool floating = false;
     EXPECT_EQ(e.QueryFloating(w.LayoutGSensorWindow(), floating), 1);
     EXPECT_TRUE(floating);
@@ -178,6 +182,8 @@ inline void DockFloatDock(LayoutTestWindow& w, const QRect& docked)
     EXPECT_FALSE(panel->isWindow());
     EXPECT_EQ(panel->parentWidget(), &w);
     EXPECT_TRUE(panel->isVisible());
+    // A plain child again, without a platform window of its own.
+    EXPECT_EQ(panel->windowHandle(), nullptr);
     EXPECT_EQ(panel->geometry(), docked);
     EXPECT_EQ(e.QueryFloating(w.LayoutGSensorWindow(), floating), 1);
     EXPECT_FALSE(floating);

@@ -61,7 +61,7 @@ void CObjLayoutBase::DockWindow(LayoutWindow* window, LayoutWindow* parent, bool
         window->MakeChild(parent);
         window->Move(LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height()), true);
     } else {
-        window->MakePopup();
+        window->MakePopup(parent);
         window->Move(LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height() + 30), true);
     }
 }

@@ -31,8 +31,10 @@ public:
     virtual void RemoveFrame() = 0;
     // Docks: a plain child of parent without caption or frame.
     virtual void MakeChild(LayoutWindow* parent) = 0;
-    // Floats: a top-level window with caption and sizing frame, no parent.
-    virtual void MakePopup() = 0;
+    // Floats: a top-level window with caption and sizing frame, no parent,
+    // owned by owner (when not null): the window system keeps it above its
+    // owner's window, as an owned popup.
+    virtual void MakePopup(LayoutWindow* owner) = 0;
     // Holds back (true) or lets through (false) the window's repaints; a
     // release without a hold is harmless.
     virtual void LockUpdates(bool lock) = 0;

@@ -15,6 +15,9 @@ namespace {
 // window shown for the first time (only then does it know its frame) can
 // be put there again.
 constexpr char kFrameRectProperty[] = "velkorLayoutFrameRect";
+// Set on a floated window whose platform window was made before its first
+// show (to name its owner), until that show.
+constexpr char kUnshownProperty[] = "velkorLayoutUnshown";
 
 // The window system's frame around a top-level window; none is known
 // before its platform window exists.
@@ -71,9 +74,11 @@ void QtLayoutGeometry::Move(QWidget* widget, const LayoutRect& rect, bool repain
 void QtLayoutGeometry::Show(QWidget* widget, bool show)
 {
     if (!widget) return;
-    const bool firstShow = show && widget->isWindow() && !widget->windowHandle();
+    const bool firstShow =
+        show && widget->isWindow() && (!widget->windowHandle() || widget->property(kUnshownProperty).toBool());
     widget->setVisible(show);
     if (!firstShow) return;
+    widget->setProperty(kUnshownProperty, QVariant());
     const QVariant frame = widget->property(kFrameRectProperty);
     if (!frame.isValid()) return;
     const QRect f = frame.toRect();
@@ -97,18 +102,39 @@ void QtLayoutGeometry::MakeChild(QWidget* widget, QWidget* parent)
 {
     if (!widget) return;
     widget->setProperty(kFrameRectProperty, QVariant());
+    widget->setProperty(kUnshownProperty, QVariant());
     ReleaseFocus(widget);
+    // A child has no owner of its own; its platform window goes with the
+    // reparenting.
+    if (QWindow* window = widget->windowHandle()) window->setTransientParent(nullptr);
     widget->setParent(parent, Qt::Widget);
 }
 
-void QtLayoutGeometry::MakePopup(QWidget* widget)
+void QtLayoutGeometry::MakePopup(QWidget* widget, QWidget* owner)
 {
     if (!widget) return;
     ReleaseFocus(widget);
-    widget->setParent(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A dialog's type: Qt's X11 side tells the window system a window's
+    // owner (WM_TRANSIENT_FOR) only for dialogs and their kin.
+    widget->setParent(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // Updates held on the window it leaves (the layout holds them during a
     // pass) stay held on a window of its own, which would then never paint.
     if (!widget->testAttribute(Qt::WA_ForceUpdatesDisabled)) widget->setUpdatesEnabled(true);
+    // No widget parent, but the window system learns whose window it is
+    // before it maps, so that a window manager keeps it above its owner (a
+    // modal owner included).
+    QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
+    if (!ownerWindow) return;
+    const bool made = widget->windowHandle() != nullptr;
+    // winId() makes the platform window, and marks the widget native, which
+    // would keep a platform window of its own once it docks again.
+    const bool native = widget->testAttribute(Qt::WA_NativeWindow);
+    widget->winId();
+    if (!native) widget->setAttribute(Qt::WA_NativeWindow, false);
+    if (QWindow* window = widget->windowHandle()) {
+        window->setTransientParent(ownerWindow);
+        if (!made) widget->setProperty(kUnshownProperty, true);
+    }
 }
 
 LayoutSize QtLayoutGeometry::PrimaryScreenSize()

@@ -1,8 +1,9 @@
 // The layout's window calls on Qt widgets: frame rectangles on the screen,
 // placement, the sizing-frame test (a top-level window with a frame),
 // docking by reparenting into the main window and floating as a top-level
-// window with a title bar, update locks; plus the primary screen's size and
-// the skin bitmaps' sizes. Plain functions over a QWidget that they do not
+// window with a title bar that the window system knows to be the main
+// window's, update locks; plus the primary screen's size and the skin
+// bitmaps' sizes. Plain functions over a QWidget that they do not
 // own. UI thread only.
 #pragma once
 
@@ -27,9 +28,11 @@ public:
     static void RemoveFrame(QWidget* widget);
     // A plain child of parent (hidden, as reparenting leaves it).
     static void MakeChild(QWidget* widget, QWidget* parent);
-    // A top-level window with a title bar and no parent (hidden). Whoever
-    // made the widget still deletes it.
-    static void MakePopup(QWidget* widget);
+    // A top-level window with a title bar and no parent (hidden), owned by
+    // owner's window when owner is not null: its platform window is made
+    // now, with owner's as its transient parent. Whoever made the widget
+    // still deletes it.
+    static void MakePopup(QWidget* widget, QWidget* owner);
     // The primary screen's full geometry.
     static LayoutSize PrimaryScreenSize();
     // The size of a built-in skin bitmap (or its skin file); 0 x 0 when the

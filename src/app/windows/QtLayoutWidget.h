@@ -44,7 +44,10 @@ public:
     {
         QtLayoutGeometry::MakeChild(m_widget.data(), QtLayoutWidgetHandle::WidgetOf(parent));
     }
-    void MakePopup() override { QtLayoutGeometry::MakePopup(m_widget.data()); }
+    void MakePopup(LayoutWindow* owner) override
+    {
+        QtLayoutGeometry::MakePopup(m_widget.data(), QtLayoutWidgetHandle::WidgetOf(owner));
+    }
     void LockUpdates(bool lock) override
     {
         if (m_widget) m_widget->setUpdatesEnabled(!lock);

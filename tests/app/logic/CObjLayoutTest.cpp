@@ -404,6 +404,8 @@ TEST(CObjLayoutTest, DockingPassFloatsOnceAndDocksBack)
     l.Relayout(true);
     EXPECT_TRUE(w.gsensorWindow.s.topLevel);
     EXPECT_EQ(w.gsensorWindow.s.popupChanges, popups + 1);
+    // Without a parent, but owned by the main window, which it stays above.
+    EXPECT_EQ(w.gsensorWindow.s.owner, &w.self);
     EXPECT_EQ(l.GSensorLastAction(), 2);
     EXPECT_FALSE(l.GSensor().IsFloating());
     // Across the bottom of the window, with its caption.
@@ -416,6 +418,7 @@ TEST(CObjLayoutTest, DockingPassFloatsOnceAndDocksBack)
     w.m_nLayoutMode = 2;
     l.Relayout(true);
     EXPECT_FALSE(w.gsensorWindow.s.topLevel);
+    EXPECT_EQ(w.gsensorWindow.s.owner, nullptr);
     EXPECT_EQ(l.GSensorLastAction(), 1);
     l.Relayout(true);
     EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(9, 398, 637, 54));

@@ -1,0 +1,268 @@
+// The main window's G-sensor graph floating over it, by real X input
+// (xdotool) on the real window run application-modal as the program runs
+// it, once on a bare display and once under openbox: the large view floats
+// the graph over the window's bottom, and the dock button (hidden in the
+// shipped skin, shown and placed here) floats it in the small view. Each
+// time the floating graph names the main window as its owner
+// (WM_TRANSIENT_FOR), is stacked above it (under openbox, by the manager's
+// _NET_CLIENT_LIST_STACKING) and the screen shows the graph where it
+// stands; it stays so through the views, docks back into the window as a
+// plain child, and its button closes it, floating or docked. Under openbox
+// the close box of the floating graph closes it too (the modal window does
+// not hold back the input of a window it owns), and the graph opened in the
+// large view floats there at once. The screenshots of each step are kept,
+// named after the desktop.
+//
+// Screen points are taken from the X server's geometry of the windows: a
+// window manager may leave Qt's own idea of a window's place behind. Test
+// thread.
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MainWindowXvfbRig.h"
+#include "WindowManagerRig.h"
+#include "XInput.h"
+#include "app/samplecard/RecordingFileBuilder.h"
+#include "ui/widgets/CGSensor.h"
+
+using namespace main_window_xvfb;
+
+namespace {
+
+enum class Desktop { Bare, Openbox };
+
+std::string DesktopName(const testing::TestParamInfo<Desktop>& info)
+{
+    return info.param == Desktop::Bare ? "BareDisplay" : "Openbox";
+}
+
+// The client windows in the window manager's stacking order, bottom first.
+std::vector<unsigned long> ClientStacking()
+{
+    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"),
+                                           {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    std::vector<unsigned long> ids;
+    if (t.exitCode != 0) return ids;
+    auto it = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(t.out);
+    while (it.hasNext()) ids.push_back(it.next().captured(0).toULong(nullptr, 16));
+    return ids;
+}
+
+// The X window of a top-level widget; 0 for none. Not QWidget::winId(),
+// which would make a floating panel native for good, a native child once
+// it docks.
+unsigned long XId(const QWidget* widget)
+{
+    const QWindow* handle = widget->windowHandle();
+    return handle != nullptr ? handle->winId() : 0;
+}
+
+// The window an X window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
+unsigned long TransientFor(unsigned long windowId)
+{
+    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(windowId),
+                                                                     QStringLiteral("WM_TRANSIENT_FOR")});
+    const auto m = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(t.out);
+    return t.exitCode == 0 && m.hasMatch() ? m.captured(1).toULong(nullptr, 16) : 0;
+}
+
+class PanelsXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override
+    {
+        MainWindowXvfb::SetUp();
+        if (GetParam() == Desktop::Openbox) {
+            ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
+            manager = std::make_unique<xinput::WindowManager>();
+            ASSERT_TRUE(manager->Running()) << "openbox did not start";
+        }
+        RecordingSpec spec;
+        spec.gsensor = RecordingFileBuilder::Samples(8);
+        MakeCard(spec);
+        UseCard();
+        // The graph opens by its button, not at start.
+        std::ofstream(SettingsPath()) << "[GSensor]\nEnable=0\n";
+        // As exec() runs the program's window: application-modal.
+        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // A window manager places and maps the window in its own time.
+        ASSERT_TRUE(WaitFor([&] { return xinput::XGeometry(window->winId()).topLeft() == window->pos(); }, 5000));
+        QTest::qWait(300);
+    }
+    void TearDown() override
+    {
+        if (window) window->reject();
+        MainWindowXvfb::TearDown();
+        manager.reset();
+    }
+
+    CGSensor* Graph() const { return window->Panels().GSensorWindow(); }
+
+    // Where the X server shows the graph: a window of its own while it
+    // floats, else its place in the main window.
+    QRect GraphOnX() const
+    {
+        const CGSensor* graph = Graph();
+        return graph->isWindow() ? xinput::XGeometry(XId(graph)) : OnScreenAsXHasIt(graph);
+    }
+
+    // The screen shows the graph as it paints itself, all over its area.
+    bool ScreenShowsGraph() const
+    {
+        CGSensor* graph = Graph();
+        if (graph == nullptr || !graph->isVisible()) return false;
+        const QRect at = GraphOnX();
+        if (at.size() != graph->size()) return false;
+        // The part on the screen: a floating graph may reach past its edge.
+        const QRect shown = at.intersected(window->screen()->geometry());
+        if (shown.width() < 100 || shown.height() < graph->height()) return false;
+        const QImage own =
+            graph->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(shown.translated(-at.topLeft()));
+        const QImage screen = GrabScreen().copy(shown).convertToFormat(QImage::Format_RGB32);
+        return ChangedShare(own, screen, own.rect()) < 0.02;
+    }
+
+    // The floating graph is above the main window in the window manager's
+    // stacking (a bare display has none: the pixels tell).
+    bool StackedAboveTheWindow() const
+    {
+        if (GetParam() == Desktop::Bare) return true;
+        const std::vector<unsigned long> ids = ClientStacking();
+        const auto graph = std::find(ids.begin(), ids.end(), XId(Graph()));
+        const auto main = std::find(ids.begin(), ids.end(), window->winId());
+        return graph != ids.end() && main != ids.end() && graph > main;
+    }
+
+    // The graph floats in a window of its own, mapped, above the main
+    // window, and the screen shows it; the picture is kept.
+    void ExpectFloatingAndShown(const std::string& shot)
+    {
+        ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr && Graph()->isWindow() && Graph()->isVisible(); }, 3000))
+            << "the graph does not float";
+        EXPECT_EQ(Graph()->parentWidget(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return xinput::IsViewable(XId(Graph())); }, 3000)) << "not mapped";
+        EXPECT_EQ(TransientFor(XId(Graph())), window->winId()) << "the window system does not know its owner";
+        EXPECT_TRUE(WaitFor([&] { return StackedAboveTheWindow(); }, 3000))
+            << "the floating graph is stacked under the main window";
+        EXPECT_TRUE(WaitFor([&] { return ScreenShowsGraph(); }, 3000)) << "the screen does not show the graph";
+        EXPECT_TRUE(GrabScreen().save(Artifact(Shot(shot))));
+    }
+
+    void ExpectDockedAndShown(const std::string& shot)
+    {
+        ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr && !Graph()->isWindow() && Graph()->isVisible(); }, 3000))
+            << "the graph did not dock";
+        EXPECT_EQ(Graph()->parentWidget(), window.get());
+        // A plain child, without a platform window left from floating.
+        EXPECT_EQ(Graph()->windowHandle(), nullptr);
+        EXPECT_TRUE(WaitFor([&] { return ScreenShowsGraph(); }, 3000)) << "the screen does not show the docked graph";
+        EXPECT_TRUE(GrabScreen().save(Artifact(Shot(shot))));
+    }
+
+    // A real click on one of the window's buttons, then the view it asks for.
+    void ClickView(int button, int mode)
+    {
+        ASSERT_TRUE(ClickAsXHasIt(window->Control(button)));
+        ASSERT_TRUE(WaitFor([&] { return window->Controller().LayoutMode() == mode; }, 3000)) << "no view " << mode;
+        EXPECT_TRUE(WaitFor([&] { return xinput::XGeometry(window->winId()) == window->geometry(); }, 3000));
+    }
+
+    // The graph opened by a real click on its button, docked in the small
+    // view with the card's samples drawn.
+    void OpenGraph()
+    {
+        ASSERT_EQ(window->Controller().LayoutMode(), 2);
+        ASSERT_EQ(Graph(), nullptr);
+        ASSERT_TRUE(ClickAsXHasIt(window->Control(MainCtl::GSensor)));
+        ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr; }, 3000)) << "the button opened no graph";
+        ASSERT_TRUE(WaitFor([&] { return Graph()->DrawnCount() > 0; }, 10000)) << "the graph has no samples";
+        ExpectDockedAndShown("GraphDockedSmallView.png");
+    }
+
+    void CloseGraph()
+    {
+        ASSERT_TRUE(ClickAsXHasIt(window->Control(MainCtl::GSensor)));
+        EXPECT_TRUE(WaitFor([&] { return Graph() == nullptr; }, 3000)) << "its button did not close the graph";
+        QApplication::processEvents();
+    }
+
+    // A real click on the close button openbox puts at the right end of a
+    // window's title bar.
+    void ClickCloseBox()
+    {
+        const unsigned long id = XId(Graph());
+        const QRect frame = xinput::XFrameGeometry(id);
+        const QMargins title = xinput::XFrameExtents(id);
+        ASSERT_GT(title.top(), 4) << "no title bar";
+        ASSERT_TRUE(xinput::Click(QPoint(frame.right() - title.top() / 2, frame.top() + title.top() / 2)));
+    }
+
+    std::string Shot(const std::string& what) const
+    {
+        return std::string(GetParam() == Desktop::Bare ? "BareDisplay" : "Openbox") + what;
+    }
+
+    std::unique_ptr<xinput::WindowManager> manager;
+};
+
+}  // namespace
+
+// The large view floats the graph over the window, above it and painted; the
+// small view docks it back; floated again, its close box (under openbox) and
+// its button close it.
+TEST_P(PanelsXvfb, TheLargeViewFloatsTheGraphAboveTheWindow)
+{
+    OpenGraph();
+    ClickView(MainCtl::LargeView, 0);
+    ExpectFloatingAndShown("GraphFloatingLargeView.png");
+    ClickView(MainCtl::SmallView, 2);
+    ExpectDockedAndShown("GraphDockedAgainSmallView.png");
+    ClickView(MainCtl::LargeView, 0);
+    ExpectFloatingAndShown("GraphFloatingAgainLargeView.png");
+    if (GetParam() == Desktop::Openbox) {
+        ClickCloseBox();
+        EXPECT_TRUE(WaitFor([&] { return Graph() == nullptr; }, 3000)) << "its close box did not close the graph";
+        ASSERT_TRUE(ClickAsXHasIt(window->Control(MainCtl::GSensor)));
+        ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr; }, 3000)) << "the button opened no graph";
+        ExpectFloatingAndShown("GraphOpenedInTheLargeView.png");
+    }
+    CloseGraph();
+}
+
+// The dock button floats the graph in the small view; it stays floating,
+// above the window, through the other views, and the button docks it back.
+TEST_P(PanelsXvfb, TheDockButtonFloatsTheGraphAboveTheWindow)
+{
+    OpenGraph();
+    // Hidden in the shipped skin: shown on the title strip, clear of the
+    // other controls and of where the graph floats.
+    QWidget* dock = window->Control(MainCtl::DockGSensor);
+    ASSERT_NE(dock, nullptr);
+    dock->move(480, 2);
+    dock->show();
+    dock->raise();
+    QApplication::processEvents();
+    ASSERT_TRUE(ClickAsXHasIt(dock));
+    ExpectFloatingAndShown("GraphFloatedByItsButtonSmallView.png");
+    ClickView(MainCtl::MediumView, 1);
+    ExpectFloatingAndShown("GraphFloatedByItsButtonMediumView.png");
+    ClickView(MainCtl::LargeView, 0);
+    ExpectFloatingAndShown("GraphFloatedByItsButtonLargeView.png");
+    ClickView(MainCtl::SmallView, 2);
+    ExpectFloatingAndShown("GraphFloatedByItsButtonSmallViewAgain.png");
+    ASSERT_TRUE(ClickAsXHasIt(dock));
+    ExpectDockedAndShown("GraphDockedByItsButtonSmallView.png");
+    CloseGraph();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PanelsXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
