@@ -2,6 +2,7 @@
 #include "mapweb/CGoogleMapDlg.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QVBoxLayout>
