@@ -33,15 +33,10 @@
 #include "ui/widgets/CSourcegetDlg.h"
 
 using namespace main_window_xvfb;
+using xinput::Desktop;
+using xinput::DesktopName;
 
 namespace {
-
-enum class Desktop { Bare, Openbox };
-
-std::string DesktopName(const testing::TestParamInfo<Desktop>& info)
-{
-    return info.param == Desktop::Bare ? "BareDisplay" : "Openbox";
-}
 
 // The frame a window manager says it put around an X window ("left,
 // right, top, bottom"); empty when it says nothing.

@@ -71,36 +71,6 @@ void PostDock(CZTPLAYDlg* window, uintptr_t dialog)
     QCoreApplication::postEvent(window, new EngineReportEvent(WM_DOCK_CHILD, dialog, 0));
 }
 
-// The X window of a top-level widget; 0 for none (QWidget::winId() would
-// make a floating panel native for good).
-unsigned long XId(const QWidget* widget)
-{
-    const QWindow* handle = widget->windowHandle();
-    return handle != nullptr ? handle->winId() : 0;
-}
-
-// The window an X window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
-unsigned long TransientFor(unsigned long windowId)
-{
-    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(windowId),
-                                                                     QStringLiteral("WM_TRANSIENT_FOR")});
-    const auto m = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(t.out);
-    return t.exitCode == 0 && m.hasMatch() ? m.captured(1).toULong(nullptr, 16) : 0;
-}
-
-// The window manager stacks the first X window above the second.
-bool StackedAbove(unsigned long upper, unsigned long lower)
-{
-    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"),
-                                           {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    std::vector<unsigned long> ids;  // bottom first
-    auto it = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(t.out);
-    while (it.hasNext()) ids.push_back(it.next().captured(0).toULong(nullptr, 16));
-    const auto up = std::find(ids.begin(), ids.end(), upper);
-    const auto low = std::find(ids.begin(), ids.end(), lower);
-    return t.exitCode == 0 && up != ids.end() && low != ids.end() && up > low;
-}
-
 // What the screen shows of a panel, where the X server has it: its own
 // window while it floats, else its place in the main window.
 QImage ScreenOnX(const QWidget* panel)
@@ -108,7 +78,7 @@ QImage ScreenOnX(const QWidget* panel)
     QTest::qWait(300);
     const QRect r =
         panel->isWindow()
-            ? xinput::XGeometry(XId(panel))
+            ? xinput::XGeometry(xinput::XId(panel))
             : QRect(xinput::XGeometry(panel->window()->winId()).topLeft() + panel->mapTo(panel->window(), QPoint(0, 0)),
                     panel->size());
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
@@ -143,22 +113,32 @@ QPoint BareSkinOnX(CZTPLAYDlg& window, const QRect& clear)
     return QPoint(-1, -1);
 }
 
-}  // namespace
-
-TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
+// A folder of the test's own (named from prefix and the process) with a
+// card of one group of two recordings that carry a GPS track, named in
+// VELKOR_CARD_IMAGES; empty when the card could not be written.
+fs::path TrackCard(const std::string& prefix)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_TRUE(g_noRealDisks);
     const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / ("main-window-map-" + std::to_string(::getpid()));
+    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / (prefix + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     RecordingCardBuilder card;
     RecordingSpec spec;
     spec.gps = RecordingFileBuilder::Track(20);
     card.AddGroup(1, 2, spec);
-    ASSERT_TRUE(card.Save((dir / "card.img").string()));
+    if (!card.Save((dir / "card.img").string())) return fs::path();
     setenv("VELKOR_CARD_IMAGES", (dir / "card.img").c_str(), 1);
+    return dir;
+}
+
+}  // namespace
+
+TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(g_noRealDisks);
+    const fs::path dir = TrackCard("main-window-map-");
+    ASSERT_FALSE(dir.empty());
 
     auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
     FakeNetworkProbe probe;
@@ -274,16 +254,8 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
     xinput::WindowManager openbox;
     ASSERT_TRUE(openbox.Running()) << "openbox did not start";
-    const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : "/tmp") / ("main-window-map-openbox-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    RecordingCardBuilder card;
-    RecordingSpec spec;
-    spec.gps = RecordingFileBuilder::Track(20);
-    card.AddGroup(1, 2, spec);
-    ASSERT_TRUE(card.Save((dir / "card.img").string()));
-    setenv("VELKOR_CARD_IMAGES", (dir / "card.img").c_str(), 1);
+    const fs::path dir = TrackCard("main-window-map-openbox-");
+    ASSERT_FALSE(dir.empty());
 
     auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
     FakeNetworkProbe probe;
@@ -324,9 +296,10 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     for (const QWidget* panel : {static_cast<const QWidget*>(map), static_cast<const QWidget*>(graph)}) {
         SCOPED_TRACE(panel == map ? "map" : "graph");
         EXPECT_EQ(panel->parentWidget(), nullptr);
-        EXPECT_TRUE(WaitFor([&] { return xinput::IsViewable(XId(panel)); }, 3000)) << "not mapped";
-        EXPECT_EQ(TransientFor(XId(panel)), window->winId()) << "the window system does not know its owner";
-        EXPECT_TRUE(WaitFor([&] { return StackedAbove(XId(panel), window->winId()); }, 3000))
+        EXPECT_TRUE(WaitFor([&] { return xinput::IsViewable(xinput::XId(panel)); }, 3000)) << "not mapped";
+        EXPECT_EQ(xinput::TransientFor(xinput::XId(panel)), window->winId())
+            << "the window system does not know its owner";
+        EXPECT_TRUE(WaitFor([&] { return xinput::StackedAbove(xinput::XId(panel), window->winId()); }, 3000))
             << "stacked under the main window";
     }
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "floating map is blank";
@@ -337,7 +310,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     // floating map, where the large view puts it, covers the view buttons
     // of a window that stands that low on the screen. Then the Map button
     // closes the map.
-    const QPoint skin = BareSkinOnX(*window, xinput::XFrameGeometry(XId(map)));
+    const QPoint skin = BareSkinOnX(*window, xinput::XFrameGeometry(xinput::XId(map)));
     ASSERT_GE(skin.x(), 0) << "no bare skin";
     ASSERT_TRUE(xinput::DoubleClick(skin, 150));
     ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && !graph->isWindow(); }, 5000)) << "the panels do not dock";

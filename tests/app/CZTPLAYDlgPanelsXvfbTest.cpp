@@ -34,45 +34,10 @@
 #include "ui/widgets/CGSensor.h"
 
 using namespace main_window_xvfb;
+using xinput::Desktop;
+using xinput::DesktopName;
 
 namespace {
-
-enum class Desktop { Bare, Openbox };
-
-std::string DesktopName(const testing::TestParamInfo<Desktop>& info)
-{
-    return info.param == Desktop::Bare ? "BareDisplay" : "Openbox";
-}
-
-// The client windows in the window manager's stacking order, bottom first.
-std::vector<unsigned long> ClientStacking()
-{
-    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"),
-                                           {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    std::vector<unsigned long> ids;
-    if (t.exitCode != 0) return ids;
-    auto it = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(t.out);
-    while (it.hasNext()) ids.push_back(it.next().captured(0).toULong(nullptr, 16));
-    return ids;
-}
-
-// The X window of a top-level widget; 0 for none. Not QWidget::winId(),
-// which would make a floating panel native for good, a native child once
-// it docks.
-unsigned long XId(const QWidget* widget)
-{
-    const QWindow* handle = widget->windowHandle();
-    return handle != nullptr ? handle->winId() : 0;
-}
-
-// The window an X window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
-unsigned long TransientFor(unsigned long windowId)
-{
-    const xinput::Tool t = xinput::RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(windowId),
-                                                                     QStringLiteral("WM_TRANSIENT_FOR")});
-    const auto m = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(t.out);
-    return t.exitCode == 0 && m.hasMatch() ? m.captured(1).toULong(nullptr, 16) : 0;
-}
 
 class PanelsXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
 protected:
@@ -113,7 +78,7 @@ protected:
     QRect GraphOnX() const
     {
         const CGSensor* graph = Graph();
-        return graph->isWindow() ? xinput::XGeometry(XId(graph)) : OnScreenAsXHasIt(graph);
+        return graph->isWindow() ? xinput::XGeometry(xinput::XId(graph)) : OnScreenAsXHasIt(graph);
     }
 
     // The screen shows the graph as it paints itself, all over its area.
@@ -137,10 +102,7 @@ protected:
     bool StackedAboveTheWindow() const
     {
         if (GetParam() == Desktop::Bare) return true;
-        const std::vector<unsigned long> ids = ClientStacking();
-        const auto graph = std::find(ids.begin(), ids.end(), XId(Graph()));
-        const auto main = std::find(ids.begin(), ids.end(), window->winId());
-        return graph != ids.end() && main != ids.end() && graph > main;
+        return xinput::StackedAbove(xinput::XId(Graph()), window->winId());
     }
 
     // The graph floats in a window of its own, mapped, above the main
@@ -150,8 +112,9 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr && Graph()->isWindow() && Graph()->isVisible(); }, 3000))
             << "the graph does not float";
         EXPECT_EQ(Graph()->parentWidget(), nullptr);
-        EXPECT_TRUE(WaitFor([&] { return xinput::IsViewable(XId(Graph())); }, 3000)) << "not mapped";
-        EXPECT_EQ(TransientFor(XId(Graph())), window->winId()) << "the window system does not know its owner";
+        EXPECT_TRUE(WaitFor([&] { return xinput::IsViewable(xinput::XId(Graph())); }, 3000)) << "not mapped";
+        EXPECT_EQ(xinput::TransientFor(xinput::XId(Graph())), window->winId())
+            << "the window system does not know its owner";
         EXPECT_TRUE(WaitFor([&] { return StackedAboveTheWindow(); }, 3000))
             << "the floating graph is stacked under the main window";
         EXPECT_TRUE(WaitFor([&] { return ScreenShowsGraph(); }, 3000)) << "the screen does not show the graph";
@@ -200,7 +163,7 @@ protected:
     // window's title bar.
     void ClickCloseBox()
     {
-        const unsigned long id = XId(Graph());
+        const unsigned long id = xinput::XId(Graph());
         const QRect frame = xinput::XFrameGeometry(id);
         const QMargins title = xinput::XFrameExtents(id);
         ASSERT_GT(title.top(), 4) << "no title bar";

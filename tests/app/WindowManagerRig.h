@@ -15,6 +15,9 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include "XInput.h"
 
@@ -93,5 +96,14 @@ private:
     QProcess m_process;
     bool m_running = false;
 };
+
+// The two desktops a window test runs on: a bare display, and one that
+// openbox manages; named for a parametrised test's names.
+enum class Desktop { Bare, Openbox };
+
+inline std::string DesktopName(const testing::TestParamInfo<Desktop>& info)
+{
+    return info.param == Desktop::Bare ? "BareDisplay" : "Openbox";
+}
 
 }  // namespace xinput

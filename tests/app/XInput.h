@@ -13,6 +13,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 namespace xinput {
 
@@ -126,6 +131,46 @@ inline bool IsViewable(unsigned long windowId)
 {
     const Tool t = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(windowId)});
     return t.exitCode == 0 && t.out.contains(QStringLiteral("Map State: IsViewable"));
+}
+
+// The X window of a top-level widget; 0 for none. Not QWidget::winId(),
+// which would make a floating panel native for good, a native child once
+// it docks.
+inline unsigned long XId(const QWidget* widget)
+{
+    const QWindow* handle = widget->windowHandle();
+    return handle != nullptr ? handle->winId() : 0;
+}
+
+// The window an X window says it belongs to (WM_TRANSIENT_FOR); 0 for none.
+inline unsigned long TransientFor(unsigned long windowId)
+{
+    const Tool t = RunTool(QStringLiteral("xprop"),
+                           {QStringLiteral("-id"), QString::number(windowId), QStringLiteral("WM_TRANSIENT_FOR")});
+    const auto m = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(t.out);
+    return t.exitCode == 0 && m.hasMatch() ? m.captured(1).toULong(nullptr, 16) : 0;
+}
+
+// The client windows in the window manager's stacking order, bottom first
+// (none on a bare display).
+inline std::vector<unsigned long> ClientStacking()
+{
+    const Tool t =
+        RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    std::vector<unsigned long> ids;
+    if (t.exitCode != 0) return ids;
+    auto it = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(t.out);
+    while (it.hasNext()) ids.push_back(it.next().captured(0).toULong(nullptr, 16));
+    return ids;
+}
+
+// The window manager stacks the first X window above the second.
+inline bool StackedAbove(unsigned long upper, unsigned long lower)
+{
+    const std::vector<unsigned long> ids = ClientStacking();
+    const auto up = std::find(ids.begin(), ids.end(), upper);
+    const auto low = std::find(ids.begin(), ids.end(), lower);
+    return up != ids.end() && low != ids.end() && up > low;
 }
 
 }  // namespace xinput
