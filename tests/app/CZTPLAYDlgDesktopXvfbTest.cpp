@@ -100,13 +100,7 @@ protected:
     }
 
     QRect WindowOnX() const { return xinput::XGeometry(window->winId()); }
-    // A point of one of the window's widgets on the screen.
-    QPoint OnX(const QWidget* w, QPoint local) const { return WindowOnX().topLeft() + w->mapTo(window.get(), local); }
-    QRect DisplayOnX() const
-    {
-        const CColorCStatic* d = window->Display(1);
-        return QRect(OnX(d, QPoint(0, 0)), d->size());
-    }
+    QRect DisplayOnX() const { return OnScreenAsXHasIt(window->Display(1)); }
 
     std::string Shot(const char* what) const
     {
@@ -125,7 +119,7 @@ protected:
         };
         for (int y = 8; y < window->height() - 8; y += 6)
             for (int x = window->width() / 2; x < window->width() - 20; x += 6)
-                if (bare(x, y)) return OnX(window.get(), QPoint(x, y));
+                if (bare(x, y)) return WindowOnX().topLeft() + QPoint(x, y);
         return QPoint(-1, -1);
     }
 
@@ -301,7 +295,7 @@ TEST_P(DesktopXvfb, ViewChangesLeaveAWindowThatFitsWhereItIs)
         if (change.button != 0) {
             const QWidget* button = window->Control(change.button);
             ASSERT_TRUE(button != nullptr && button->isVisible());
-            ASSERT_TRUE(xinput::Click(OnX(button, button->rect().center())));
+            ASSERT_TRUE(ClickAsXHasIt(button));
         } else {
             const QPoint skin = BareSkin();
             ASSERT_GE(skin.x(), 0) << "no bare skin";
@@ -371,9 +365,7 @@ TEST_P(DesktopXvfb, WhatOpensFromTheWindowOpensWhereTheWindowIs)
         << "the menu at " << menuOnX.x() << "," << menuOnX.y() << ", the pointer at " << at.x() << "," << at.y();
     Rest();
 
-    const QWidget* open = window->Control(MainCtl::Open);
-    ASSERT_TRUE(open != nullptr && open->isVisible());
-    ASSERT_TRUE(xinput::Click(OnX(open, open->rect().center())));
+    ASSERT_TRUE(ClickAsXHasIt(window->Control(MainCtl::Open)));
     EXPECT_TRUE(WaitFor([&] { return dialogOnX.isValid(); }, 5000)) << "no source dialog";
     script.stop();
     ASSERT_TRUE(dialogOnX.isValid());

@@ -80,18 +80,6 @@ bool Placed(QWidget* window)
     return true;
 }
 
-// A real click at the centre of a shown control, placed by where the X
-// server has its window: under a window manager Qt may hold a frameless
-// window's place as the corner of the frame it sits in.
-bool ClickOnScreen(QWidget* control)
-{
-    if (control == nullptr || !control->isVisible() || !control->isEnabled()) return false;
-    QWidget* top = control->window();
-    const QRect placed = xinput::XGeometry(top->winId());
-    if (!placed.isValid()) return false;
-    return xinput::Click(placed.topLeft() + control->mapTo(top, control->rect().center()));
-}
-
 // A key pressed in a window: the window is made the active one first.
 void KeyIn(QWidget* window, const char* key)
 {
@@ -131,7 +119,7 @@ protected:
     // boxes in their order, once no dialog is open any more.
     std::vector<SeenBox> RunCommand(int button, const std::string& shots, const DialogAnswer& other = {})
     {
-        return RunScript([this, button] { return ClickOnScreen(window->Control(button)); }, shots, other);
+        return RunScript([this, button] { return ClickAsXHasIt(window->Control(button)); }, shots, other);
     }
 
     // The same for what start does (true when it could).
@@ -186,7 +174,7 @@ protected:
                     KeyIn(source, "Escape");
                 } else {
                     QWidget* apply = source->Control(SourcegetCtl::Apply);
-                    QTimer::singleShot(0, [apply] { EXPECT_TRUE(ClickOnScreen(apply)); });
+                    QTimer::singleShot(0, [apply] { EXPECT_TRUE(ClickAsXHasIt(apply)); });
                 }
                 return;
             }
@@ -288,7 +276,7 @@ protected:
         const DialogAnswer answer = [](QDialog* dialog, bool again) {
             auto* toolBox = qobject_cast<CFormatDlg*>(dialog);
             if (toolBox == nullptr) return false;
-            if (!again) return ClickOnScreen(toolBox->Control(FormatDlgId::kFormatCard));
+            if (!again) return ClickAsXHasIt(toolBox->Control(FormatDlgId::kFormatCard));
             toolBox->activateWindow();
             return xinput::Key(QStringLiteral("Escape"));
         };
@@ -356,7 +344,7 @@ protected:
             files->setDirectory(QString::fromStdString(chosen.string()));
             if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
             auto* buttons = files->findChild<QDialogButtonBox*>();
-            return buttons != nullptr && ClickOnScreen(buttons->button(QDialogButtonBox::Open));
+            return buttons != nullptr && ClickAsXHasIt(buttons->button(QDialogButtonBox::Open));
         };
         const std::vector<SeenBox> boxes = RunCommand(MainCtl::Save, "Save_" + display, answer);
         fs::remove_all(settings);

@@ -146,6 +146,7 @@ inline QRect OnScreenAsXHasIt(const QWidget* w)
 inline bool ClickAsXHasIt(const QWidget* control)
 {
     if (control == nullptr || !control->isVisible() || !control->isEnabled()) return false;
+    if (!xinput::XGeometry(control->window()->winId()).isValid()) return false;
     return xinput::Click(OnScreenAsXHasIt(control).center());
 }
 
