@@ -76,11 +76,7 @@ protected:
         // Qt's double-click time must take 300 ms between the clicks, with
         // room for the press itself and a loaded machine.
         ASSERT_GE(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 400);
-        if (GetParam() == Desktop::Openbox) {
-            ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
-            manager = std::make_unique<xinput::WindowManager>();
-            ASSERT_TRUE(manager->Running()) << "openbox did not start";
-        }
+        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
         MakeCard();
         UseCard();
         // As exec() runs the program's window: application-modal.
@@ -107,21 +103,7 @@ protected:
         return std::string(GetParam() == Desktop::Bare ? "BareDisplay" : "Openbox") + what + ".png";
     }
 
-    // A point of the skin (screen) with no control within 4 pixels, right
-    // of the title's logo; (-1, -1) when none.
-    QPoint BareSkin() const
-    {
-        auto bare = [&](int x, int y) {
-            for (int dy = -4; dy <= 4; dy += 4)
-                for (int dx = -4; dx <= 4; dx += 4)
-                    if (window->childAt(x + dx, y + dy) != nullptr) return false;
-            return true;
-        };
-        for (int y = 8; y < window->height() - 8; y += 6)
-            for (int x = window->width() / 2; x < window->width() - 20; x += 6)
-                if (bare(x, y)) return WindowOnX().topLeft() + QPoint(x, y);
-        return QPoint(-1, -1);
-    }
+    QPoint BareSkin() const { return BareSkinOnX(*window); }
 
     // Long enough after a gesture that the next press starts a new one.
     static void Rest() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MainWindowXvfbRig.h"
 #include "PanelFakes.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
@@ -55,14 +56,6 @@ using namespace mapwebtest;
 
 namespace {
 
-// Only the test's card image is a drive: the table scans an empty sysfs.
-const bool g_noRealDisks = [] {
-    const char* tmp = std::getenv("VELKOR_TEST_TMP");
-    const fs::path sys = fs::path(tmp ? tmp : "/tmp") / "main-window-map-xvfb-sys";
-    fs::create_directories(sys / "block");
-    return setenv("VELKOR_SYSFS_ROOT", sys.c_str(), 1) == 0;
-}();
-
 QRect ToQRect(const LayoutRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 // The dock command as the window receives it: a posted message.
@@ -76,41 +69,24 @@ void PostDock(CZTPLAYDlg* window, uintptr_t dialog)
 QImage ScreenOnX(const QWidget* panel)
 {
     QTest::qWait(300);
-    const QRect r =
-        panel->isWindow()
-            ? xinput::XGeometry(xinput::XId(panel))
-            : QRect(xinput::XGeometry(panel->window()->winId()).topLeft() + panel->mapTo(panel->window(), QPoint(0, 0)),
-                    panel->size());
+    const QRect r = main_window_xvfb::OnScreenAsXHasIt(panel);
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
 }
 
-// A real click at the centre of one of the window's buttons, where the X
-// server shows it.
-bool ClickButton(CZTPLAYDlg& window, int id)
+// A fix of the card's track as the player posts it: the page draws the
+// group's track from the card, and its marker.
+void ExpectTrackDrawn(CZTPLAYDlg* window, CGoogleMapDlg* map)
 {
-    const QWidget* b = window.Button(id);
-    if (b == nullptr || !b->isVisible()) return false;
-    const QPoint at = xinput::XGeometry(window.winId()).topLeft() + b->mapTo(&window, b->rect().center());
-    return xinput::Click(at);
-}
-
-// A point of the window's skin on the screen, as the X server has the
-// window, with no control within 4 pixels and outside `clear`; (-1, -1)
-// when none.
-QPoint BareSkinOnX(CZTPLAYDlg& window, const QRect& clear)
-{
-    const QPoint origin = xinput::XGeometry(window.winId()).topLeft();
-    auto bare = [&](int x, int y) {
-        for (int dy = -4; dy <= 4; dy += 4)
-            for (int dx = -4; dx <= 4; dx += 4)
-                if (window.childAt(x + dx, y + dy) != nullptr || clear.contains(origin + QPoint(x + dx, y + dy)))
-                    return false;
-        return true;
-    };
-    for (int y = 8; y < window.height() - 8; y += 6)
-        for (int x = window.width() / 2; x < window.width() - 20; x += 6)
-            if (bare(x, y)) return origin + QPoint(x, y);
-    return QPoint(-1, -1);
+    auto* fix = new _GpsValEntry;
+    fix->valid = 1;
+    fix->lat = 22.5583;
+    fix->lng = 114.0354;
+    fix->speed = 30;
+    fix->heading = 90;
+    QCoreApplication::postEvent(window, new EngineReportEvent(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(fix)));
+    EXPECT_TRUE(WaitFor([&] {
+        return RunJs(map->Page(), "velkorStub.polylines.length > 0 && velkorStub.markers.length > 0").toBool();
+    })) << "no track or marker on the page";
 }
 
 // A folder of the test's own (named from prefix and the process) with a
@@ -136,7 +112,7 @@ fs::path TrackCard(const std::string& prefix)
 TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_TRUE(g_noRealDisks);
+    ASSERT_TRUE(main_window_xvfb::g_noRealDisks);
     const fs::path dir = TrackCard("main-window-map-");
     ASSERT_FALSE(dir.empty());
 
@@ -159,18 +135,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     int loads = 0;
     QObject::connect(map->Page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
     ASSERT_NO_FATAL_FAILURE(ExpectStubPageUp(map));
-    // A fix of the card's track as the player posts it: the page draws the
-    // group's track from the card and its marker.
-    auto* fix = new _GpsValEntry;
-    fix->valid = 1;
-    fix->lat = 22.5583;
-    fix->lng = 114.0354;
-    fix->speed = 30;
-    fix->heading = 90;
-    QCoreApplication::postEvent(window.get(), new EngineReportEvent(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(fix)));
-    EXPECT_TRUE(WaitFor([&] {
-        return RunJs(map->Page(), "velkorStub.polylines.length > 0 && velkorStub.markers.length > 0").toBool();
-    })) << "no track or marker on the page";
+    ExpectTrackDrawn(window.get(), map);
     loads = 0;
     EXPECT_EQ(probe.asked.size(), 1u);
 
@@ -250,7 +215,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
 TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_TRUE(g_noRealDisks);
+    ASSERT_TRUE(main_window_xvfb::g_noRealDisks);
     ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
     xinput::WindowManager openbox;
     ASSERT_TRUE(openbox.Running()) << "openbox did not start";
@@ -271,27 +236,17 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     CGSensor* graph = window->Panels().GSensorWindow();
     ASSERT_NE(graph, nullptr) << "the graph is docked at start";
 
-    ASSERT_TRUE(ClickButton(*window, MainCtl::Map));
+    ASSERT_TRUE(main_window_xvfb::ClickAsXHasIt(window->Button(MainCtl::Map)));
     ASSERT_TRUE(WaitFor([&] { return window->Panels().MapWindow() != nullptr; }, 5000)) << "the button opened no map";
     auto* map = qobject_cast<CGoogleMapDlg*>(window->Panels().MapWindow());
     ASSERT_NE(map, nullptr);
     ServeStubPage(map);
     ASSERT_NO_FATAL_FAILURE(ExpectStubPageUp(map));
     EXPECT_FALSE(map->isWindow());
-    // A fix of the card's track: the page draws the track and its marker.
-    auto* fix = new _GpsValEntry;
-    fix->valid = 1;
-    fix->lat = 22.5583;
-    fix->lng = 114.0354;
-    fix->speed = 30;
-    fix->heading = 90;
-    QCoreApplication::postEvent(window.get(), new EngineReportEvent(WM_GPS_SAMPLE, 0, reinterpret_cast<intptr_t>(fix)));
-    EXPECT_TRUE(WaitFor([&] {
-        return RunJs(map->Page(), "velkorStub.polylines.length > 0 && velkorStub.markers.length > 0").toBool();
-    })) << "no track or marker on the page";
+    ExpectTrackDrawn(window.get(), map);
 
     // The large view: both float, owned by the window and stacked above it.
-    ASSERT_TRUE(ClickButton(*window, MainCtl::LargeView));
+    ASSERT_TRUE(main_window_xvfb::ClickAsXHasIt(window->Button(MainCtl::LargeView)));
     ASSERT_TRUE(WaitFor([&] { return map->isWindow() && graph->isWindow(); }, 5000)) << "the panels do not float";
     for (const QWidget* panel : {static_cast<const QWidget*>(map), static_cast<const QWidget*>(graph)}) {
         SCOPED_TRACE(panel == map ? "map" : "graph");
@@ -310,7 +265,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     // floating map, where the large view puts it, covers the view buttons
     // of a window that stands that low on the screen. Then the Map button
     // closes the map.
-    const QPoint skin = BareSkinOnX(*window, xinput::XFrameGeometry(xinput::XId(map)));
+    const QPoint skin = main_window_xvfb::BareSkinOnX(*window, xinput::XFrameGeometry(xinput::XId(map)));
     ASSERT_GE(skin.x(), 0) << "no bare skin";
     ASSERT_TRUE(xinput::DoubleClick(skin, 150));
     ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && !graph->isWindow(); }, 5000)) << "the panels do not dock";
@@ -319,7 +274,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "docked map is blank";
     EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
     SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "OpenboxMainWindowPanelsSmallView.png");
-    ASSERT_TRUE(ClickButton(*window, MainCtl::Map));
+    ASSERT_TRUE(main_window_xvfb::ClickAsXHasIt(window->Button(MainCtl::Map)));
     EXPECT_TRUE(WaitFor([&] { return window->Panels().MapWindow() == nullptr; }, 5000)) << "the button left the map";
     window->reject();
     window.reset();

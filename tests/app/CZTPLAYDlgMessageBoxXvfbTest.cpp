@@ -107,8 +107,23 @@ void ExpectCentredOver(const QRect& box, const QRect& window, const std::string&
 // its answer by a real click or key; false when it could not answer.
 using DialogAnswer = std::function<bool(QDialog*, bool again)>;
 
-class MessageBoxXvfb : public MainWindowXvfb {
+class MessageBoxXvfb : public MainWindowXvfb, public testing::WithParamInterface<xinput::Desktop> {
 protected:
+    void SetUp() override
+    {
+        MainWindowXvfb::SetUp();
+        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
+    }
+
+    void TearDown() override
+    {
+        MainWindowXvfb::TearDown();
+        manager.reset();
+    }
+
+    // The desktop in the screenshots' names and the failures' texts.
+    std::string Display() const { return GetParam() == xinput::Desktop::Bare ? "bare" : "openbox"; }
+
     // Runs one command of the main window by a real click on its button and
     // answers what comes, one window at a time, from a timer of its own (so
     // that it goes on inside the modal loops the answers open): each message
@@ -182,17 +197,8 @@ protected:
             QTimer::singleShot(0, [dialog, again, &other] { EXPECT_TRUE(other(dialog, again)); });
         });
         script.start();
-        // A dialog the script failed to answer is closed after a while, so
-        // that a fault fails the test instead of hanging it there.
         QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            ADD_FAILURE() << "a dialog was left open";
-            for (int i = 0; i < 4; ++i)
-                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                    dialog->done(QDialog::Rejected);
-        });
-        guard.start(60000);
+        CloseForgottenDialogs(guard);
         QTimer::singleShot(0, [&] { clicked = start(); });
         EXPECT_TRUE(WaitFor(
             [&] {
@@ -373,42 +379,19 @@ protected:
             ExpectCentredOver(boxes[i].geometry, boxes[i].mainWindow, what);
         }
     }
+
+    std::unique_ptr<xinput::WindowManager> manager;
 };
 
 }  // namespace
 
-TEST_F(MessageBoxXvfb, OpenRoadBoxesStandOverTheirWindow) { CheckOpenRoad("bare"); }
+TEST_P(MessageBoxXvfb, OpenRoadBoxesStandOverTheirWindow) { CheckOpenRoad(Display()); }
 
-TEST_F(MessageBoxXvfb, OpenRoadBoxesStandOverTheirWindowUnderOpenbox)
-{
-    xinput::WindowManager manager;
-    ASSERT_TRUE(manager.Running());
-    CheckOpenRoad("openbox");
-}
+TEST_P(MessageBoxXvfb, SetUpBoxStandsWhereTheWindowOpens) { CheckSetUpBox(Display()); }
 
-TEST_F(MessageBoxXvfb, SetUpBoxStandsWhereTheWindowOpens) { CheckSetUpBox("bare"); }
+TEST_P(MessageBoxXvfb, OpenToolBoxBoxStandsOverTheToolBox) { CheckToolBoxBox(Display()); }
 
-TEST_F(MessageBoxXvfb, SetUpBoxStandsWhereTheWindowOpensUnderOpenbox)
-{
-    xinput::WindowManager manager;
-    ASSERT_TRUE(manager.Running());
-    CheckSetUpBox("openbox");
-}
+TEST_P(MessageBoxXvfb, SaveRoadBoxesStandOverTheMainWindow) { CheckSaveRoad(Display()); }
 
-TEST_F(MessageBoxXvfb, OpenToolBoxBoxStandsOverTheToolBox) { CheckToolBoxBox("bare"); }
-
-TEST_F(MessageBoxXvfb, OpenToolBoxBoxStandsOverTheToolBoxUnderOpenbox)
-{
-    xinput::WindowManager manager;
-    ASSERT_TRUE(manager.Running());
-    CheckToolBoxBox("openbox");
-}
-
-TEST_F(MessageBoxXvfb, SaveRoadBoxesStandOverTheMainWindow) { CheckSaveRoad("bare"); }
-
-TEST_F(MessageBoxXvfb, SaveRoadBoxesStandOverTheMainWindowUnderOpenbox)
-{
-    xinput::WindowManager manager;
-    ASSERT_TRUE(manager.Running());
-    CheckSaveRoad("openbox");
-}
+INSTANTIATE_TEST_SUITE_P(Desktops, MessageBoxXvfb, testing::Values(xinput::Desktop::Bare, xinput::Desktop::Openbox),
+                         xinput::DesktopName);

@@ -44,11 +44,7 @@ protected:
     void SetUp() override
     {
         MainWindowXvfb::SetUp();
-        if (GetParam() == Desktop::Openbox) {
-            ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
-            manager = std::make_unique<xinput::WindowManager>();
-            ASSERT_TRUE(manager->Running()) << "openbox did not start";
-        }
+        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
         RecordingSpec spec;
         spec.gsensor = RecordingFileBuilder::Samples(8);
         MakeCard(spec);

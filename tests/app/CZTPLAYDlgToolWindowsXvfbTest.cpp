@@ -170,20 +170,6 @@ bool Exposed(QWidget* window)
     return true;
 }
 
-// A dialog the script failed to answer is closed after a while, so that a
-// fault fails the test instead of hanging it in the dialog's modal loop.
-void CloseForgottenDialogs(QTimer& guard)
-{
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        ADD_FAILURE() << "a dialog was left open";
-        for (int i = 0; i < 4; ++i)
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->done(QDialog::Rejected);
-    });
-    guard.start(60000);
-}
-
 // The names in a folder.
 std::vector<std::string> Names(const std::filesystem::path& folder)
 {

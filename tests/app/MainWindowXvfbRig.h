@@ -1,19 +1,22 @@
 // What the main window's tests on the X display share: the drive table over
 // an empty sysfs folder (only the tests' card images are drives), a folder
 // per test, the screenshots' folder, pictures of the screen and their
-// measures, real clicks on the window's controls, the colour window's
-// place, and the fixture that makes a card of two groups and opens the
+// measures, real clicks on the window's controls, a bare point of its skin,
+// the guard against dialogs a script left open, the colour window's place,
+// and the fixture that makes a card of two groups and opens the
 // real main window on it with a settings file of its own. Test thread.
 #pragma once
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QScreen>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -148,6 +151,39 @@ inline bool ClickAsXHasIt(const QWidget* control)
     if (control == nullptr || !control->isVisible() || !control->isEnabled()) return false;
     if (!xinput::XGeometry(control->window()->winId()).isValid()) return false;
     return xinput::Click(OnScreenAsXHasIt(control).center());
+}
+
+// A point of the window's skin on the screen, as the X server has the
+// window, right of its title's logo, with no control within 4 pixels and
+// outside `clear` (screen); (-1, -1) when none.
+inline QPoint BareSkinOnX(const CZTPLAYDlg& window, const QRect& clear = QRect())
+{
+    const QPoint origin = xinput::XGeometry(window.winId()).topLeft();
+    auto bare = [&](int x, int y) {
+        for (int dy = -4; dy <= 4; dy += 4)
+            for (int dx = -4; dx <= 4; dx += 4)
+                if (window.childAt(x + dx, y + dy) != nullptr || clear.contains(origin + QPoint(x + dx, y + dy)))
+                    return false;
+        return true;
+    };
+    for (int y = 8; y < window.height() - 8; y += 6)
+        for (int x = window.width() / 2; x < window.width() - 20; x += 6)
+            if (bare(x, y)) return origin + QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
+// A dialog a script failed to answer is closed after a while, so that a
+// fault fails the test instead of hanging it in the dialog's modal loop.
+inline void CloseForgottenDialogs(QTimer& guard)
+{
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "a dialog was left open";
+        for (int i = 0; i < 4; ++i)
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->done(QDialog::Rejected);
+    });
+    guard.start(60000);
 }
 
 // The colour window, opened by a real click on its button; null when none

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,16 @@ enum class Desktop { Bare, Openbox };
 inline std::string DesktopName(const testing::TestParamInfo<Desktop>& info)
 {
     return info.param == Desktop::Bare ? "BareDisplay" : "Openbox";
+}
+
+// The window manager of a desktop, started before the test's windows open:
+// none on the bare display; under openbox, one on a display that had none.
+inline void StartDesktop(Desktop desktop, std::unique_ptr<WindowManager>& manager)
+{
+    if (desktop != Desktop::Openbox) return;
+    ASSERT_FALSE(WindowManager::Managed()) << "the display has a manager already";
+    manager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(manager->Running()) << "openbox did not start";
 }
 
 }  // namespace xinput
