@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MainWindowXvfbRig.h"
 #include "WindowManagerRig.h"
@@ -98,10 +99,7 @@ protected:
     QRect WindowOnX() const { return xinput::XGeometry(window->winId()); }
     QRect DisplayOnX() const { return OnScreenAsXHasIt(window->Display(1)); }
 
-    std::string Shot(const char* what) const
-    {
-        return std::string(GetParam() == Desktop::Bare ? "BareDisplay" : "Openbox") + what + ".png";
-    }
+    std::string Shot(const char* what) const { return xinput::DesktopLabel(GetParam()) + std::string(what) + ".png"; }
 
     QPoint BareSkin() const { return BareSkinOnX(*window); }
 
@@ -128,6 +126,7 @@ TEST_P(DesktopXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
     const QRect place = display->geometry();
     const QRect onScreen = DisplayOnX();
     const QRect screen = window->screen()->geometry();
+    const QRect windowAt = WindowOnX();
     ASSERT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), onScreen) < 0.5; }, 5000)) << "no picture";
     ExpectNoFrame();
 
@@ -145,25 +144,41 @@ TEST_P(DesktopXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(display));
             EXPECT_TRUE(WaitFor([&] { return xinput::XGeometry(display->winId()) == screen; }, 3000))
                 << "full screen does not cover the screen";
-            if (i == 0) {
-                QTest::qWait(200);
-                const QImage full = GrabScreen();
-                full.save(Artifact(Shot("FullScreen")));
-                // The picture across the whole width, black above and below
-                // it to the screen's corners: no skin, frame or panel left.
-                const int middle = screen.height() / 2;
+            // The top window of the manager's stacking order, over the
+            // main window (which a manager keeps above the rest of the
+            // program while it runs modally).
+            if (manager) {
+                EXPECT_TRUE(WaitFor(
+                    [&] {
+                        const std::vector<unsigned long> ids = xinput::ClientStacking();
+                        return !ids.empty() && ids.back() == display->winId();
+                    },
+                    3000))
+                    << "full screen is not the top window";
+            }
+            // The picture across the whole width, black above and below it
+            // to the screen's corners: no skin, frame or panel left.
+            const int middle = screen.height() / 2;
+            const auto pictureShown = [&](const QImage& full) {
                 for (QPoint p : {QPoint(0, 0), QPoint(screen.width() - 1, 0), QPoint(0, screen.height() - 1),
                                  QPoint(screen.width() - 1, screen.height() - 1)})
-                    EXPECT_LT(MeanLevel(full, QRect(p, QSize(1, 1))), 16) << p.x() << "," << p.y();
-                EXPECT_GT(MeanLevel(full, QRect(0, middle, 4, 4)), 16) << "the picture's left edge";
-                EXPECT_GT(MeanLevel(full, QRect(screen.width() - 4, middle, 4, 4)), 16) << "its right edge";
-            }
+                    if (MeanLevel(full, QRect(p, QSize(1, 1))) >= 16) return false;
+                return MeanLevel(full, QRect(0, middle, 4, 4)) > 16 &&
+                       MeanLevel(full, QRect(screen.width() - 4, middle, 4, 4)) > 16 &&
+                       MeanLevel(full, QRect(screen.center(), QSize(8, 8))) > 16;
+            };
+            QImage full;
+            EXPECT_TRUE(WaitFor([&] { return pictureShown(full = GrabScreen()); }, 3000))
+                << "the picture is not on the whole screen";
+            if (i == 0) full.save(Artifact(Shot("FullScreen")));
             Rest();
             ASSERT_TRUE(xinput::DoubleClick(screen.center(), delay));
             ASSERT_TRUE(WaitFor([&] { return !display->IsFullScreenShown(); }, 3000)) << "did not return";
             EXPECT_EQ(display->parentWidget(), window.get());
             EXPECT_EQ(display->geometry(), place);
             EXPECT_TRUE(WaitFor([&] { return DisplayOnX() == onScreen && xinput::IsViewable(window->winId()); }, 3000));
+            EXPECT_EQ(WindowOnX(), windowAt) << "the main window did not come back to its place and size";
+            EXPECT_EQ(window->Controller().LayoutMode(), 2) << "a double click in full screen switched the view";
             Rest();
         }
         EXPECT_EQ(opened, 10) << delay << " ms between the clicks";
@@ -361,4 +376,4 @@ TEST_P(DesktopXvfb, WhatOpensFromTheWindowOpensWhereTheWindowIs)
         << main.height();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DesktopXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopXvfb, xinput::AllDesktops(), DesktopName);

@@ -122,7 +122,10 @@ protected:
     }
 
     // The desktop in the screenshots' names and the failures' texts.
-    std::string Display() const { return GetParam() == xinput::Desktop::Bare ? "bare" : "openbox"; }
+    std::string Display() const
+    {
+        return GetParam() == xinput::Desktop::Bare ? "bare" : xinput::DesktopLabel(GetParam());
+    }
 
     // Runs one command of the main window by a real click on its button and
     // answers what comes, one window at a time, from a timer of its own (so
@@ -393,5 +396,4 @@ TEST_P(MessageBoxXvfb, OpenToolBoxBoxStandsOverTheToolBox) { CheckToolBoxBox(Dis
 
 TEST_P(MessageBoxXvfb, SaveRoadBoxesStandOverTheMainWindow) { CheckSaveRoad(Display()); }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, MessageBoxXvfb, testing::Values(xinput::Desktop::Bare, xinput::Desktop::Openbox),
-                         xinput::DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, MessageBoxXvfb, xinput::AllDesktops(), xinput::DesktopName);

@@ -166,10 +166,7 @@ protected:
         ASSERT_TRUE(xinput::Click(QPoint(frame.right() - title.top() / 2, frame.top() + title.top() / 2)));
     }
 
-    std::string Shot(const std::string& what) const
-    {
-        return std::string(GetParam() == Desktop::Bare ? "BareDisplay" : "Openbox") + what;
-    }
+    std::string Shot(const std::string& what) const { return xinput::DesktopLabel(GetParam()) + what; }
 
     std::unique_ptr<xinput::WindowManager> manager;
 };
@@ -188,7 +185,7 @@ TEST_P(PanelsXvfb, TheLargeViewFloatsTheGraphAboveTheWindow)
     ExpectDockedAndShown("GraphDockedAgainSmallView.png");
     ClickView(MainCtl::LargeView, 0);
     ExpectFloatingAndShown("GraphFloatingAgainLargeView.png");
-    if (GetParam() == Desktop::Openbox) {
+    if (GetParam() != Desktop::Bare) {
         ClickCloseBox();
         EXPECT_TRUE(WaitFor([&] { return Graph() == nullptr; }, 3000)) << "its close box did not close the graph";
         ASSERT_TRUE(ClickAsXHasIt(window->Control(MainCtl::GSensor)));
@@ -224,4 +221,4 @@ TEST_P(PanelsXvfb, TheDockButtonFloatsTheGraphAboveTheWindow)
     CloseGraph();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, PanelsXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, PanelsXvfb, xinput::AllDesktops(), DesktopName);

@@ -222,9 +222,13 @@ void CColorCStatic::ToggleFullScreen()
         const QRect area = s ? s->geometry() : QRect(0, 0, 1280, 1024);
         // A window of the owner's window, not one of its own: the main
         // window runs modally, and the modality would block a window
-        // outside it (no double click, no menu).
+        // outside it (no double click, no menu). A dialog's type, since
+        // Qt tells the window system a window's owner (WM_TRANSIENT_FOR)
+        // only for dialogs and their kin: the modal main window stands for
+        // the whole application, and a window manager keeps it above every
+        // window of the application but those that name it their owner.
         QWidget* top = m_savedParent ? m_savedParent->window() : nullptr;
-        setParent(top, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setParent(top, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setGeometry(area);
         m_fullScreen = true;
         m_owner->SetFullScreenFlag(true);

@@ -14,7 +14,9 @@
 //
 // A double click (with an owner) makes the same widget a frameless
 // top-most window over the whole screen, a window of its parent's
-// top-level window (so that the modal main window does not block it), and
+// top-level window that the window system knows to be the main window's
+// (so that the modal main window neither blocks it nor, under a window
+// manager, stands above it), and
 // back into the owner at its old place (the engine keeps its window for
 // good); Esc in full screen does the same. A right click shows the display
 // menu or, full screen, the full-screen menu; the owner carries out the
