@@ -18,6 +18,11 @@
 // would jump by the difference. Where no window manager takes the move the
 // dialog moves the window until the release.
 //
+// Only a press that the dialog itself took arms it: a press that a child
+// kept (the picture, a button), any release, seen by the dialog or not,
+// and a double click end it, so that a later move that a child leaves to
+// the dialog with the button held never moves the window from an old press.
+//
 // One thread (the UI thread); CLmSkinDialog holds it by value and feeds it
 // the pointer and the window's place in screen coordinates.
 #pragma once
@@ -48,8 +53,13 @@ public:
     // from now on (the gesture ends); false, there is none, and the dialog
     // follows the pointer (the caller places the window at WindowFor).
     void SystemMoveStarted(bool taken);
-    // The left button came up.
+    // A left release anywhere in the window, seen by the dialog or not.
     void Release() { m_state = State::Idle; }
+    // A press in the window that the dialog did not take (a child kept it),
+    // or any press before the dialog's own handling sees it.
+    void PressElsewhere() { m_state = State::Idle; }
+    // A double click: the window's view switches, nothing moves.
+    void DoubleClick() { m_state = State::Idle; }
 
     // The window's top-left corner for the pointer at `pointer`.
     Point WindowFor(Point pointer) const;

@@ -217,3 +217,58 @@ TEST(SkinDragGestureTest, TheButtonEndsTheGestureAndEachPressStartsAfresh)
     EXPECT_EQ(desk.steps, "FN");
     EXPECT_EQ(desk.window, window);
 }
+
+// Only a press that the dialog took itself arms the drag; the presses its
+// children keep, releases it never sees and double clicks end it, so that
+// the moves a child leaves to the dialog with the button held (a press on
+// the picture or a button, a drag from there) move nothing. The window sees
+// every press before the dialog: "P" a press of the skin (the window's, then
+// the dialog's), "C" one a child kept (the window's only), "R" a release
+// anywhere, "D" the second press of a double click on the skin and the
+// double click, "m" a held move of 3 pixels, "M" one of 20.
+TEST(SkinDragGestureTest, OnlyAPressOfTheDialogArmsTheDrag)
+{
+    struct Case {
+        const char* name;
+        const char* events;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"a press of the skin and a drag", "PMM", "FF"},
+        {"a press a child kept", "CmMM", "NNN"},
+        {"a double click, then a child's press and drag", "PRDRCmMM", "NNN"},
+        {"a double click whose release went elsewhere", "PRDmMM", "NNN"},
+        {"a drag of the skin after a double click", "PRDRPMM", "FF"},
+        {"a press of the skin, a release it did not see, a child's moves", "PRMM", "NN"},
+        {"a press of the skin, then one a child kept", "PCMM", "NN"},
+    };
+    for (const Case& c : cases) {
+        Desk desk;
+        for (const char* e = c.events; *e != '\0'; ++e) {
+            switch (*e) {
+            case 'P':
+                desk.gesture.PressElsewhere();
+                desk.Press();
+                break;
+            case 'C':
+                desk.gesture.PressElsewhere();
+                break;
+            case 'R':
+                desk.Release();
+                break;
+            case 'D':
+                desk.gesture.PressElsewhere();
+                desk.Press();
+                desk.gesture.DoubleClick();
+                break;
+            case 'm':
+                desk.Held({3, 0});
+                break;
+            case 'M':
+                desk.Held({20, 0});
+                break;
+            }
+        }
+        EXPECT_EQ(desk.steps, c.steps) << c.name;
+    }
+}
