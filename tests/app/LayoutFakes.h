@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,10 +160,12 @@ inline LayoutSize FakeBitmapSize(unsigned id)
 
 class FakeMainWindow : public LayoutOwner {
 public:
-    explicit FakeMainWindow(LayoutSize screen);
+    // The available area is the whole screen unless it is given.
+    explicit FakeMainWindow(LayoutSize screen, std::optional<LayoutSize> available = std::nullopt);
 
     CObjLayout layout;
     LayoutSize screen;
+    LayoutSize available;  // the screen less its panels
     FakeWindow self;
     FakeWindow display;
     FakeWindow link;
@@ -202,6 +205,7 @@ public:
     LayoutWindow* LayoutMapWindow() override { return mapExists ? &mapWindow : nullptr; }
     LayoutWindow* LayoutGSensorWindow() override { return gsensorExists ? &gsensorWindow : nullptr; }
     LayoutSize LayoutScreenSize() override { return screen; }
+    LayoutSize LayoutAvailableSize() override { return available; }
     LayoutSize LayoutBitmapSize(unsigned id) override { return FakeBitmapSize(id); }
     void LayoutSetTextColor(uint32_t c) override { textColor = c; }
     void RefillGrid() override { ++refills; }
@@ -230,7 +234,8 @@ inline void FakeButton::SetSkin(unsigned id)
     s.rect.bottom = s.rect.top + frameH;
 }
 
-inline FakeMainWindow::FakeMainWindow(LayoutSize screenSize) : screen(screenSize)
+inline FakeMainWindow::FakeMainWindow(LayoutSize screenSize, std::optional<LayoutSize> availableSize)
+    : screen(screenSize), available(availableSize.value_or(screenSize))
 {
     m_p_ui_set = layout.UiSet();
     layout.Grid().SetShown(true);

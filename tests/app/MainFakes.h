@@ -54,6 +54,8 @@ public:
     bool mapWindow = false;
     bool gsensorWindow = false;
     bool smallScreen = false;
+    // Which layout modes fit the screen (0 large, 1 medium, 2 small view).
+    std::array<bool, 3> viewFits{true, true, true};
     int endResult = 0;
     // The position slider (channel 341, thumb 347) and the volume slider
     // (channel 190, thumb 192).
@@ -163,6 +165,7 @@ public:
     void Relayout(bool) override { log.push_back("Relayout"); }
     void SetRepeatState(bool on) override { log.push_back(on ? "RepeatState 1" : "RepeatState 0"); }
     bool IsSmallScreen() const override { return smallScreen; }
+    bool ViewFits(int mode) const override { return mode < 0 || mode > 2 || viewFits[static_cast<size_t>(mode)]; }
     bool HasMapWindow() const override { return mapWindow; }
     bool HasGSensorWindow() const override { return gsensorWindow; }
     void MapCallScript(const std::string& f) override { log.push_back("MapScript " + f); }

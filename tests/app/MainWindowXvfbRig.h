@@ -137,11 +137,13 @@ inline bool SelectLanguage(CFormatDlg& toolBox, int langId)
 // A control's rectangle on the screen as the X server has its window. A
 // window manager's framing can leave Qt's own idea of a window's position
 // behind (mapToGlobal then answers the position it had before), the
-// server's is the one the pointer meets.
+// server's is the one the pointer meets. In the server's pixels: Qt's are
+// as many times larger as the screen's scale (Xft.dpi over 96).
 inline QRect OnScreenAsXHasIt(const QWidget* w)
 {
+    const qreal scale = w->devicePixelRatioF();
     const QPoint window = xinput::XGeometry(w->window()->winId()).topLeft();
-    return QRect(window + w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return QRect(window + w->mapTo(w->window(), QPoint(0, 0)) * scale, w->size() * scale);
 }
 
 // A real click at the centre of a shown, enabled control, where the X
@@ -154,21 +156,23 @@ inline bool ClickAsXHasIt(const QWidget* control)
 }
 
 // A point of the window's skin on the screen, as the X server has the
-// window, right of its title's logo, with no control within 4 pixels and
-// outside `clear` (screen); (-1, -1) when none.
+// window (in its pixels), right of its title's logo, with no control within
+// 4 of Qt's pixels and outside `clear` (screen); (-1, -1) when none.
 inline QPoint BareSkinOnX(const CZTPLAYDlg& window, const QRect& clear = QRect())
 {
+    const qreal scale = window.devicePixelRatioF();
     const QPoint origin = xinput::XGeometry(window.winId()).topLeft();
     auto bare = [&](int x, int y) {
         for (int dy = -4; dy <= 4; dy += 4)
             for (int dx = -4; dx <= 4; dx += 4)
-                if (window.childAt(x + dx, y + dy) != nullptr || clear.contains(origin + QPoint(x + dx, y + dy)))
+                if (window.childAt(x + dx, y + dy) != nullptr ||
+                    clear.contains(origin + QPoint(x + dx, y + dy) * scale))
                     return false;
         return true;
     };
     for (int y = 8; y < window.height() - 8; y += 6)
         for (int x = window.width() / 2; x < window.width() - 20; x += 6)
-            if (bare(x, y)) return origin + QPoint(x, y);
+            if (bare(x, y)) return origin + QPoint(x, y) * scale;
     return QPoint(-1, -1);
 }
 

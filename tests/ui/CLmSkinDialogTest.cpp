@@ -38,10 +38,8 @@ protected:
 };
 
 struct FakeSwitcher : SkinViewSwitcher {
-    int mode = 2, large = 0, small = 0;
-    int LayoutMode() const override { return mode; }
-    void OnLargeView() override { ++large, mode = 0; }
-    void OnSmallView() override { ++small, mode = 2; }
+    int switches = 0;
+    void SwitchView() override { ++switches; }
 };
 
 }  // namespace
@@ -147,21 +145,21 @@ TEST(CLmSkinDialogTest, DoubleClickSwitchesTheViewOnLargeScreensOnly)
     CLmSkinDialog::SetViewSwitcher(&sw);
     TestDialog d;
     d.resize(300, 200);
-    auto dbl = [&] { Mouse(&d, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton); };
-    sw.mode = 0;
+    auto dbl = [&](Qt::MouseButton button = Qt::LeftButton) {
+        Mouse(&d, QEvent::MouseButtonDblClick, QPoint(20, 20), button, button);
+    };
     dbl();
-    EXPECT_EQ(sw.small, 1);
-    EXPECT_EQ(sw.large, 0);
-    dbl();  // now mode 2
-    EXPECT_EQ(sw.large, 1);
+    dbl();
+    EXPECT_EQ(sw.switches, 2);
+    dbl(Qt::RightButton);
+    EXPECT_EQ(sw.switches, 2);
     for (QSize screen : {QSize(1024, 768), QSize(1025, 767)}) {
         d.screen = screen;
         dbl();
     }
-    EXPECT_EQ(sw.small, 1);
-    EXPECT_EQ(sw.large, 1);
+    EXPECT_EQ(sw.switches, 2);
     CLmSkinDialog::SetViewSwitcher(nullptr);
     d.screen = QSize(1280, 1024);
     dbl();
-    EXPECT_EQ(sw.small + sw.large, 2);
+    EXPECT_EQ(sw.switches, 2);
 }

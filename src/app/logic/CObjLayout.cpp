@@ -95,6 +95,23 @@ bool CObjLayout::IsViewButtonScreenSmall() const
     return m_owner && (m_owner->m_nScreenWidth <= 1024 || m_owner->m_nScreenHeight < 768);
 }
 
+bool CObjLayout::ViewFits(int mode) const
+{
+    if (!m_owner) return true;
+    const LayoutSize area = m_owner->LayoutAvailableSize();
+    const LayoutSize body = BodySize(mode);
+    return body.width <= area.width && body.height <= area.height;
+}
+
+bool CObjLayout::IsViewButtonShown(int mode) const
+{
+    if (IsViewButtonScreenSmall() || !ViewFits(mode)) return false;
+    int fitting = 0;
+    for (int m = 0; m < 3; ++m)
+        if (ViewFits(m)) ++fitting;
+    return fitting > 1;
+}
+
 void CObjLayout::Build(LayoutOwner* owner)
 {
     if (!owner) return;

@@ -131,6 +131,15 @@ public:
     bool IsMapDocked();
     // The view-size buttons are hidden on this screen.
     bool IsViewButtonScreenSmall() const;
+    // The body's settled size in a layout mode (0 large, 1 medium, 2 small).
+    LayoutSize BodySize(int mode) const { return m_body.SettledSize(mode); }
+    // The body of a layout mode fits inside the owner's available screen
+    // area (what the screen leaves beside its panels); every mode fits
+    // before Build, while no owner is known.
+    bool ViewFits(int mode) const;
+    // The view-size button of a layout mode is shown: the screen is not
+    // small, the mode fits and so does at least one other.
+    bool IsViewButtonShown(int mode) const;
     // Last docking action of a panel: 0 none, 1 docked, 2 floated.
     int MapLastAction() const { return m_mapLastAction; }
     int GSensorLastAction() const { return m_gsensorLastAction; }

@@ -4,6 +4,17 @@
 #include "app/logic/CObjLayout.h"
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/LayoutWindow.h"
+#include "app/logic/StructUiSet.h"
+
+namespace {
+
+// The room of the large view's body below its view and slider, the medium
+// view's extra width beside the small one's, and the room below the list.
+constexpr int32_t kLargeBottomRoom = 84;
+constexpr int32_t kMediumExtraWidth = 212;
+constexpr int32_t kBelowList = 56;
+
+}  // namespace
 
 LayoutPoint CiBody::Origin() const
 {
@@ -30,10 +41,10 @@ void CiBody::CalcRect()
     int32_t height = 0;
     if (mode == 0) {
         width = v.Width();
-        height = v.Height() + ui.m_nSliderHeight + 84;
+        height = v.Height() + ui.m_nSliderHeight + kLargeBottomRoom;
     } else if (mode == 1 && listShown) {
-        width = ui.m_rcWindow.width + 212;
-        height = layout.List().Rect().bottom + 56;
+        width = ui.m_rcWindow.width + kMediumExtraWidth;
+        height = layout.List().Rect().bottom + kBelowList;
     } else if (mode == 1) {
         width = v.Width() + 4;
         if (layout.Grid().IsShown()) width += layout.Grid().Rect().Width();
@@ -45,7 +56,7 @@ void CiBody::CalcRect()
     } else {
         width = ui.m_rcWindow.width;
         if (listShown) {
-            height = layout.List().Rect().bottom + 56;
+            height = layout.List().Rect().bottom + kBelowList;
         } else {
             height = v.bottom + ui.m_nSliderHeight + 48;
             if (layout.IsGSensorDocked()) height += ui.m_rcGsensor.height;
@@ -63,4 +74,19 @@ void CiBody::CalcRect()
         if (f > 0) y = (f > y) ? 0 : y - f;
     }
     SetPlacement(x, y, width, height);
+}
+
+// CalcRect's sizes with the list shown, the list's bottom as the settled
+// passes have it: under the view (at the record's view origin) and the
+// slider row, the list's full height down (a docked G-sensor panel takes
+// its room from the list, not from the body).
+LayoutSize CiBody::SettledSize(int mode) const
+{
+    if (!m_owner || !m_uiSet) return LayoutSize{};
+    const STRUCT_UI_SET& ui = *m_uiSet;
+    const LayoutModeSize view = LayoutModeSizes[(mode >= 0 && mode <= 2) ? mode : 2];
+    if (mode == 0) return LayoutSize{view.width, view.height + ui.m_nSliderHeight + kLargeBottomRoom};
+    const int32_t listBottom = ui.m_rcView.y + view.height + (ui.m_bSliderRow ? ui.m_nSliderHeight : 0) +
+                               m_owner->GetLayout().List().FullHeight();
+    return LayoutSize{ui.m_rcWindow.width + (mode == 1 ? kMediumExtraWidth : 0), listBottom + kBelowList};
 }

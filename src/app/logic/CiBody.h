@@ -1,5 +1,6 @@
 // The window body: the main window's frame rectangle in screen coordinates,
-// sized by the layout mode and kept on the screen.
+// sized by the layout mode and kept on the screen, and the size it settles
+// on in each mode.
 // UI thread only.
 #pragma once
 
@@ -16,6 +17,10 @@ public:
     // The next CalcRect places the body from this top-left instead of the
     // window's current one.
     void StartFrom(LayoutPoint origin) { m_startFrom = origin; }
+    // The size the body settles on in a layout mode (0 large, 1 medium, 2
+    // small; another takes the small one's) with the recordings list shown,
+    // as the main window always has it; empty before the layout's Build.
+    LayoutSize SettledSize(int mode) const;
 
 private:
     std::optional<LayoutPoint> m_startFrom;

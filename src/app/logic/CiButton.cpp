@@ -31,7 +31,6 @@ void CiButton::CalcRect()
     for (int id : kMainButtons)
         if (LayoutButton* b = m_owner->LayoutSkinButton(id)) b->SetSkin(FindSkin(id)->bitmap);
 
-    const bool smallScreen = layout.IsViewButtonScreenSmall();
     for (int i = 0; i < 16; ++i) {
         const int id = CObjLayout::ButtonId(i);
         LayoutButton* b = m_owner->LayoutSkinButton(id);
@@ -59,7 +58,7 @@ void CiButton::CalcRect()
         case LayoutId::kViewLarge:
         case LayoutId::kViewMedium:
         case LayoutId::kViewSmall:
-            b->Show(!smallScreen);
+            b->Show(layout.IsViewButtonShown(id - LayoutId::kViewLarge));
             break;
         case LayoutId::kSpeedKmh:
         case LayoutId::kSpeedMph:

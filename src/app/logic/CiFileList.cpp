@@ -14,7 +14,7 @@ void CiFileList::CalcRect()
     CObjLayout& layout = m_owner->GetLayout();
     const LayoutRect v = layout.View().Rect();
     int32_t y = v.bottom;
-    int32_t height = static_cast<int32_t>(m_scale * 640);
+    int32_t height = FullHeight();
     if (layout.IsGSensorDocked() && !m_owner->m_bSmallScreen) {
         const int32_t s = layout.GSensor().Rect().Height();
         y += s;

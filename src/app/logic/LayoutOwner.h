@@ -2,8 +2,8 @@
 // and writes (layout mode, screen size and the small-screen flag, the
 // grid's form, the last listed file, the settings record pointer) and the
 // windows and calls it reaches (controls by id, the map and G-sensor
-// windows, the screen and skin-bitmap sizes, the grid refill and the
-// Pause/Play button update).
+// windows, the screen's size and available area, the skin-bitmap sizes,
+// the grid refill and the Pause/Play button update).
 //
 // The main window derives from it and answers the calls with its own
 // controls; tests answer them with fakes. Window pointers are owned by the
@@ -44,6 +44,9 @@ public:
     virtual LayoutWindow* LayoutGSensorWindow() = 0;  // null until created
     // The screen size (the primary screen's full geometry).
     virtual LayoutSize LayoutScreenSize() = 0;
+    // The size of the primary screen's area that windows may take (the
+    // screen less its panels and task bars), asked at each layout pass.
+    virtual LayoutSize LayoutAvailableSize() = 0;
     // The size of a skin bitmap.
     virtual LayoutSize LayoutBitmapSize(unsigned bitmapId) = 0;
     // The main window's text colour.

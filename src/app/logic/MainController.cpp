@@ -2,6 +2,7 @@
 // table of the engine reports and the window's commands.
 #include "app/logic/MainController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -423,8 +424,23 @@ void MainController::OnSkinButton(int id)
     }
 }
 
+int MainController::FittingView(int mode) const
+{
+    for (int m = std::max(mode, 0); m < 2; ++m)
+        if (m_view.ViewFits(m)) return m;
+    return 2;
+}
+
+void MainController::SwitchView()
+{
+    const int largest = FittingView(0);
+    if (largest == 2) return;
+    OnViewSize(m_nLayoutMode == largest ? 2 : largest);
+}
+
 void MainController::OnViewSize(int mode)
 {
+    mode = FittingView(mode);
     if (m_nLayoutMode == mode) return;
     m_pTransport->PauseForLayoutChange();
     OnViewSizeChange(mode);

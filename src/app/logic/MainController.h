@@ -83,9 +83,17 @@ public:
     // Commands.
     void OnCommand(int id);
     // The layout modes 0 (large), 1 (medium) and 2 (small view): a playing
-    // player waits paused while the layout changes.
+    // player waits paused while the layout changes. OnViewSize gives the
+    // largest view that fits the screen at or below the asked one (the
+    // small view where none does); nothing when that view is shown.
     void OnViewSize(int mode);
     void OnViewSizeChange(int mode);
+    // The skin's double click: from any view but the largest that fits to
+    // that one, from that one to the small view; nothing where only the
+    // small view fits.
+    void SwitchView();
+    // The largest view that fits the screen at or below a layout mode.
+    int FittingView(int mode) const;
     void OnToolBox();
     void OnColorAdjust();
     // The window manager has framed the open colour window (or framed it

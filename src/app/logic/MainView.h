@@ -86,6 +86,9 @@ public:
     virtual void Relayout(bool redraw) = 0;
     virtual void SetRepeatState(bool on) = 0;
     virtual bool IsSmallScreen() const = 0;
+    // The window in a layout mode (0 large, 1 medium, 2 small view) fits
+    // inside the screen's available area.
+    virtual bool ViewFits(int mode) const = 0;
 
     // Panels: map and G-sensor windows.
     virtual bool HasMapWindow() const = 0;

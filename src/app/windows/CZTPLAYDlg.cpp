@@ -698,6 +698,8 @@ LayoutWindow* CZTPLAYDlg::LayoutGSensorWindow()
 
 LayoutSize CZTPLAYDlg::LayoutScreenSize() { return QtLayoutGeometry::PrimaryScreenSize(); }
 
+LayoutSize CZTPLAYDlg::LayoutAvailableSize() { return QtLayoutGeometry::PrimaryAvailableSize(); }
+
 LayoutSize CZTPLAYDlg::LayoutBitmapSize(unsigned bitmapId) { return QtLayoutGeometry::SkinBitmapSize(bitmapId); }
 
 void CZTPLAYDlg::LayoutSetTextColor(uint32_t color)

@@ -142,6 +142,7 @@ public:
     void Relayout(bool dockCheck) override;
     void SetRepeatState(bool on) override;
     bool IsSmallScreen() const override { return m_bSmallScreen != 0; }
+    bool ViewFits(int mode) const override { return m_layout.ViewFits(mode); }
     bool HasMapWindow() const override { return Panels().HasMapWindow(); }
     bool HasGSensorWindow() const override { return Panels().HasGSensorWindow(); }
     void MapCallScript(const std::string& function) override { Panels().MapCallScript(function); }
@@ -170,6 +171,7 @@ public:
     LayoutWindow* LayoutMapWindow() override;
     LayoutWindow* LayoutGSensorWindow() override;
     LayoutSize LayoutScreenSize() override;
+    LayoutSize LayoutAvailableSize() override;
     LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
     void LayoutSetTextColor(uint32_t color) override;
     void RefillGrid() override { m_controller->Recordings().SetGridDate(); }
@@ -204,9 +206,7 @@ public:
     void SetColorAdjust(int brightness, int contrast, int saturation) override;
 
     // SkinViewSwitcher.
-    int LayoutMode() const override { return m_controller->LayoutMode(); }
-    void OnLargeView() override { m_controller->OnViewSize(0); }
-    void OnSmallView() override { m_controller->OnViewSize(2); }
+    void SwitchView() override { m_controller->SwitchView(); }
 
 protected:
     bool event(QEvent* event) override;

@@ -32,6 +32,50 @@ QRect FrameRect(const QWidget* widget)
     return widget->geometry().marginsAdded(FrameMargins(const_cast<QWidget*>(widget)));
 }
 
+// The frame widths a top-level window was last placed for (left, top,
+// right and bottom as a rectangle's x, y, width and height).
+constexpr char kPlacedFrameProperty[] = "velkorLayoutPlacedFrame";
+// Set on a top-level window's platform window once its framing is watched.
+constexpr char kFramingWatchedProperty[] = "velkorLayoutFramingWatched";
+
+// The client rectangle of a frame rectangle, for the window's frame as it
+// is known now, which is remembered as the one the window is placed for.
+QRect ClientInFrame(QWidget* widget, const QRect& frame)
+{
+    const QMargins m = FrameMargins(widget);
+    widget->setProperty(kPlacedFrameProperty, QRect(m.left(), m.top(), m.right(), m.bottom()));
+    return frame.marginsRemoved(m);
+}
+
+// The window goes to the frame rectangle last asked for again when it has
+// another frame than the one it was placed for (Qt answers none before a
+// window manager has framed the window, and negative widths for a frame it
+// measured before the framing ended). A move of the window by its user
+// leaves its frame and so the window as they are.
+void PlaceInKnownFrame(QWidget* widget)
+{
+    const QVariant frame = widget->property(kFrameRectProperty);
+    if (!widget->isWindow() || !frame.isValid()) return;
+    const QMargins m = FrameMargins(widget);
+    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return;
+    if (widget->property(kPlacedFrameProperty).toRect() == QRect(m.left(), m.top(), m.right(), m.bottom())) return;
+    widget->setGeometry(ClientInFrame(widget, frame.toRect()));
+}
+
+// A window manager frames a window after it is shown, and moves its client
+// area into the frame then: from that move on (once it has been handled)
+// the frame is known, and the window is placed again, so that its frame
+// lies where the layout asked.
+void WatchFraming(QWidget* widget)
+{
+    QWindow* window = widget->windowHandle();
+    if (!window || window->property(kFramingWatchedProperty).toBool()) return;
+    window->setProperty(kFramingWatchedProperty, true);
+    const auto again = [widget] { PlaceInKnownFrame(widget); };
+    QObject::connect(window, &QWindow::xChanged, widget, again, Qt::QueuedConnection);
+    QObject::connect(window, &QWindow::yChanged, widget, again, Qt::QueuedConnection);
+}
+
 // Before a widget changes windows: the focus it or a child took in the window
 // it leaves (a click sets it all the way up, active or not) must not stay
 // behind, or that window's focus child outlives a child the widget drops.
@@ -63,7 +107,7 @@ void QtLayoutGeometry::Move(QWidget* widget, const LayoutRect& rect, bool repain
     if (widget->isWindow()) {
         // The frame goes where the rectangle says; the client area inside.
         widget->setProperty(kFrameRectProperty, target);
-        target = target.marginsRemoved(FrameMargins(widget));
+        target = ClientInFrame(widget, target);
     }
     if (target.width() < 0) target.setWidth(0);
     if (target.height() < 0) target.setHeight(0);
@@ -77,12 +121,12 @@ void QtLayoutGeometry::Show(QWidget* widget, bool show)
     const bool firstShow =
         show && widget->isWindow() && (!widget->windowHandle() || widget->property(kUnshownProperty).toBool());
     widget->setVisible(show);
+    if (show && widget->isWindow()) WatchFraming(widget);
     if (!firstShow) return;
     widget->setProperty(kUnshownProperty, QVariant());
     const QVariant frame = widget->property(kFrameRectProperty);
     if (!frame.isValid()) return;
-    const QRect f = frame.toRect();
-    widget->setGeometry(f.marginsRemoved(FrameMargins(widget)));
+    widget->setGeometry(ClientInFrame(widget, frame.toRect()));
 }
 
 bool QtLayoutGeometry::HasThickFrame(const QWidget* widget)
@@ -102,6 +146,7 @@ void QtLayoutGeometry::MakeChild(QWidget* widget, QWidget* parent)
 {
     if (!widget) return;
     widget->setProperty(kFrameRectProperty, QVariant());
+    widget->setProperty(kPlacedFrameProperty, QVariant());
     widget->setProperty(kUnshownProperty, QVariant());
     ReleaseFocus(widget);
     // A child has no owner of its own; its platform window goes with the
@@ -143,6 +188,14 @@ LayoutSize QtLayoutGeometry::PrimaryScreenSize()
     if (!screen) return LayoutSize{};
     const QRect g = screen->geometry();
     return LayoutSize{g.width(), g.height()};
+}
+
+LayoutSize QtLayoutGeometry::PrimaryAvailableSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return LayoutSize{};
+    const QRect a = screen->availableGeometry();
+    return LayoutSize{a.width(), a.height()};
 }
 
 LayoutSize QtLayoutGeometry::SkinBitmapSize(unsigned bitmapId)

@@ -20,7 +20,8 @@ public:
     // window gets rect as its frame rectangle on the screen.
     static void Move(QWidget* widget, const LayoutRect& rect, bool repaint);
     // Shows or hides; a top-level window shown for the first time goes to
-    // the frame rectangle last asked for, now that its frame is known.
+    // the frame rectangle last asked for, and again once a window manager
+    // has framed it (its frame is known only then).
     static void Show(QWidget* widget, bool show);
     // A top-level window with a window-system frame.
     static bool HasThickFrame(const QWidget* widget);
@@ -35,6 +36,8 @@ public:
     static void MakePopup(QWidget* widget, QWidget* owner);
     // The primary screen's full geometry.
     static LayoutSize PrimaryScreenSize();
+    // The size of the primary screen's available geometry (less its panels).
+    static LayoutSize PrimaryAvailableSize();
     // The size of a built-in skin bitmap (or its skin file); 0 x 0 when the
     // id has none.
     static LayoutSize SkinBitmapSize(unsigned bitmapId);

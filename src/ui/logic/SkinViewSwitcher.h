@@ -8,8 +8,7 @@
 class SkinViewSwitcher {
 public:
     virtual ~SkinViewSwitcher() = default;
-    // The current layout mode (0 the large view).
-    virtual int LayoutMode() const = 0;
-    virtual void OnLargeView() = 0;
-    virtual void OnSmallView() = 0;
+    // Switches between the small view and the largest view that fits the
+    // screen; the main window's logic decides which (and whether any).
+    virtual void SwitchView() = 0;
 };

@@ -171,12 +171,7 @@ void CLmSkinDialog::mouseReleaseEvent(QMouseEvent* e)
 
 void CLmSkinDialog::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && ViewSwitchAllowed(ScreenSize()) && g_viewSwitcher != nullptr) {
-        if (g_viewSwitcher->LayoutMode() != 0) {
-            g_viewSwitcher->OnLargeView();
-        } else {
-            g_viewSwitcher->OnSmallView();
-        }
-    }
+    if (e->button() == Qt::LeftButton && ViewSwitchAllowed(ScreenSize()) && g_viewSwitcher != nullptr)
+        g_viewSwitcher->SwitchView();
     QDialog::mouseDoubleClickEvent(e);
 }

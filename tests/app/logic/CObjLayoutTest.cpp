@@ -3,6 +3,9 @@
 // list and the panels, docking, buttons, tooltips and colours.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "LayoutFakes.h"
 #include "app/logic/DlgTextLabel.h"
 #include "common/UiText.h"
@@ -22,32 +25,106 @@ struct Placed {
 
 Placed At(const layout_test::FakeState& s) { return Placed{s.rect.left, s.rect.top}; }
 
+// The layout modes that fit the available area, and the view buttons
+// shown, as "LMS" for large, medium and small ("-" where not).
+std::string FittingViews(const CObjLayout& layout)
+{
+    std::string views = "---";
+    for (int mode = 0; mode < 3; ++mode)
+        if (layout.ViewFits(mode)) views[static_cast<size_t>(mode)] = "LMS"[mode];
+    return views;
+}
+
+std::string ShownViewButtons(FakeMainWindow& w)
+{
+    std::string views = "---";
+    for (int mode = 0; mode < 3; ++mode)
+        if (w.Button(LayoutId::kViewLarge + mode).s.shown) views[static_cast<size_t>(mode)] = "LMS"[mode];
+    return views;
+}
+
 }  // namespace
 
+// The screen's small-screen rules, the views whose body (936 x 625,
+// 1148 x 745, 1280 x 815) fits the screen's available area, and the view
+// buttons: shown where the screen is not small, for the views that fit,
+// and only where more than one does.
 TEST(CObjLayoutTest, ScreenFitTable)
 {
     struct Case {
         LayoutSize screen;
+        LayoutSize available;  // 0 x 0: the whole screen
         uint8_t small;
         int32_t height;
-        bool viewButtonsShown;
+        const char* fits;
+        const char* buttons;
     } cases[] = {
-        {{1024, 768}, 1, 736, false}, {{800, 600}, 0, 568, false},   {{1280, 720}, 0, 568, false},
-        {{1280, 600}, 0, 568, false}, {{1280, 599}, 0, 752, false},  {{1280, 767}, 0, 568, false},
-        {{1280, 768}, 0, 736, true},  {{1024, 1024}, 0, 752, false}, {{1025, 768}, 0, 736, true},
-        {{1280, 1024}, 0, 752, true}, {{1920, 1080}, 0, 752, true},  {{2560, 1440}, 0, 752, true},
+        {{1024, 768}, {}, 1, 736, "--S", "---"},
+        {{800, 600}, {}, 0, 568, "---", "---"},
+        {{1280, 720}, {}, 0, 568, "--S", "---"},
+        {{1280, 600}, {}, 0, 568, "---", "---"},
+        {{1280, 599}, {}, 0, 752, "---", "---"},
+        {{1280, 767}, {}, 0, 568, "-MS", "---"},
+        {{1280, 768}, {}, 0, 736, "-MS", "-MS"},
+        {{1280, 800}, {}, 0, 752, "-MS", "-MS"},
+        {{1366, 768}, {}, 0, 736, "-MS", "-MS"},
+        // A 32-pixel panel leaves no room for the medium view.
+        {{1366, 768}, {1366, 736}, 0, 736, "--S", "---"},
+        {{1024, 1024}, {}, 0, 752, "--S", "---"},
+        {{1025, 768}, {}, 0, 736, "--S", "---"},
+        {{1440, 900}, {}, 0, 752, "LMS", "LMS"},
+        {{1280, 1024}, {}, 0, 752, "LMS", "LMS"},
+        {{1280, 1024}, {1280, 814}, 0, 752, "-MS", "-MS"},
+        {{1920, 1080}, {}, 0, 752, "LMS", "LMS"},
+        {{1920, 1080}, {1920, 1040}, 0, 752, "LMS", "LMS"},
+        {{2560, 1440}, {}, 0, 752, "LMS", "LMS"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screen);
-        FakeMainWindow w(c.screen);
+        SCOPED_TRACE(testing::Message() << c.screen << " available " << c.available);
+        FakeMainWindow w(c.screen, c.available.width > 0 ? std::optional<LayoutSize>(c.available) : std::nullopt);
         w.SetUp();
         EXPECT_EQ(w.m_nScreenWidth, c.screen.width);
         EXPECT_EQ(w.m_nScreenHeight, c.screen.height);
         EXPECT_EQ(w.m_bSmallScreen, c.small);
         EXPECT_EQ(w.m_p_ui_set->m_rcWindow.height, c.height);
-        for (int id : {LayoutId::kViewLarge, LayoutId::kViewMedium, LayoutId::kViewSmall})
-            EXPECT_EQ(w.Button(id).s.shown, c.viewButtonsShown) << id;
+        EXPECT_EQ(FittingViews(w.layout), c.fits);
+        EXPECT_EQ(ShownViewButtons(w), c.buttons);
     }
+
+    // The next pass follows a panel that comes or goes.
+    FakeMainWindow w({1366, 768}, LayoutSize{1366, 736});
+    w.SetUp();
+    ASSERT_EQ(ShownViewButtons(w), "---");
+    w.available = w.screen;
+    w.layout.Relayout(true);
+    EXPECT_EQ(ShownViewButtons(w), "-MS");
+    w.available = LayoutSize{1366, 736};
+    w.layout.Relayout(true);
+    EXPECT_EQ(ShownViewButtons(w), "---");
+}
+
+// The size the fit is judged by is the one the body settles on in each
+// view, with the G-sensor panel docked or not, on a small screen too.
+TEST(CObjLayoutTest, BodySizesAreTheSettledBodies)
+{
+    FakeMainWindow w({1280, 1024});
+    w.SetUp();
+    EXPECT_EQ(w.layout.BodySize(0), (LayoutSize{1280, 815}));
+    EXPECT_EQ(w.layout.BodySize(1), (LayoutSize{1148, 745}));
+    EXPECT_EQ(w.layout.BodySize(2), (LayoutSize{936, 625}));
+    for (LayoutSize screen : {LayoutSize{1280, 1024}, LayoutSize{1024, 768}, LayoutSize{1366, 768}})
+        for (bool docked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << screen << (docked ? " with the panel docked" : ""));
+            FakeMainWindow v(screen);
+            v.SetUp();
+            if (docked) v.CreateGSensor();
+            for (int mode : {1, 0, 2, 1}) {
+                v.m_nLayoutMode = mode;
+                for (int pass = 0; pass < 3; ++pass) v.layout.Relayout(true);
+                const LayoutRect body = v.layout.Body().Rect();
+                EXPECT_EQ((LayoutSize{body.Width(), body.Height()}), v.layout.BodySize(mode)) << "mode " << mode;
+            }
+        }
 }
 
 TEST(CObjLayoutTest, EachLayoutStartsFromTheCompiledRecord)

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "LayoutFakes.h"
 #include "MainFakes.h"
 #include "PartState.h"
 #include "fixtures/TestFolder.h"
@@ -717,6 +719,47 @@ TEST_F(MainControllerTest, ViewSizeChanges)
     EXPECT_EQ(ctl->Transport().SpeedIndex(), 6);
     EXPECT_EQ(ctl->Transport().PauseForLayout(), 0);
     EXPECT_EQ(ctl->Transport().Paused(), 0);
+}
+
+// On each screen, with the views that fit as the layout answers them: the
+// skin's double click from each view, and the large-view button (the
+// largest view that fits at or below the large one) from each view.
+// Changing to the view shown changes nothing.
+TEST_F(MainControllerTest, ViewSwitchesTakeTheLargestViewThatFits)
+{
+    struct Case {
+        LayoutSize screen;
+        LayoutSize available;  // 0 x 0: the whole screen
+        int doubleClickFrom[3];
+        int largeButtonFrom[3];
+    } cases[] = {
+        {{1024, 768}, {}, {0, 1, 2}, {2, 2, 2}},          {{1280, 720}, {}, {0, 1, 2}, {2, 2, 2}},
+        {{1280, 800}, {}, {1, 2, 1}, {1, 1, 1}},          {{1366, 768}, {}, {1, 2, 1}, {1, 1, 1}},
+        {{1366, 768}, {1366, 736}, {0, 1, 2}, {2, 2, 2}}, {{1440, 900}, {}, {2, 0, 0}, {0, 0, 0}},
+        {{1280, 1024}, {}, {2, 0, 0}, {0, 0, 0}},         {{1920, 1080}, {}, {2, 0, 0}, {0, 0, 0}},
+    };
+    Started();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << " available " << c.available);
+        layout_test::FakeMainWindow window(c.screen, c.available.width > 0 ? std::optional<LayoutSize>(c.available)
+                                                                           : std::nullopt);
+        window.SetUp();
+        for (int mode = 0; mode < 3; ++mode) view.viewFits[static_cast<size_t>(mode)] = window.layout.ViewFits(mode);
+        for (int from = 0; from < 3; ++from) {
+            SCOPED_TRACE(testing::Message() << "from mode " << from);
+            for (bool button : {false, true}) {
+                PartState::LayoutMode(*ctl) = from;
+                view.log.clear();
+                if (button)
+                    ctl->OnSkinButton(MainCtl::LargeView);
+                else
+                    ctl->SwitchView();
+                const int to = button ? c.largeButtonFrom[from] : c.doubleClickFrom[from];
+                EXPECT_EQ(ctl->LayoutMode(), to) << (button ? "large button" : "double click");
+                EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Relayout"), to == from ? 0 : 1);
+            }
+        }
+    }
 }
 
 TEST_F(MainControllerTest, StopWhileAJobRunsStopsOnlyTheJob)

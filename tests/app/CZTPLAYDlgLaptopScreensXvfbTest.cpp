@@ -1,0 +1,213 @@
+// The main window's views on the screens of laptops and desktops (1366 x
+// 768, 1280 x 800, 1440 x 900, 1280 x 1024, and 2560 x 1600 at twice the
+// scale, Xft.dpi 192, which is 1280 x 800 in Qt's pixels), each run on a
+// display of that size (tests/CMakeLists.txt), bare and under openbox (the
+// last under openbox only), the window run application-modal as the
+// program runs it with its G-sensor graph open. By real X input (xdotool), a click on each shown view button
+// and two double clicks on the bare skin change the view; after each change
+// the X server has the window at the view's size (936 x 625, 1148 x 745 or
+// 1280 x 815 in Qt's pixels), the window, its shown buttons and a floating
+// graph inside the screen's available area, and only the buttons of the
+// views that fit there (all three, or medium and small). The double click
+// switches between the small view and the largest one that fits. Under
+// openbox the graph floating in the large view, moved by its title bar,
+// stays where it was put. A screenshot of the largest view is kept per
+// screen and desktop.
+//
+// Points and rectangles are the X server's (its pixels; Qt's are as many
+// times larger as the screen's scale). Test thread.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleHints>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "MainWindowXvfbRig.h"
+#include "WindowManagerRig.h"
+#include "XInput.h"
+#include "app/samplecard/RecordingFileBuilder.h"
+#include "ui/widgets/CGSensor.h"
+
+using namespace main_window_xvfb;
+using xinput::Desktop;
+using xinput::DesktopName;
+
+namespace {
+
+// The window's size in each view (0 large, 1 medium, 2 small), in Qt's pixels.
+const QSize kViewSizes[3] = {QSize(1280, 815), QSize(1148, 745), QSize(936, 625)};
+
+// The views that fit each screen (in Qt's pixels), as "LMS" for large,
+// medium and small, "-" where one does not.
+struct ScreenViews {
+    QSize screen;
+    const char* views;
+};
+const ScreenViews kScreens[] = {
+    {QSize(1366, 768), "-MS"},
+    {QSize(1280, 800), "-MS"},
+    {QSize(1440, 900), "LMS"},
+    {QSize(1280, 1024), "LMS"},
+};
+
+class LaptopScreensXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override
+    {
+        MainWindowXvfb::SetUp();
+        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
+        RecordingSpec recording;
+        recording.gsensor = RecordingFileBuilder::Samples(8);
+        MakeCard(recording);
+        UseCard();
+        // As exec() runs the program's window: application-modal.
+        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // A window manager places and maps the window in its own time.
+        ASSERT_TRUE(WaitFor([&] { return WindowOnX().topLeft() == window->pos() * Scale(); }, 5000));
+        QTest::qWait(300);
+    }
+    void TearDown() override
+    {
+        if (window) window->reject();
+        MainWindowXvfb::TearDown();
+        manager.reset();
+    }
+
+    qreal Scale() const { return window->devicePixelRatioF(); }
+    QRect InXPixels(const QRect& r) const { return QRect(r.topLeft() * Scale(), r.size() * Scale()); }
+    QRect AvailableOnX() const { return InXPixels(window->screen()->availableGeometry()); }
+    QRect WindowOnX() const { return xinput::XGeometry(window->winId()); }
+    CGSensor* Graph() const { return window->Panels().GSensorWindow(); }
+
+    // The screen as the file names have it: "1366x768", "2560x1600dpi192".
+    std::string ScreenLabel() const
+    {
+        const QRect screen = InXPixels(window->screen()->geometry());
+        std::string label = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+        if (Scale() != 1.0) label += "dpi" + std::to_string(qRound(96 * Scale()));
+        return label;
+    }
+
+    // Long enough after a gesture that the next press starts a new one.
+    static void Rest() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
+
+    // The view is shown at its size where Qt has the window, and it, its
+    // shown buttons and the floating graph lie inside the available area,
+    // with the buttons of the views that fit; the view shown is checked so
+    // when it is not the one expected.
+    void ExpectViewInside(int mode, const std::string& views)
+    {
+        EXPECT_TRUE(WaitFor([&] { return window->Controller().LayoutMode() == mode; }, 3000))
+            << "not the view " << mode << " but " << window->Controller().LayoutMode();
+        // Whichever view came, it must lie inside.
+        mode = window->Controller().LayoutMode();
+        const QSize size = kViewSizes[mode] * Scale();
+        QRect at;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                at = WindowOnX();
+                return at.size() == size && at.topLeft() == window->pos() * Scale();
+            },
+            3000))
+            << "the window at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        const QRect area = AvailableOnX();
+        EXPECT_TRUE(area.contains(at)) << "the window at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                       << at.height();
+        for (const LayoutButtonSkin& skin : kLayoutButtonSkins) {
+            const QWidget* button = window->Button(skin.id);
+            if (button == nullptr || !button->isVisible()) continue;
+            const QRect b = OnScreenAsXHasIt(button);
+            EXPECT_TRUE(area.contains(b)) << "button " << skin.id << " at " << b.x() << "," << b.y();
+        }
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ(window->Button(LayoutId::kViewLarge + m)->isVisible(), views[static_cast<size_t>(m)] != '-')
+                << "the button of the view " << m;
+        // The large view floats the graph; wherever it floats, it is inside.
+        ASSERT_NE(Graph(), nullptr);
+        if (mode == 0) {
+            EXPECT_TRUE(WaitFor([&] { return Graph()->isWindow() && Graph()->isVisible(); }, 3000))
+                << "the graph does not float";
+        }
+        if (Graph()->isWindow()) {
+            const unsigned long id = xinput::XId(Graph());
+            EXPECT_TRUE(WaitFor([&] { return xinput::IsViewable(id); }, 3000)) << "the floating graph is not mapped";
+            QRect frame;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    frame = xinput::XFrameGeometry(id);
+                    return area.contains(frame);
+                },
+                3000))
+                << "the floating graph at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                << frame.height();
+        }
+    }
+
+    // The floating graph, moved up by its title bar, stays where it was put
+    // (its placement into its frame does not take it back).
+    void ExpectMovedGraphStays()
+    {
+        const unsigned long id = xinput::XId(Graph());
+        const QRect frame = xinput::XFrameGeometry(id);
+        const int title = xinput::XFrameExtents(id).top();
+        ASSERT_GT(title, 4) << "no title bar";
+        const QPoint grip(frame.center().x(), frame.top() + title / 2);
+        ASSERT_TRUE(xinput::Drag(grip, grip - QPoint(0, 60)));
+        const QPoint to = frame.topLeft() - QPoint(0, 60);
+        EXPECT_TRUE(WaitFor([&] { return xinput::XFrameGeometry(id).topLeft() == to; }, 3000)) << "not moved";
+        QTest::qWait(500);
+        const QRect now = xinput::XFrameGeometry(id);
+        EXPECT_EQ(now.topLeft(), to) << "the graph went to " << now.x() << "," << now.y();
+    }
+
+    std::unique_ptr<xinput::WindowManager> manager;
+};
+
+}  // namespace
+
+TEST_P(LaptopScreensXvfb, EachViewLiesInsideTheScreen)
+{
+    const QSize screen = window->screen()->geometry().size();
+    std::string views;
+    for (const ScreenViews& s : kScreens)
+        if (s.screen == screen) views = s.views;
+    ASSERT_FALSE(views.empty()) << "no views known for " << screen.width() << "x" << screen.height();
+    ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr && Graph()->isVisible(); }, 5000)) << "no G-sensor graph";
+    ASSERT_NO_FATAL_FAILURE(ExpectViewInside(2, views));
+
+    // Each shown view button, largest first.
+    for (int mode = 0; mode < 3; ++mode) {
+        if (views[static_cast<size_t>(mode)] == '-') continue;
+        SCOPED_TRACE(testing::Message() << "the button of the view " << mode);
+        ASSERT_TRUE(ClickAsXHasIt(window->Button(LayoutId::kViewLarge + mode)));
+        ASSERT_NO_FATAL_FAILURE(ExpectViewInside(mode, views));
+        if (mode == 0 && GetParam() != Desktop::Bare) {
+            ASSERT_NO_FATAL_FAILURE(ExpectMovedGraphStays());
+        }
+        Rest();
+    }
+
+    // The skin's double click: to the largest view that fits, and back.
+    const int largest = static_cast<int>(views.find_first_not_of('-'));
+    for (int mode : {largest, 2}) {
+        SCOPED_TRACE(testing::Message() << "the double click to the view " << mode);
+        const QPoint skin = BareSkinOnX(*window);
+        ASSERT_GE(skin.x(), 0) << "no bare skin";
+        ASSERT_TRUE(xinput::DoubleClick(skin, 150));
+        ASSERT_NO_FATAL_FAILURE(ExpectViewInside(mode, views));
+        if (mode == largest) {
+            QTest::qWait(300);
+            EXPECT_TRUE(GrabScreen().save(
+                Artifact("Screen" + ScreenLabel() + xinput::DesktopLabel(GetParam()) + "LargestView.png")));
+        }
+        Rest();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, LaptopScreensXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
