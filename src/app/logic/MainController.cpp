@@ -451,6 +451,9 @@ void MainController::OnViewSizeChange(int mode)
 {
     VTRACE("CZTPLAYDlg::OnViewSizeChange\n");
     if (mode == m_nLayoutMode) return;
+    // The display leaves full screen first: laid out while it is a window
+    // of its own, it would stay one, under the window, without a picture.
+    if (m_bFullScreen) m_view.LeaveFullScreen();
     m_nPrevLayoutMode = m_nLayoutMode;
     m_nLayoutMode = mode;
     m_view.Relayout(true);

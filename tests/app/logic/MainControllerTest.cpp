@@ -719,6 +719,16 @@ TEST_F(MainControllerTest, ViewSizeChanges)
     EXPECT_EQ(ctl->Transport().SpeedIndex(), 6);
     EXPECT_EQ(ctl->Transport().PauseForLayout(), 0);
     EXPECT_EQ(ctl->Transport().Paused(), 0);
+
+    // Full screen is left before the layout: the display would stay a
+    // window of its own under the main window.
+    ctl->SetFullScreenFlag(true);
+    view.log.clear();
+    ctl->OnSkinButton(MainCtl::SmallView);
+    const auto leave = std::find(view.log.begin(), view.log.end(), "LeaveFullScreen");
+    ASSERT_NE(leave, view.log.end());
+    EXPECT_LT(leave, std::find(view.log.begin(), view.log.end(), "Relayout"));
+    EXPECT_EQ(ctl->LayoutMode(), 2);
 }
 
 // On each screen, with the views that fit as the layout answers them: the
