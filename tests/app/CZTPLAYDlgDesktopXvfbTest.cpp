@@ -1,14 +1,17 @@
-// The main window on a desktop: double clicks, drags and views by real X input (xdotool), run
-// application-modal as the program runs it, once on a bare display and once
-// under openbox, as a user has the program: double clicks on the picture
+// The main window on a desktop: double clicks, drags and views by real X
+// input (xdotool), run application-modal as the program runs it, on a bare
+// display and under each window manager of the rig (openbox, xfwm4,
+// metacity), as a user has the program: double clicks on the picture
 // (150 ms and 300 ms between the clicks) put the display full screen over
-// the whole screen and back at its place and size; double clicks on the
-// skin background switch the view, and a click with the pointer trembling
-// by a pixel or two leaves the window where it is; a drag of the skin
-// background moves the window as far as the pointer went, and the window
-// takes a double click after it; a change of view, by its buttons or by a
-// double click, leaves a window that fits where it was; what opens from the
-// window (the display's menu, the source dialog) opens where the window is.
+// the whole screen, above the window, and back at its place and size;
+// double clicks on the skin background switch the view, and a click with
+// the pointer trembling by a pixel or two leaves the window where it is; a
+// drag of the skin background moves the window as far as the pointer went,
+// and the window takes a double click after it; no drag is left over from
+// a double click on the skin, on whichever band it came; a change of view,
+// by its buttons or by a double click, leaves a window that fits where it
+// was; what opens from the window (the display's menu, the source dialog)
+// opens where the window is.
 // The screenshots of full screen, of both views and of the source dialog
 // are kept, named after the desktop.
 //
@@ -263,6 +266,82 @@ TEST_P(DesktopXvfb, DragsOfTheSkinMoveTheWindow)
     ASSERT_GE(again.x(), 0) << "no bare skin";
     ASSERT_TRUE(xinput::DoubleClick(again, 150));
     EXPECT_TRUE(WaitFor([&] { return window->Controller().LayoutMode() == 0; }, 2000)) << "no double click";
+}
+
+// Double clicks on the skin's title band and on its bottom band (small,
+// large, small) leave no drag behind: a press on the picture with a
+// pointer that trembles by 3 pixels, a drag of 100 pixels from the picture
+// and one from the Play button move nothing, and a drag of the skin still
+// moves the window as far as the pointer went.
+TEST_P(DesktopXvfb, NoDragIsLeftOverFromADoubleClickOnTheSkin)
+{
+    MainController& c = window->Controller();
+    ASSERT_EQ(c.LayoutMode(), 2);
+    // A bare point of the skin's bottom band, below the button rows.
+    const auto bottomBand = [&] {
+        const QPoint origin = WindowOnX().topLeft();
+        for (int y = window->height() - 4; y > window->height() - 40; --y)
+            for (int x = window->width() / 3; x < window->width() - 20; x += 6)
+                if (window->childAt(x, y) == nullptr && window->childAt(x, y - 4) == nullptr &&
+                    window->childAt(x + 4, y) == nullptr && window->childAt(x - 4, y) == nullptr)
+                    return origin + QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    // Back to the small view by the title band again, then by the bottom band.
+    for (const bool byBottom : {false, true}) {
+        const int delay = byBottom ? 300 : 150;
+        SCOPED_TRACE(testing::Message() << delay << " ms between the clicks, back by the "
+                                        << (byBottom ? "bottom" : "title") << " band");
+        const QPoint title = BareSkin();
+        ASSERT_GE(title.x(), 0) << "no bare skin";
+        ASSERT_TRUE(xinput::DoubleClick(title, delay));
+        ASSERT_TRUE(WaitFor([&] { return c.LayoutMode() == 0; }, 2000)) << "the title band switched no view";
+        ASSERT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
+        Rest();
+        const QPoint bottom = byBottom ? bottomBand() : BareSkin();
+        ASSERT_GE(bottom.x(), 0) << "no bare band";
+        ASSERT_TRUE(xinput::DoubleClick(bottom, delay));
+        ASSERT_TRUE(WaitFor([&] { return c.LayoutMode() == 2; }, 2000)) << "the bottom band switched no view";
+        ASSERT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
+        QTest::qWait(200);
+        Rest();
+
+        const QRect at = WindowOnX();
+        const QPoint picture = DisplayOnX().center();
+        const QPoint play = OnScreenAsXHasIt(window->Control(MainCtl::PausePlay)).center();
+        struct Gesture {
+            const char* name;
+            QPoint from, to;
+            int steps;
+        };
+        const Gesture gestures[] = {{"a press on the picture moved by 3 pixels", picture, picture + QPoint(3, 0), 3},
+                                    {"a drag from the picture", picture, picture + QPoint(100, 100), 10},
+                                    {"a drag from the Play button", play, play + QPoint(100, -100), 10}};
+        for (const Gesture& g : gestures) {
+            SCOPED_TRACE(g.name);
+            ASSERT_TRUE(xinput::Drag(g.from, g.to, g.steps));
+            QTest::qWait(300);
+            EXPECT_EQ(WindowOnX(), at) << "moved from " << at.x() << "," << at.y() << " to " << WindowOnX().x() << ","
+                                       << WindowOnX().y();
+            EXPECT_EQ(c.LayoutMode(), 2);
+            if (window->Display(1)->IsFullScreenShown()) window->Display(1)->ToggleFullScreen();
+            Rest();
+        }
+
+        const QPoint skin = BareSkin();
+        ASSERT_GE(skin.x(), 0) << "no bare skin";
+        const QPoint way(100, at.top() > 200 ? -100 : 100);
+        ASSERT_TRUE(xinput::Drag(skin, skin + way, 10));
+        const QPoint to = at.topLeft() + way;
+        EXPECT_TRUE(WaitFor([&] { return Near(WindowOnX().topLeft(), to); }, 3000))
+            << "the skin's drag from " << at.x() << "," << at.y() << " to " << WindowOnX().x() << ","
+            << WindowOnX().y();
+        Rest();
+        // Back for the next round.
+        ASSERT_TRUE(xinput::Drag(BareSkin(), BareSkin() - way, 10));
+        EXPECT_TRUE(WaitFor([&] { return Near(WindowOnX().topLeft(), at.topLeft()); }, 3000));
+        Rest();
+    }
 }
 
 // A change of view by the view buttons (small, medium, large, small) and by

@@ -134,7 +134,7 @@ void CLmSkinDialog::resizeEvent(QResizeEvent* e)
 // a double click.
 void CLmSkinDialog::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && m_drag && isWindow())
+    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && m_drag && isWindow())
         m_dragGesture.Press(ToGesture(e->globalPosition().toPoint()), ToGesture(pos()));
     QDialog::mousePressEvent(e);
 }
@@ -169,9 +169,46 @@ void CLmSkinDialog::mouseReleaseEvent(QMouseEvent* e)
     QDialog::mouseReleaseEvent(e);
 }
 
+// Not the base's handling, which would take the double click for a press
+// and arm the drag again.
 void CLmSkinDialog::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    m_dragGesture.DoubleClick();
+    e->accept();
     if (e->button() == Qt::LeftButton && ViewSwitchAllowed(ScreenSize()) && g_viewSwitcher != nullptr)
         g_viewSwitcher->SwitchView();
-    QDialog::mouseDoubleClickEvent(e);
+}
+
+void CLmSkinDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    QWindow* handle = windowHandle();
+    if (handle == m_watchedWindow) return;
+    if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = handle;
+    if (handle) handle->installEventFilter(this);
+}
+
+// Every press of the window reaches its platform window before any widget:
+// it ends an old gesture here, and the dialog's own press handling arms a
+// new one only when the press comes to the dialog. A release or a double
+// click ends it wherever it goes.
+bool CLmSkinDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_watchedWindow) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragGesture.PressElsewhere();
+            break;
+        case QEvent::MouseButtonRelease:
+            m_dragGesture.Release();
+            break;
+        case QEvent::MouseButtonDblClick:
+            m_dragGesture.DoubleClick();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }

@@ -4,7 +4,10 @@
 // clips the window to a rounded rectangle, moves the window when its
 // client area is dragged (once the pointer has gone the start-drag distance
 // with the left button held, SkinDragGesture; a press alone starts nothing,
-// so that clicks and double clicks stay the dialog's), and on a double click
+// so that clicks and double clicks stay the dialog's; only a press that the
+// dialog took itself arms it, and every press, release and double click of
+// its window, which it watches on the window's platform window, ends it),
+// and on a double click
 // switches the main window's view between large and small on screens wider
 // than 1024 and at least 768 pixels high.
 //
@@ -17,7 +20,9 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
+#include <QWindow>
 
 #include "ui/widgets/SkinBackgroundSource.h"
 #include "ui/logic/SkinDragGesture.h"
@@ -61,6 +66,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     const QImage& Composed() const;
@@ -74,4 +81,6 @@ private:
     // The background's drag: moved far enough, the window manager moves
     // the window, or without one the window follows the pointer.
     SkinDragGesture m_dragGesture;
+    // The platform window whose presses and releases the drag watches.
+    QPointer<QWindow> m_watchedWindow;
 };
