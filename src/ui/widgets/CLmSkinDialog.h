@@ -7,9 +7,9 @@
 // so that clicks and double clicks stay the dialog's; only a press that the
 // dialog took itself arms it, and every press, release and double click of
 // its window, which it watches on the window's platform window, ends it),
-// and on a double click
-// switches the main window's view between large and small on screens wider
-// than 1024 and at least 768 pixels high.
+// and on a double click switches the main window's view between the small
+// view and the largest that fits the screen, on screens wider than 1024 and
+// at least 768 pixels high.
 //
 // The composed skin is kept in an image of the client size (rebuilt on
 // resize and on a new skin); paintEvent copies it, and children that look
