@@ -83,14 +83,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
         MakeCard();
         UseCard();
-        // As exec() runs the program's window: application-modal.
-        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
-        window->setWindowModality(Qt::ApplicationModal);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // A window manager places and maps the window in its own time.
-        ASSERT_TRUE(WaitFor([&] { return WindowOnX().topLeft() == window->pos(); }, 5000));
-        QTest::qWait(300);
+        ASSERT_NO_FATAL_FAILURE(OpenModal());
     }
     void TearDown() override
     {

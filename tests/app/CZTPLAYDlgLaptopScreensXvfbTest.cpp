@@ -63,14 +63,7 @@ protected:
         recording.gsensor = RecordingFileBuilder::Samples(8);
         MakeCard(recording);
         UseCard();
-        // As exec() runs the program's window: application-modal.
-        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
-        window->setWindowModality(Qt::ApplicationModal);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // A window manager places and maps the window in its own time.
-        ASSERT_TRUE(WaitFor([&] { return WindowOnX().topLeft() == window->pos() * Scale(); }, 5000));
-        QTest::qWait(300);
+        ASSERT_NO_FATAL_FAILURE(OpenModal());
     }
     void TearDown() override
     {

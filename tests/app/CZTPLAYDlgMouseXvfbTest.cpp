@@ -44,16 +44,6 @@ struct MenuSeen {
 
 class MouseXvfb : public MainWindowXvfb {
 protected:
-    // As exec() runs the program's window: application-modal.
-    void OpenModal()
-    {
-        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
-        window->setWindowModality(Qt::ApplicationModal);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::processEvents();
-    }
-
     // A right click at a point of the screen. A menu that opens is recorded,
     // shot to the artifact when one is named, and handed to act (which must
     // close it); without act it is closed by Escape. A menu may open as late

@@ -51,14 +51,7 @@ protected:
         UseCard();
         // The graph opens by its button, not at start.
         std::ofstream(SettingsPath()) << "[GSensor]\nEnable=0\n";
-        // As exec() runs the program's window: application-modal.
-        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
-        window->setWindowModality(Qt::ApplicationModal);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // A window manager places and maps the window in its own time.
-        ASSERT_TRUE(WaitFor([&] { return xinput::XGeometry(window->winId()).topLeft() == window->pos(); }, 5000));
-        QTest::qWait(300);
+        ASSERT_NO_FATAL_FAILURE(OpenModal());
     }
     void TearDown() override
     {

@@ -300,6 +300,22 @@ protected:
         QApplication::processEvents();
     }
 
+    // As exec() runs the program's window: application-modal, shown, and
+    // placed and mapped where the X server has it (a window manager does
+    // that in its own time; the server counts in its pixels, Qt's are as
+    // many times larger as the screen's scale).
+    void OpenModal()
+    {
+        window = std::make_unique<CZTPLAYDlg>(SettingsPath());
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(WaitFor(
+            [&] { return xinput::XGeometry(window->winId()).topLeft() == window->pos() * window->devicePixelRatioF(); },
+            5000));
+        QTest::qWait(300);
+    }
+
     // The video view's rectangle on the screen.
     QRect ViewOnScreen() const { return OnScreen(window->Display(1)); }
 
