@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -54,9 +55,10 @@ QString FrameExtents(unsigned long windowId)
 
 bool Near(QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2; }
 
-// A press, the pointer trembling by a pixel or two, the release, as a
-// hand clicks; when `twice`, a second such click `delay` ms later. One
-// xdotool run, so that a loaded machine keeps the timing.
+// A press, the pointer trembling by a pixel or two for 90 ms, the release,
+// as a hand clicks; when `twice`, a second such click `delay` ms after the
+// first press (at least right after its release). One xdotool run, so that
+// a loaded machine keeps the timing.
 bool TremblingClick(QPoint at, bool twice, int delay = 150)
 {
     auto to = [&](int dx, int dy) {
@@ -67,8 +69,9 @@ bool TremblingClick(QPoint at, bool twice, int delay = 150)
     script << QStringLiteral("mousedown") << QStringLiteral("1") << pause << to(1, 0) << pause << to(2, 1) << pause
            << QStringLiteral("mouseup") << QStringLiteral("1");
     if (twice)
-        script << QStringLiteral("sleep") << QString::number(delay / 1000.0, 'f', 3) << QStringLiteral("mousedown")
-               << QStringLiteral("1") << pause << to(1, 2) << pause << QStringLiteral("mouseup") << QStringLiteral("1");
+        script << QStringLiteral("sleep") << QString::number(std::max(delay - 90, 0) / 1000.0, 'f', 3)
+               << QStringLiteral("mousedown") << QStringLiteral("1") << pause << to(1, 2) << pause
+               << QStringLiteral("mouseup") << QStringLiteral("1");
     return xinput::MoveTo(at) && xinput::Xdotool(script);
 }
 
@@ -130,9 +133,10 @@ TEST_P(DesktopXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
         int opened = 0;
         for (int i = 0; i < 10; ++i) {
             SCOPED_TRACE(testing::Message() << delay << " ms, try " << i + 1);
-            ASSERT_TRUE(xinput::DoubleClick(onScreen.center(), delay));
-            if (!WaitFor([&] { return display->IsFullScreenShown(); }, 2000)) {
-                ADD_FAILURE() << "no full screen";
+            const testing::AssertionResult shown =
+                xinput::DoubleClickTaken(onScreen.center(), delay, [&] { return display->IsFullScreenShown(); });
+            if (!shown) {
+                ADD_FAILURE() << "no full screen: " << shown.message();
                 Rest();
                 continue;
             }
@@ -168,8 +172,9 @@ TEST_P(DesktopXvfb, DoubleClicksOnThePictureOpenFullScreenAndReturn)
                 << "the picture is not on the whole screen";
             if (i == 0) full.save(Artifact(Shot("FullScreen")));
             Rest();
-            ASSERT_TRUE(xinput::DoubleClick(screen.center(), delay));
-            ASSERT_TRUE(WaitFor([&] { return !display->IsFullScreenShown(); }, 3000)) << "did not return";
+            ASSERT_TRUE(xinput::DoubleClickTaken(
+                screen.center(), delay, [&] { return !display->IsFullScreenShown(); }, 3000))
+                << "did not return";
             EXPECT_EQ(display->parentWidget(), window.get());
             EXPECT_EQ(display->geometry(), place);
             EXPECT_TRUE(WaitFor([&] { return DisplayOnX() == onScreen && xinput::IsViewable(window->winId()); }, 3000));
@@ -217,8 +222,10 @@ TEST_P(DesktopXvfb, ClicksOnTheSkinMoveNothingAndDoubleClicksSwitchTheView)
         const int before = c.LayoutMode();
         skin = BareSkin();
         ASSERT_GE(skin.x(), 0) << "no bare skin";
-        ASSERT_TRUE(g.trembling ? TremblingClick(skin, true, g.delay) : xinput::DoubleClick(skin, g.delay));
-        EXPECT_TRUE(WaitFor([&] { return c.LayoutMode() != before; }, 2000)) << "the view did not switch";
+        EXPECT_TRUE(xinput::DoubleClickTaken(
+            [&] { return g.trembling ? TremblingClick(skin, true, g.delay) : xinput::DoubleClick(skin, g.delay); },
+            [&] { return c.LayoutMode() != before; }))
+            << "the view did not switch";
         EXPECT_EQ(c.LayoutMode(), before == 0 ? 2 : 0);
         // The layout's size for the view, on the X server too.
         EXPECT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
@@ -257,8 +264,8 @@ TEST_P(DesktopXvfb, DragsOfTheSkinMoveTheWindow)
 
     const QPoint again = BareSkin();
     ASSERT_GE(again.x(), 0) << "no bare skin";
-    ASSERT_TRUE(xinput::DoubleClick(again, 150));
-    EXPECT_TRUE(WaitFor([&] { return window->Controller().LayoutMode() == 0; }, 2000)) << "no double click";
+    EXPECT_TRUE(xinput::DoubleClickTaken(again, 150, [&] { return window->Controller().LayoutMode() == 0; }))
+        << "no double click";
 }
 
 // Double clicks on the skin's title band and on its bottom band (small,
@@ -287,14 +294,14 @@ TEST_P(DesktopXvfb, NoDragIsLeftOverFromADoubleClickOnTheSkin)
                                         << (byBottom ? "bottom" : "title") << " band");
         const QPoint title = BareSkin();
         ASSERT_GE(title.x(), 0) << "no bare skin";
-        ASSERT_TRUE(xinput::DoubleClick(title, delay));
-        ASSERT_TRUE(WaitFor([&] { return c.LayoutMode() == 0; }, 2000)) << "the title band switched no view";
+        ASSERT_TRUE(xinput::DoubleClickTaken(title, delay, [&] { return c.LayoutMode() == 0; }))
+            << "the title band switched no view";
         ASSERT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
         Rest();
         const QPoint bottom = byBottom ? bottomBand() : BareSkin();
         ASSERT_GE(bottom.x(), 0) << "no bare band";
-        ASSERT_TRUE(xinput::DoubleClick(bottom, delay));
-        ASSERT_TRUE(WaitFor([&] { return c.LayoutMode() == 2; }, 2000)) << "the bottom band switched no view";
+        ASSERT_TRUE(xinput::DoubleClickTaken(bottom, delay, [&] { return c.LayoutMode() == 2; }))
+            << "the bottom band switched no view";
         ASSERT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
         QTest::qWait(200);
         Rest();
@@ -368,7 +375,8 @@ TEST_P(DesktopXvfb, ViewChangesLeaveAWindowThatFitsWhereItIs)
         } else {
             const QPoint skin = BareSkin();
             ASSERT_GE(skin.x(), 0) << "no bare skin";
-            ASSERT_TRUE(xinput::DoubleClick(skin, 150));
+            ASSERT_TRUE(xinput::DoubleClickTaken(skin, 150, [&] { return c.LayoutMode() == change.mode; }))
+                << "the view did not change";
         }
         ASSERT_TRUE(WaitFor([&] { return c.LayoutMode() == change.mode; }, 2000)) << "the view did not change";
         EXPECT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));

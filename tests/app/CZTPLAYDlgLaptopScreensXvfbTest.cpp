@@ -192,7 +192,7 @@ TEST_P(LaptopScreensXvfb, EachViewLiesInsideTheScreen)
         SCOPED_TRACE(testing::Message() << "the double click to the view " << mode);
         const QPoint skin = BareSkinOnX(*window);
         ASSERT_GE(skin.x(), 0) << "no bare skin";
-        ASSERT_TRUE(xinput::DoubleClick(skin, 150));
+        EXPECT_TRUE(xinput::DoubleClickTaken(skin, 150, [&] { return window->Controller().LayoutMode() == mode; }));
         ASSERT_NO_FATAL_FAILURE(ExpectViewInside(mode, views));
         if (mode == largest) {
             QTest::qWait(300);

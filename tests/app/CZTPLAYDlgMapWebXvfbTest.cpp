@@ -267,8 +267,9 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     // closes the map.
     const QPoint skin = main_window_xvfb::BareSkinOnX(*window, xinput::XFrameGeometry(xinput::XId(map)));
     ASSERT_GE(skin.x(), 0) << "no bare skin";
-    ASSERT_TRUE(xinput::DoubleClick(skin, 150));
-    ASSERT_TRUE(WaitFor([&] { return !map->isWindow() && !graph->isWindow(); }, 5000)) << "the panels do not dock";
+    ASSERT_TRUE(xinput::DoubleClickTaken(
+        skin, 150, [&] { return !map->isWindow() && !graph->isWindow(); }, 5000))
+        << "the panels do not dock";
     EXPECT_EQ(map->parentWidget(), window.get());
     EXPECT_EQ(graph->parentWidget(), window.get());
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "docked map is blank";

@@ -2,8 +2,15 @@
 // the XTest extension, as a user's mouse and keyboard do, so that it reaches
 // the program as X events (modality, focus and grabs included). The test's
 // event loop runs while a tool runs, so the window answers as it would for a
-// user. Also the test's way to run the other small X tools. Test thread.
+// user. Also the test's way to run the other small X tools, and the times
+// of the presses the program was sent, which tell a double click it missed
+// from two clicks a loaded machine sent too far apart. Test thread.
 #pragma once
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 
 #include <QMargins>
 #include <QPoint>
@@ -17,7 +24,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace xinput {
 
@@ -171,6 +181,62 @@ inline bool StackedAbove(unsigned long upper, unsigned long lower)
     const auto up = std::find(ids.begin(), ids.end(), upper);
     const auto low = std::find(ids.begin(), ids.end(), lower);
     return up != ids.end() && low != ids.end() && up > low;
+}
+
+// The X server's times of the presses that reached the program's windows,
+// while it lives. Qt takes two presses for a double click when the second
+// came within the double-click time of the first, by these times.
+class PressTimes : public QObject {
+public:
+    PressTimes() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PressTimes() override { QCoreApplication::instance()->removeEventFilter(this); }
+    void Clear() { times_.clear(); }
+    // Milliseconds between the last two presses; -1 before two.
+    long LastGap() const
+    {
+        return times_.size() < 2 ? -1 : static_cast<long>(times_.back() - times_[times_.size() - 2]);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        // A press reaches the window first, then the widget under it.
+        if (target->isWindowType() && event->type() == QEvent::MouseButtonPress)
+            times_.push_back(static_cast<QMouseEvent*>(event)->timestamp());
+        return false;
+    }
+
+private:
+    std::vector<unsigned long> times_;
+};
+
+// A double click sent by `click`, taken when `taken` holds within
+// `milliseconds`. xdotool's pauses stretch on a loaded machine: a try whose
+// two presses reached the program further apart than the double-click time
+// was no double click, and is made again (three tries in all); one whose
+// presses came in time and was not taken fails.
+inline testing::AssertionResult DoubleClickTaken(const std::function<bool()>& click, const std::function<bool()>& taken,
+                                                 int milliseconds = 2000)
+{
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    PressTimes presses;
+    for (int attempt = 1;; ++attempt) {
+        presses.Clear();
+        if (!click()) return testing::AssertionFailure() << "xdotool failed";
+        if (QTest::qWaitFor(taken, milliseconds)) return testing::AssertionSuccess();
+        const long gap = presses.LastGap();
+        if (gap < 0) return testing::AssertionFailure() << "not taken; fewer than two presses reached the program";
+        if (gap < interval || attempt == 3)
+            return testing::AssertionFailure()
+                   << "not taken; the last two presses came " << gap << " ms apart (double-click time " << interval
+                   << " ms, try " << attempt << ")";
+        QTest::qWait(interval + 100);
+    }
+}
+inline testing::AssertionResult DoubleClickTaken(QPoint at, int delay, const std::function<bool()>& taken,
+                                                 int milliseconds = 2000)
+{
+    return DoubleClickTaken([&] { return DoubleClick(at, delay); }, taken, milliseconds);
 }
 
 }  // namespace xinput
