@@ -116,13 +116,20 @@ public:
     Desktop Kind() const { return m_kind; }
 
     // Ends this object's manager (SIGTERM, then SIGKILL after 5 s) and its
-    // bus; the display is bare again afterwards.
+    // bus; the display is bare again afterwards, without the root's
+    // properties an ended manager leaves behind: a program that still read
+    // what the manager supports would hand a window's move to no one.
     void Stop()
     {
+        const bool ran = m_process.state() != QProcess::NotRunning;
         EndProcess(m_process);
         m_running = false;
         for (int waited = 0; waited < 5000 && Managed(); waited += 50) QTest::qWait(50);
         EndProcess(m_bus);
+        if (ran)
+            for (const char* property : {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK"})
+                RunTool(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("-remove"), QString::fromLatin1(property)});
     }
 
     // A window manager names its check window on the root window, and that
