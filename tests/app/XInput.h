@@ -200,10 +200,14 @@ public:
 protected:
     bool eventFilter(QObject* target, QEvent* event) override
     {
-        // A press reaches the window first, then the widget under it.
-        if (target->isWindowType() && event->type() == QEvent::MouseButtonPress)
-            times_.push_back(static_cast<QMouseEvent*>(event)->timestamp());
-        return false;
+        // A press reaches the window, then the widgets under it, all with
+        // the X server's time of the press; the target itself is not
+        // looked at (events reach objects still being made or ended too).
+        if (event->type() == QEvent::MouseButtonPress) {
+            const unsigned long time = static_cast<QMouseEvent*>(event)->timestamp();
+            if (times_.empty() || times_.back() != time) times_.push_back(time);
+        }
+        return QObject::eventFilter(target, event);
     }
 
 private:
