@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowXvfbRig.h"
+#include "MainWindowDesktopRig.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
 #include "ui/widgets/CSourcegetDlg.h"
@@ -75,35 +75,23 @@ bool TremblingClick(QPoint at, bool twice, int delay = 150)
     return xinput::MoveTo(at) && xinput::Xdotool(script);
 }
 
-class DesktopXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
+class DesktopXvfb : public MainWindowOnDesktop {
 protected:
     void SetUp() override
     {
-        MainWindowXvfb::SetUp();
+        ASSERT_NO_FATAL_FAILURE(MainWindowOnDesktop::SetUp());
         // Qt's double-click time must take 300 ms between the clicks, with
         // room for the press itself and a loaded machine.
         ASSERT_GE(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 400);
-        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
         MakeCard();
         UseCard();
         ASSERT_NO_FATAL_FAILURE(OpenModal());
     }
-    void TearDown() override
-    {
-        if (window) window->reject();
-        MainWindowXvfb::TearDown();
-        manager.reset();
-    }
-
-    QRect WindowOnX() const { return xinput::XGeometry(window->winId()); }
     QRect DisplayOnX() const { return OnScreenAsXHasIt(window->Display(1)); }
 
     std::string Shot(const char* what) const { return xinput::DesktopLabel(GetParam()) + std::string(what) + ".png"; }
 
     QPoint BareSkin() const { return BareSkinOnX(*window); }
-
-    // Long enough after a gesture that the next press starts a new one.
-    static void Rest() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
 
     void ExpectNoFrame()
     {
@@ -111,8 +99,6 @@ protected:
         EXPECT_TRUE(extents.isEmpty() || extents == QStringLiteral("0, 0, 0, 0"))
             << "a frame around the frameless window: " << extents.toStdString();
     }
-
-    std::unique_ptr<xinput::WindowManager> manager;
 };
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "MainWindowXvfbRig.h"
+#include "MainWindowDesktopRig.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
 #include "app/samplecard/RecordingFileBuilder.h"
@@ -53,29 +53,20 @@ const ScreenViews kScreens[] = {
     {QSize(1280, 1024), "LMS"},
 };
 
-class LaptopScreensXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
+class LaptopScreensXvfb : public MainWindowOnDesktop {
 protected:
     void SetUp() override
     {
-        MainWindowXvfb::SetUp();
-        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
+        ASSERT_NO_FATAL_FAILURE(MainWindowOnDesktop::SetUp());
         RecordingSpec recording;
         recording.gsensor = RecordingFileBuilder::Samples(8);
         MakeCard(recording);
         UseCard();
         ASSERT_NO_FATAL_FAILURE(OpenModal());
     }
-    void TearDown() override
-    {
-        if (window) window->reject();
-        MainWindowXvfb::TearDown();
-        manager.reset();
-    }
-
     qreal Scale() const { return window->devicePixelRatioF(); }
     QRect InXPixels(const QRect& r) const { return QRect(r.topLeft() * Scale(), r.size() * Scale()); }
     QRect AvailableOnX() const { return InXPixels(window->screen()->availableGeometry()); }
-    QRect WindowOnX() const { return xinput::XGeometry(window->winId()); }
     CGSensor* Graph() const { return window->Panels().GSensorWindow(); }
 
     // The screen as the file names have it: "1366x768", "2560x1600dpi192".
@@ -86,9 +77,6 @@ protected:
         if (Scale() != 1.0) label += "dpi" + std::to_string(qRound(96 * Scale()));
         return label;
     }
-
-    // Long enough after a gesture that the next press starts a new one.
-    static void Rest() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
 
     // The view is shown at its size where Qt has the window, and it, its
     // shown buttons and the floating graph lie inside the available area,
@@ -158,8 +146,6 @@ protected:
         const QRect now = xinput::XFrameGeometry(id);
         EXPECT_EQ(now.topLeft(), to) << "the graph went to " << now.x() << "," << now.y();
     }
-
-    std::unique_ptr<xinput::WindowManager> manager;
 };
 
 }  // namespace

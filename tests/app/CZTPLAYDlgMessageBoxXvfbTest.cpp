@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowXvfbRig.h"
+#include "MainWindowDesktopRig.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
 #include "app/logic/MainIds.h"
@@ -107,20 +107,8 @@ void ExpectCentredOver(const QRect& box, const QRect& window, const std::string&
 // its answer by a real click or key; false when it could not answer.
 using DialogAnswer = std::function<bool(QDialog*, bool again)>;
 
-class MessageBoxXvfb : public MainWindowXvfb, public testing::WithParamInterface<xinput::Desktop> {
+class MessageBoxXvfb : public MainWindowOnDesktop {
 protected:
-    void SetUp() override
-    {
-        MainWindowXvfb::SetUp();
-        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
-    }
-
-    void TearDown() override
-    {
-        MainWindowXvfb::TearDown();
-        manager.reset();
-    }
-
     // The desktop in the screenshots' names and the failures' texts.
     std::string Display() const
     {
@@ -382,8 +370,6 @@ protected:
             ExpectCentredOver(boxes[i].geometry, boxes[i].mainWindow, what);
         }
     }
-
-    std::unique_ptr<xinput::WindowManager> manager;
 };
 
 }  // namespace

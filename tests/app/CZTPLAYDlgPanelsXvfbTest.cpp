@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowXvfbRig.h"
+#include "MainWindowDesktopRig.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
 #include "app/samplecard/RecordingFileBuilder.h"
@@ -39,12 +39,11 @@ using xinput::DesktopName;
 
 namespace {
 
-class PanelsXvfb : public MainWindowXvfb, public testing::WithParamInterface<Desktop> {
+class PanelsXvfb : public MainWindowOnDesktop {
 protected:
     void SetUp() override
     {
-        MainWindowXvfb::SetUp();
-        ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
+        ASSERT_NO_FATAL_FAILURE(MainWindowOnDesktop::SetUp());
         RecordingSpec spec;
         spec.gsensor = RecordingFileBuilder::Samples(8);
         MakeCard(spec);
@@ -53,13 +52,6 @@ protected:
         std::ofstream(SettingsPath()) << "[GSensor]\nEnable=0\n";
         ASSERT_NO_FATAL_FAILURE(OpenModal());
     }
-    void TearDown() override
-    {
-        if (window) window->reject();
-        MainWindowXvfb::TearDown();
-        manager.reset();
-    }
-
     CGSensor* Graph() const { return window->Panels().GSensorWindow(); }
 
     // Where the X server shows the graph: a window of its own while it
@@ -160,8 +152,6 @@ protected:
     }
 
     std::string Shot(const std::string& what) const { return xinput::DesktopLabel(GetParam()) + what; }
-
-    std::unique_ptr<xinput::WindowManager> manager;
 };
 
 }  // namespace
