@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev
   libssl-dev
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
-  xvfb xauth xdotool x11-utils openbox xfwm4 metacity dbus-daemon x11-xserver-utils
+  xvfb xauth xdotool x11-utils openbox xfwm4 metacity dbus-daemon x11-xserver-utils tint2
   libimage-exiftool-perl libxml2-utils
   dosfstools mtools
   fonts-dejavu-core fonts-liberation2 fonts-noto-cjk
