@@ -3,6 +3,7 @@
 
 #include "engine/GSensorTrack.h"
 #include "engine/GpsValEntry.h"
+#include "engine/SnapshotFailure.h"
 #include "media/GSensorHeader.h"
 
 void FreeNotifyPayload(uint32_t message, intptr_t lParam)
@@ -17,6 +18,9 @@ void FreeNotifyPayload(uint32_t message, intptr_t lParam)
         break;
     case WM_GSENSOR_HEADER:
         delete reinterpret_cast<GSensorHeader*>(lParam);
+        break;
+    case WM_SNAPSHOT_FAILED:
+        delete reinterpret_cast<SnapshotFailure*>(lParam);
         break;
     default:
         break;

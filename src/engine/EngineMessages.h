@@ -3,16 +3,17 @@
 // payload. Every engine message goes through ZTCtrl::PostNotify (or
 // SendNotify, which posts as well), so wParam is always the engine control.
 //
-// Payloads: three messages carry a heap object in lParam that the receiver
-// owns (WM_GPS_SAMPLE, WM_GSENSOR_DATA, WM_GSENSOR_HEADER). A receiver that
+// Payloads: four messages carry a heap object in lParam that the receiver
+// owns (WM_GPS_SAMPLE, WM_GSENSOR_DATA, WM_GSENSOR_HEADER,
+// WM_SNAPSHOT_FAILED). A receiver that
 // handles one takes the object over and deletes it as its own type; every
 // message that is dropped instead (a queue drained at shutdown, a message
 // nobody handles, a post with no notify target) goes to FreeNotifyPayload,
 // which frees whatever the message owns and leaves every other lParam alone.
 // All other lParams are plain values or pointers the engine keeps.
 //
-// Threads: posted from the play thread, the reader thread, the job thread or
-// the card monitor thread (see each line); FreeNotifyPayload may run on any
+// Threads: posted from the play thread, the reader thread, the job thread,
+// the card monitor thread or the UI thread (see each line); FreeNotifyPayload may run on any
 // thread, once per message.
 #pragma once
 
@@ -68,6 +69,10 @@ constexpr uint32_t WM_JOB_NOTICE = 8046;
 // WM_JOB_NOTICE's text for a save that could not write: "Make sure the disk
 // capacity is adequate !!".
 constexpr intptr_t JOB_NOTICE_DISK_FULL = 353;
+// lParam: a heap SnapshotFailure (engine/SnapshotFailure.h), owned by the
+// receiver: a snapshot that wrote no file. Engine control, from the drawing
+// of the frame (the play thread, or the UI thread during a repaint).
+constexpr uint32_t WM_SNAPSHOT_FAILED = 8047;
 
 // Not engine messages: the tool windows' own reports to the main window,
 // kept beside the engine's so that the ids stay apart. They carry no payload.
@@ -78,7 +83,8 @@ constexpr uint32_t WM_DOCK_CHILD = 8042;
 // True when the message's lParam is a heap payload its receiver owns.
 constexpr bool NotifyOwnsPayload(uint32_t message)
 {
-    return message == WM_GPS_SAMPLE || message == WM_GSENSOR_DATA || message == WM_GSENSOR_HEADER;
+    return message == WM_GPS_SAMPLE || message == WM_GSENSOR_DATA || message == WM_GSENSOR_HEADER ||
+           message == WM_SNAPSHOT_FAILED;
 }
 
 // Frees what the message owns (nothing for a message without a payload or a

@@ -40,10 +40,11 @@ SnapshotWriter::Result OsdOverlay::LastSnapshotResult() const
     return m_lastResult;
 }
 
-void OsdOverlay::TakeArmedSnapshot(int channel, velkor::Surface* surface, const _frame_t* frame, int cx, int cy,
-                                   const Settings& settings)
+OsdOverlay::SnapshotTaken OsdOverlay::TakeArmedSnapshot(int channel, velkor::Surface* surface, const _frame_t* frame,
+                                                        int cx, int cy, const Settings& settings)
 {
-    if (channel < 0 || channel >= 2 || !m_armed[channel].load()) return;
+    SnapshotTaken taken;
+    if (channel < 0 || channel >= 2 || !m_armed[channel].load()) return taken;
     std::string path;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -54,13 +55,14 @@ void OsdOverlay::TakeArmedSnapshot(int channel, velkor::Surface* surface, const 
         view.channelMode = settings.channelMode;
         view.pictureWidth = settings.pictureWidth;
         view.pictureHeight = settings.pictureHeight;
-        std::string name;
-        const SnapshotWriter::Result r = SnapshotWriter::Write(surface, *frame, path, cx, cy, view, &name);
+        taken.taken = true;
+        taken.result = SnapshotWriter::Write(surface, *frame, path, cx, cy, view, &taken.name, &taken.error);
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_lastName = name;
-        m_lastResult = r;
+        m_lastName = taken.name;
+        m_lastResult = taken.result;
     }
     m_armed[channel].store(0);
+    return taken;
 }
 
 bool OsdOverlay::LabelPlace(int speedValue, const Settings& settings, std::string* label, int* x, int* y)
@@ -73,9 +75,10 @@ bool OsdOverlay::LabelPlace(int speedValue, const Settings& settings, std::strin
 }
 
 void OsdOverlay::DrawOverlay(int channel, velkor::Surface* surface, const _frame_t* frame, int speedValue, int cx,
-                             int cy, const Settings& settings)
+                             int cy, const Settings& settings, SnapshotTaken* taken)
 {
-    TakeArmedSnapshot(channel, surface, frame, cx, cy, settings);
+    const SnapshotTaken snapshot = TakeArmedSnapshot(channel, surface, frame, cx, cy, settings);
+    if (taken) *taken = snapshot;
     std::string label;
     int x = 0, y = 0;
     if (!surface || !LabelPlace(speedValue, settings, &label, &x, &y)) return;
@@ -112,9 +115,10 @@ void OsdOverlay::DrawOverlay(int channel, velkor::Surface* surface, const _frame
 }
 
 void OsdOverlay::DrawOverlay(int channel, velkor::Surface* surface, OsdCanvas& canvas, const _frame_t* frame,
-                             int speedValue, int cx, int cy, const Settings& settings)
+                             int speedValue, int cx, int cy, const Settings& settings, SnapshotTaken* taken)
 {
-    TakeArmedSnapshot(channel, surface, frame, cx, cy, settings);
+    const SnapshotTaken snapshot = TakeArmedSnapshot(channel, surface, frame, cx, cy, settings);
+    if (taken) *taken = snapshot;
     std::string label;
     int x = 0, y = 0;
     if (!LabelPlace(speedValue, settings, &label, &x, &y)) return;

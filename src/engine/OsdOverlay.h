@@ -7,7 +7,9 @@
 //   RequestSnapshot (UI thread): answers 1 or 0; on 1 the control repaints
 //     its video outputs so that a paused picture is drawn again;
 //   DrawOverlay (the drawing thread, under the video output's lock) with
-//     the locked surface and its current display settings.
+//     the locked surface and its current display settings; it tells the
+//     caller what became of a snapshot it took (the engine control reports
+//     one that wrote nothing to the window).
 //
 // The surface form keeps the speed label of each channel drawn once: the
 // pixels its nine passes wrote are kept and written again on later frames
@@ -46,6 +48,14 @@ public:
         int osdFontTenths = kDefaultFontTenths;
     };
 
+    // What the drawing of one frame did with a pending snapshot.
+    struct SnapshotTaken {
+        bool taken = false;  // a snapshot was due and tried
+        SnapshotWriter::Result result = SnapshotWriter::kNothing;
+        int error = 0;     // with kNothing: the failed write's error number, or 0
+        std::string name;  // the file name written or tried
+    };
+
     // "X2".."X5", "X1/2".."X1/5" for speed values 2 to 9, else "".
     static std::string SpeedLabel(int speedValue);
     // The font's pixel height for a height in tenths of a point on a screen
@@ -63,9 +73,9 @@ public:
     // DrawOverlay into the surface; the canvas form draws the text through
     // the given canvas (the surface is still used for the snapshot).
     void DrawOverlay(int channel, velkor::Surface* surface, const _frame_t* frame, int speedValue, int cx, int cy,
-                     const Settings& settings);
+                     const Settings& settings, SnapshotTaken* taken = nullptr);
     void DrawOverlay(int channel, velkor::Surface* surface, OsdCanvas& canvas, const _frame_t* frame, int speedValue,
-                     int cx, int cy, const Settings& settings);
+                     int cx, int cy, const Settings& settings, SnapshotTaken* taken = nullptr);
 
     // Text with a black outline at distance d (eight neighbours first).
     static void DrawOutlinedText(OsdCanvas& canvas, int x, int y, const std::string& text, uint32_t colour, int d,
@@ -86,8 +96,8 @@ private:
         std::vector<SurfaceCanvas::Pixel> pixels;
     };
 
-    void TakeArmedSnapshot(int channel, velkor::Surface* surface, const _frame_t* frame, int cx, int cy,
-                           const Settings& settings);
+    SnapshotTaken TakeArmedSnapshot(int channel, velkor::Surface* surface, const _frame_t* frame, int cx, int cy,
+                                    const Settings& settings);
     static bool LabelPlace(int speedValue, const Settings& settings, std::string* label, int* x, int* y);
 
     TextRasteriser* m_rasteriser = nullptr;

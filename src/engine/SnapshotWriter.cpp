@@ -6,43 +6,18 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 #include "engine/CVideoCtx.h"
 #include "engine/MjpegReencoder.h"
 #include "media/ExifJpegWriter.h"
 #include "media/TitleOverlay.h"
+#include "platform/ReplacingFile.h"
 #include "platform/Trace.h"
 
 namespace {
-
-// Both channels may write the same name from two drawing threads, so each
-// write has a temporary name of its own.
-std::atomic<unsigned> g_tempSerial{0};
-
-std::string TempNameFor(const std::string& path)
-{
-    return path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(g_tempSerial.fetch_add(1));
-}
-
-// A writer that writes into a temporary file, then renames it over path.
-template <typename F>
-bool WriteReplacing(const std::string& path, F write)
-{
-    const std::string tmp = TempNameFor(path);
-    if (!write(tmp)) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool StampSnapshot(AVFrame* pic, uint64_t seconds, int cy)
 {
@@ -67,17 +42,17 @@ bool StampSnapshot(AVFrame* pic, uint64_t seconds, int cy)
 
 std::string SnapshotWriter::FileNameFor(const std::string& path)
 {
-    return path.find(".jpg", 1) != std::string::npos ? path : path + ".jpg";
+    const size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const bool jpg = name.size() > 4 &&
+                     std::equal(name.end() - 4, name.end(), ".jpg", [&](char a, char b) { return lower(a) == b; });
+    return jpg ? path : path + ".jpg";
 }
 
-bool SnapshotWriter::ReplaceFile(const std::string& path, const uint8_t* data, size_t size)
+bool SnapshotWriter::ReplaceFile(const std::string& path, const uint8_t* data, size_t size, int* error)
 {
-    return WriteReplacing(path, [&](const std::string& tmp) {
-        std::FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) return false;
-        const bool ok = std::fwrite(data, 1, size, f) == size;
-        return (std::fclose(f) == 0) && ok;
-    });
+    return ReplacingFile::WriteBytes(path, data, size, error);
 }
 
 bool SnapshotWriter::EncodeRegionJpeg(const velkor::Surface& surface, int x0, int y0, int width, int height,
@@ -139,8 +114,9 @@ bool SnapshotWriter::EncodeRegionJpeg(const velkor::Surface& surface, int x0, in
 
 SnapshotWriter::Result SnapshotWriter::Write(const velkor::Surface* surface, const _frame_t& frame,
                                              const std::string& path, int cx, int cy, const View& view,
-                                             std::string* outName)
+                                             std::string* outName, int* outError)
 {
+    if (outError) *outError = 0;
     if (!surface || cx <= 0 || cy <= 0) return kNothing;
     const bool fields = IsFieldFrame(cx, cy);
     const int mode = view.channelMode;
@@ -168,7 +144,7 @@ SnapshotWriter::Result SnapshotWriter::Write(const velkor::Surface* surface, con
     if (outName) *outName = name;
     std::vector<uint8_t> screen;
     if (!EncodeRegionJpeg(*surface, sx, sy, w & ~1, h & ~1, &screen)) return kNothing;
-    if (!ReplaceFile(name, screen.data(), screen.size())) return kNothing;
+    if (!ReplaceFile(name, screen.data(), screen.size(), outError)) return kNothing;
 
     // 2. The recorded frame.
     const bool exif = frame.gps_state == GPS_STATE_NONE || frame.gps_state == GPS_STATE_VALID;
@@ -177,7 +153,8 @@ SnapshotWriter::Result SnapshotWriter::Write(const velkor::Surface* surface, con
         if (exif)
             ok = WriteExifJpeg(frame, name.c_str()) == 0;
         else
-            ok = WriteReplacing(name, [&](const std::string& tmp) { return SaveJPEG(frame.fdata, frame.fsize, tmp); });
+            ok = ReplacingFile::Write(name,
+                                      [&](const std::string& tmp) { return SaveJPEG(frame.fdata, frame.fsize, tmp); });
         return ok ? kRecordedFrame : kScreenCopy;
     }
     const int outW = mode == 0 ? 1440 : cx / 2;

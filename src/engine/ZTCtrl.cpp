@@ -12,6 +12,7 @@
 #include "engine/EngineMessages.h"
 #include "engine/GroupJob.h"
 #include "engine/MediaPlayCtrl.h"
+#include "engine/SnapshotFailure.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -252,8 +253,13 @@ void ZTCtrl::DrawOverlay(int channelIndex, velkor::Surface* surface, const _fram
     settings.displayWidth = m_nDisplayWidth.load();
     settings.displayHeight = m_nDisplayHeight.load();
     settings.osdFontTenths = m_nOsdFontHeight;
-    m_osd.DrawOverlay(channelIndex, surface, frame, speedValue, width, height, settings);
+    OsdOverlay::SnapshotTaken taken;
+    m_osd.DrawOverlay(channelIndex, surface, frame, speedValue, width, height, settings, &taken);
     if (armed) m_bSnapshotNotice.store(0);
+    // A snapshot that wrote no file is told to the window; one that kept
+    // only the screen copy has a picture in its file.
+    if (taken.taken && taken.result == SnapshotWriter::kNothing)
+        PostNotify(WM_SNAPSHOT_FAILED, reinterpret_cast<intptr_t>(new SnapshotFailure{taken.name, taken.error}));
 }
 
 int ZTCtrl::GetCardDriveNumber() const

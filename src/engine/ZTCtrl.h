@@ -2,7 +2,8 @@
 // owns, per channel window, the video output and the two frame stores; it
 // embeds the card tools and the card-job worker; it keeps the display
 // settings that the video outputs read, the source address, the snapshot
-// request and the notify target to which the whole engine reports.
+// request and the notify target to which the whole engine reports (a
+// snapshot that writes no file among it, WM_SNAPSHOT_FAILED).
 #pragma once
 
 #include <atomic>

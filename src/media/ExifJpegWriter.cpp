@@ -1,14 +1,12 @@
 #include "media/ExifJpegWriter.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "media/JpegSegments.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -64,8 +62,6 @@ uint32_t TruncU32(double v)
 }
 
 constexpr uint16_t kByte = 1, kAscii = 2, kLong = 4, kRational = 5;
-
-std::atomic<unsigned> g_tempCounter{0};
 
 }  // namespace
 
@@ -151,8 +147,7 @@ int WriteExifJpeg(const _frame_t& frame, const char* path)
     uint8_t header[ExifJpegWriter::kHeaderSize];
     ExifJpegWriter::BuildHeader(frame.lat, frame.lng, frame.speed, header);
 
-    const std::string temp =
-        std::string(path) + "." + std::to_string(getpid()) + "." + std::to_string(g_tempCounter.fetch_add(1)) + ".tmp";
+    const std::string temp = ReplacingFile::TempNameFor(path);
     FILE* f = std::fopen(temp.c_str(), "wbx");
     if (f == nullptr) {
         std::fprintf(stderr, "Error creating file %s\n", path);

@@ -4,6 +4,8 @@
 // screen copy in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "engine/SnapshotWriter.h"
 #include "fixtures/ExternalChecker.h"
+#include "fixtures/ReadOnlyFolder.h"
 #include "app/samplecard/MjpegTestFrames.h"
 #include "platform/Surface.h"
 
@@ -87,12 +90,14 @@ void ExpectOnlyFile(const std::string& dir, const std::string& name)
 
 }  // namespace
 
-TEST(SnapshotWriterTest, FileNameGetsJpgUnlessItCarriesIt)
+// The file's own name decides, in any case; a ".jpg" elsewhere in the path
+// (a folder's name) or inside the name is no extension.
+TEST(SnapshotWriterTest, FileNameGetsJpgUnlessItEndsInIt)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/p/shot", "/p/shot.jpg"}, {"/p/shot.jpg", "/p/shot.jpg"}, {"shot.jpg.old", "shot.jpg.old"},
-        {".jpg", ".jpg.jpg"},       {"x.JPG", "x.JPG.jpg"},         {"x.jpeg", "x.jpeg.jpg"},
-        {"a.jpgx", "a.jpgx"},
+        {"/p/shot", "/p/shot.jpg"}, {"/p/shot.jpg", "/p/shot.jpg"},
+        {"x.JPG", "x.JPG"},         {"shot.jpg.old", "shot.jpg.old.jpg"},
+        {"/p/.jpg", "/p/.jpg.jpg"}, {"/p/фото.jpg архив/снимок", "/p/фото.jpg архив/снимок.jpg"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(SnapshotWriter::FileNameFor(in), out) << in;
 }
@@ -249,4 +254,85 @@ TEST(SnapshotWriterTest, FailedSecondStepKeepsTheScreenCopy)
     std::string name;
     EXPECT_EQ(SnapshotWriter::Write(&surface, FrameOf(garbage, 1), dir + "/none/x", 1280, 480, view, &name),
               SnapshotWriter::kNothing);
+}
+
+// Names of 250 and 255 bytes (the longest the system takes) are written
+// whole by every road of the second step: the recorded frame behind the
+// EXIF block and behind the plain header, and a field frame encoded again;
+// nothing is left beside them.
+TEST(SnapshotWriterTest, LongestNamesAreWritten)
+{
+    const auto& hd = MjpegTestFrames::Frame(1280, 720, 1);
+    const auto& fields = MjpegTestFrames::Frame(1440, 240, 1);
+    const std::string dir = ExternalChecker::ScratchDir("snap-long");
+    const struct {
+        size_t bytes;
+        const std::vector<uint8_t>* jpeg;
+        int cx, cy;
+        uint32_t gps;
+    } cases[] = {
+        {250, &hd, 1280, 720, GPS_STATE_VALID},
+        {255, &hd, 1280, 720, GPS_STATE_INVALID},
+        {255, &fields, 1440, 240, GPS_STATE_VALID},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const velkor::Surface surface = GreySurface(c.cx, 2 * c.cy, 10);
+        SnapshotWriter::View view;
+        view.pictureWidth = uint32_t(c.cx);
+        view.pictureHeight = uint32_t(2 * c.cy);
+        const std::string name = std::string(c.bytes - 4, 'n') + ".jpg";
+        std::string written;
+        int error = -1;
+        EXPECT_EQ(SnapshotWriter::Write(&surface, FrameOf(*c.jpeg, c.gps), dir + "/" + name, c.cx, c.cy, view, &written,
+                                        &error),
+                  SnapshotWriter::kRecordedFrame)
+            << c.bytes << " " << c.cx;
+        EXPECT_EQ(written, dir + "/" + name);
+        ExpectOnlyFile(dir, name);
+    }
+}
+
+// A snapshot that cannot be written at all writes nothing: an earlier file
+// of that name stays as it was, no temporary file is left, and the system's
+// error comes back. A read-only folder (for root too), a name past the
+// system's limit, a folder that is a file.
+TEST(SnapshotWriterTest, FailedFirstStepWritesNothing)
+{
+    const auto& jpeg = MjpegTestFrames::Frame(1280, 720, 1);
+    const velkor::Surface surface = GreySurface(1280, 720, 10);
+    SnapshotWriter::View view;
+    view.pictureWidth = 1280;
+    view.pictureHeight = 720;
+    const std::string dir = ExternalChecker::ScratchDir("snap-refused");
+    const std::vector<uint8_t> earlier = {1, 2, 3};
+    ExternalChecker::WriteFile(dir + "/shot.jpg", earlier);
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const auto write = [&](const std::string& path, int* error) {
+        std::string name;
+        return SnapshotWriter::Write(&surface, FrameOf(jpeg, GPS_STATE_VALID), path, 1280, 720, view, &name, error);
+    };
+    int error = 0;
+    EXPECT_EQ(write(dir + "/" + std::string(252, 'n'), &error), SnapshotWriter::kNothing);
+    EXPECT_EQ(error, ENAMETOOLONG);
+    EXPECT_EQ(write(dir + "/shot.jpg/x", &error), SnapshotWriter::kNothing);
+    EXPECT_EQ(error, ENOTDIR);
+    {
+        ReadOnlyFolder readOnly(dir);
+        if (readOnly.Holds()) {
+            EXPECT_EQ(write(dir + "/shot", &error), SnapshotWriter::kNothing);
+            EXPECT_TRUE(error == EPERM || error == EACCES) << error;
+        } else {
+            ADD_FAILURE() << "the folder could not be made read-only here";
+        }
+    }
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(ExternalChecker::ReadFile(dir + "/shot.jpg"), earlier);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "engine/ZTCtrl.h"
 #include "fixtures/ScratchPath.h"
 #include "fixtures/EngineMessageLog.h"
+#include "app/samplecard/MjpegTestFrames.h"
 #include "platform/MemoryPresenter.h"
 
 namespace {
@@ -252,6 +254,46 @@ TEST_F(ZTCtrlTest, SnapshotRequestArmsBothChannelsAndRepaints)
     EXPECT_EQ(ctrl.GetSnapshotArmed(0), 0);
     EXPECT_EQ(ctrl.GetSnapshotArmed(1), 1);
     EXPECT_EQ(ctrl.RequestSnapshot(0, 0, 255, ScratchPath("ztctrl_snap3")), 1);
+}
+
+// A snapshot that writes no file is reported to the notify target from the
+// drawing thread, with the file's name and the system's error; one that is
+// written is not.
+TEST_F(ZTCtrlTest, SnapshotThatWritesNothingIsReported)
+{
+    EngineMessageLog log;
+    ZTCtrl ctrl;
+    ctrl.SetNotifyTarget(&log);
+    const auto& jpeg = MjpegTestFrames::Frame(640, 480);
+    _frame_t frame;
+    frame.fdata = const_cast<uint8_t*>(jpeg.data());
+    frame.fsize = uint32_t(jpeg.size());
+    ctrl.SetPictureSize(640, 480);
+    velkor::Surface surface(640, 480, 32);
+    const std::string dir = ScratchPath("ztctrl_snap_report");
+    ::mkdir(dir.c_str(), 0755);
+    const struct {
+        std::string path;
+        int error;  // 0: written, nothing reported
+    } cases[] = {{dir + "/gone/shot", ENOENT}, {dir + "/shot", 0}};
+    for (const auto& c : cases) {
+        const size_t before = log.Count(WM_SNAPSHOT_FAILED);
+        ASSERT_EQ(ctrl.RequestSnapshot(0, 0, 255, c.path), 1);
+        std::thread drawing([&] { ctrl.DrawOverlay(0, &surface, &frame, 1, 640, 480); });
+        const std::thread::id drawer = drawing.get_id();
+        drawing.join();
+        const auto reports = log.Of(WM_SNAPSHOT_FAILED);
+        if (c.error == 0) {
+            EXPECT_EQ(reports.size(), before) << c.path;
+            EXPECT_TRUE(std::ifstream(c.path + ".jpg").good());
+            continue;
+        }
+        ASSERT_EQ(reports.size(), before + 1) << c.path;
+        ASSERT_TRUE(reports.back().snapshot.has_value());
+        EXPECT_EQ(reports.back().snapshot->name, c.path + ".jpg");
+        EXPECT_EQ(reports.back().snapshot->error, c.error);
+        EXPECT_EQ(reports.back().thread, drawer);
+    }
 }
 
 // The log is one handle per process, so each case runs in a fresh process.

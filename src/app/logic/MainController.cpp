@@ -15,6 +15,7 @@
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "engine/GpsValEntry.h"
+#include "engine/SnapshotFailure.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
 #include "ui/logic/SettingsSchema.h"
@@ -65,6 +66,10 @@ constexpr ReportRoute kReportRoutes[] = {
     {WM_GPS_SAMPLE, [](MainController& c, uintptr_t,
                        intptr_t l) { c.Panels().OnGpsSample(reinterpret_cast<const _GpsValEntry*>(l)); }},
     {WM_GPS_CLEAR, [](MainController& c, uintptr_t, intptr_t) { c.Panels().OnGpsClear(); }},
+    {WM_SNAPSHOT_FAILED,
+     [](MainController& c, uintptr_t, intptr_t l) {
+         if (l != 0) c.Transport().OnSnapshotFailed(*reinterpret_cast<const SnapshotFailure*>(l));
+     }},
     {WM_GSENSOR_HEADER, [](MainController& c, uintptr_t,
                            intptr_t l) { c.Panels().OnGSensorHeader(reinterpret_cast<const GSensorHeader*>(l)); }},
     {WM_GSENSOR_DATA, [](MainController& c, uintptr_t,

@@ -80,6 +80,7 @@ constexpr int NoVideoData = 302;
 constexpr int SettingFailed = 310;
 constexpr int CheckDisk = 314;
 constexpr int JobFailed = 328;
+constexpr int DiskFull = 353;
 constexpr int FileNotFound = 355;
 constexpr int Overwrite = 356;
 constexpr int NoPrivilege = 357;

@@ -2,6 +2,8 @@
 // player's end and position reports.
 #include "app/logic/TransportPart.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "app/logic/GroupOperations.h"
@@ -10,6 +12,8 @@
 #include "app/logic/RecordingsPart.h"
 #include "app/logic/SourcesPart.h"
 #include "common/UiText.h"
+#include "engine/SnapshotFailure.h"
+#include "engine/SnapshotWriter.h"
 
 TransportPart::TransportPart(MainController& owner, MainView& view, MainEngine& engine, MainServices& services)
     : m_owner(owner), m_view(view), m_engine(engine), m_services(services)
@@ -194,9 +198,8 @@ void TransportPart::OnSnapshot()
     m_view.SetWindowEnabled(false);
     std::string path;
     if (m_view.SaveFileDialog("Files(*.jpg)", &path)) {
-        // The engine's writer appends ".jpg" by the same rule, so the file
-        // tested is the file it writes.
-        const std::string tested = path.find(".jpg", 1) != std::string::npos ? path : path + ".jpg";
+        // The file tested is the file the engine's writer writes.
+        const std::string tested = SnapshotWriter::FileNameFor(path);
         bool write = true;
         if (m_services.FileExists(tested))
             write = m_view.MessageBox(LoadUiString(MainText::Overwrite), std::string(), MainView::Icon::None,
@@ -206,6 +209,45 @@ void TransportPart::OnSnapshot()
     if (m_bPausedBefore != 1 && m_bPaused == 1) OnPause();
     m_view.SetWindowEnabled(true);
     m_engine.RedrawVideo();
+}
+
+void TransportPart::OnSnapshotFailed(const SnapshotFailure& failure)
+{
+    m_view.MessageBox(SnapshotFailureText(failure), LoadUiString(MainText::Warning), MainView::Icon::Exclamation,
+                      MainView::Buttons::Ok);
+}
+
+std::string TransportPart::SnapshotFailureText(const SnapshotFailure& failure)
+{
+    int text = 0;
+    switch (failure.error) {
+    case ENOSPC:
+    case EDQUOT:
+        text = MainText::DiskFull;
+        break;
+    case EROFS:
+        text = MainText::JobFailed;  // "Please make sure your SD Card is UNLocked !!"
+        break;
+    case EACCES:
+    case EPERM:
+        text = MainText::NoPrivilege;
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        text = MainText::FileNotFound;
+        break;
+    default:
+        break;
+    }
+    std::string reason;
+    if (text != 0) {
+        reason = LoadUiString(text);
+    } else {
+        reason = "The snapshot could not be written";
+        if (failure.error != 0) reason += std::string(": ") + std::strerror(failure.error);
+        reason += ".";
+    }
+    return reason + "\n\n" + failure.name;
 }
 
 void TransportPart::OnRatio()

@@ -1,7 +1,8 @@
 // The main window's transport, as logic: the file player of the engine
 // control and its commands (pause and play, stop, fast and slow, snapshot,
 // ratio, turn, repeat), the position slider's drag and release, the play
-// button, and the player's reports of its end and its position.
+// button, the player's reports of its end and its position, and the
+// engine's report of a snapshot that wrote no file.
 //
 // It owns the player pointer (from set-up until shut-down releases it), the
 // pause, speed and slider-drag state, the pause taken for a layout change,
@@ -13,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+struct SnapshotFailure;
 class MainController;
 class MainEngine;
 class MainServices;
@@ -54,6 +57,13 @@ public:
     void OnPlayPosition(int position);
     void OnPositionRange(int count);
     void OnPositionRedraw();
+    // A snapshot that wrote no file: a warning box with the reason and the
+    // file's name. The report is the caller's.
+    void OnSnapshotFailed(const SnapshotFailure& failure);
+    // The box's text: the reason in the UI's language where the program
+    // has a text for it (a full disk, a locked card, no right to write, no
+    // such folder), otherwise the system's own words; then the file's name.
+    static std::string SnapshotFailureText(const SnapshotFailure& failure);
 
     // For the other parts. StopAndClosePlayer: the player stopped and
     // closed, the card's disk too, the button on Play. ResetForNewSource:

@@ -20,6 +20,7 @@
 #include "app/logic/TimeZoneOffset.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
+#include "engine/SnapshotFailure.h"
 #include "ui/logic/ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -607,11 +608,13 @@ TEST_F(MainControllerTest, SnapshotNames)
     };
     const Case cases[] = {
         {"/p/shot", "/p/shot.jpg", true},
-        {"/p/x.jpg.bak", "/p/x.jpg.bak", true},
-        {"/p/x.jpg.bak", "/p/x.jpg.bak.jpg", false},
-        {"/p/A.JPG", "/p/A.JPG.jpg", true},
-        {"/p/A.JPG", "/p/A.JPG", false},
+        {"/p/x.jpg.bak", "/p/x.jpg.bak.jpg", true},
+        {"/p/x.jpg.bak", "/p/x.jpg.bak", false},
+        {"/p/A.JPG", "/p/A.JPG", true},
+        {"/p/A.JPG", "/p/A.JPG.jpg", false},
         {".jpg", ".jpg.jpg", true},
+        // A ".jpg" in the folder's name is no extension of the file's.
+        {"/p/фото.jpg архив/снимок", "/p/фото.jpg архив/снимок.jpg", true},
     };
     for (const Case& c : cases) {
         CardListed();
@@ -904,4 +907,43 @@ TEST_F(MainControllerTest, LanguageChangeRelabelsAndRefillsOnlyAnOpenAcceptedSou
     PartState::LastFileIndx(ctl->Recordings()) = 3;
     ctl->UpdateLanguageTexts();
     EXPECT_EQ(ctl->Recordings().LastFileIndx(), 3);
+}
+
+// A snapshot that wrote no file is reported in a warning box that names the
+// file: the reason in the UI's language where the program has a text for
+// it, otherwise the system's own words.
+TEST_F(MainControllerTest, FailedSnapshotShowsItsReasonAndFile)
+{
+    CardListed();
+    const std::string name = "/p/фото/shot.jpg";
+    const struct {
+        int error;
+        std::string reason;
+    } cases[] = {
+        {ENOSPC, LoadUiString(353)},  // "Make sure the disk capacity is adequate !!"
+        {EROFS, LoadUiString(328)},   // "Please make sure your SD Card is UNLocked !!"
+        {EPERM, LoadUiString(357)},   // "No Privilege, ..."
+        {ENOENT, LoadUiString(355)},  // "File not found"
+        {ENAMETOOLONG, "The snapshot could not be written: File name too long."},
+        {0, "The snapshot could not be written."},
+    };
+    for (const auto& c : cases) {
+        view.boxes.clear();
+        const SnapshotFailure failure{name, c.error};  // the report's payload, borrowed by the handler
+        ctl->OnEngineMessage(WM_SNAPSHOT_FAILED, 0, reinterpret_cast<intptr_t>(&failure));
+        ASSERT_EQ(view.boxes.size(), 1u) << c.error;
+        EXPECT_EQ(view.boxes[0].text, c.reason + "\n\n" + name);
+        EXPECT_EQ(view.boxes[0].caption, LoadUiString(MainText::Warning));
+        EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Exclamation);
+        EXPECT_EQ(view.boxes[0].buttons, MainView::Buttons::Ok);
+    }
+    // In the UI's language where it has the text.
+    SetUiLangId(1049);
+    view.boxes.clear();
+    const SnapshotFailure full{name, ENOSPC};
+    ctl->OnEngineMessage(WM_SNAPSHOT_FAILED, 0, reinterpret_cast<intptr_t>(&full));
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.boxes[0].text, LoadUiString(353) + "\n\n" + name);
+    EXPECT_NE(LoadUiString(353), "Make sure the disk capacity is adequate !!");
+    SetUiLangId(1033);
 }
