@@ -54,9 +54,9 @@ TEST(ReplacingFileTest, TemporaryNameStaysWithinTheLimits)
     } cases[] = {
         {"/d/shot.jpg", "/d/shot.jpg.part12-3"},  // short names are kept whole
         {"shot", "shot.part12-3"},
-        {"/d/" + a246 + ".jpg", "/d/" + a246 + ".part12-3"},             // 250 bytes
-        {"/d/" + cyrillic, "/d/a" + Repeat("я", 122) + ".part12-3"},     // 255 bytes, cut at a letter's start
-        {folder4080 + "/shot.jpg", folder4080 + "/shot..part12-3"},  // the path's limit
+        {"/d/" + a246 + ".jpg", "/d/" + a246 + ".part12-3"},          // 250 bytes
+        {"/d/" + cyrillic, "/d/a" + Repeat("я", 122) + ".part12-3"},  // 255 bytes, cut at a letter's start
+        {folder4080 + "/shot.jpg", folder4080 + "/shot..part12-3"},   // the path's limit
         {"/d/" + std::string(300, 'b'), "/d/" + std::string(246, 'b') + ".part12-3"},  // past the limit
     };
     for (const auto& c : cases) {

@@ -247,7 +247,25 @@ std::string TransportPart::SnapshotFailureText(const SnapshotFailure& failure)
         if (failure.error != 0) reason += std::string(": ") + std::strerror(failure.error);
         reason += ".";
     }
-    return reason + "\n\n" + failure.name;
+    return reason + "\n\n" + WithBreakChances(failure.name);
+}
+
+std::string TransportPart::WithBreakChances(const std::string& path)
+{
+    constexpr size_t kRun = 32;
+    constexpr const char* kZeroWidthSpace = "\xE2\x80\x8B";
+    std::string out;
+    size_t run = 0;
+    for (const char c : path) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // a character starts here
+        if (starts && run >= kRun) {
+            out += kZeroWidthSpace;
+            run = 0;
+        }
+        out += c;
+        run = c == '/' ? 0 : run + 1;
+    }
+    return out;
 }
 
 void TransportPart::OnRatio()

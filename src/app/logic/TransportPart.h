@@ -62,8 +62,13 @@ public:
     void OnSnapshotFailed(const SnapshotFailure& failure);
     // The box's text: the reason in the UI's language where the program
     // has a text for it (a full disk, a locked card, no right to write, no
-    // such folder), otherwise the system's own words; then the file's name.
+    // such folder), otherwise the system's own words; then the file's name
+    // (WithBreakChances).
     static std::string SnapshotFailureText(const SnapshotFailure& failure);
+    // A path as a box shows it: a zero-width space (U+200B) after every 32
+    // bytes of a run without a '/', at a character's start, so that a long
+    // name wraps inside the box instead of running past its edge.
+    static std::string WithBreakChances(const std::string& path);
 
     // For the other parts. StopAndClosePlayer: the player stopped and
     // closed, the card's disk too, the button on Play. ResetForNewSource:

@@ -18,6 +18,7 @@
 #include "app/logic/MainController.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/TimeZoneOffset.h"
+#include "app/logic/TransportPart.h"
 #include "common/UiText.h"
 #include "engine/EngineMessages.h"
 #include "engine/SnapshotFailure.h"
@@ -946,4 +947,13 @@ TEST_F(MainControllerTest, FailedSnapshotShowsItsReasonAndFile)
     EXPECT_EQ(view.boxes[0].text, LoadUiString(353) + "\n\n" + name);
     EXPECT_NE(LoadUiString(353), "Make sure the disk capacity is adequate !!");
     SetUiLangId(1033);
+
+    // A long name wraps in the box: a break chance (U+200B) after every 32
+    // bytes of a run without '/', never inside a letter; the path is whole
+    // without them.
+    const std::string zwsp = "\xE2\x80\x8B";
+    const std::string longName = "/p/" + std::string(31, 'n') + "я" + std::string(40, 'n') + ".jpg";
+    EXPECT_EQ(TransportPart::WithBreakChances(longName),
+              "/p/" + std::string(31, 'n') + "я" + zwsp + std::string(32, 'n') + zwsp + std::string(8, 'n') + ".jpg");
+    EXPECT_EQ(TransportPart::WithBreakChances(name), name);
 }
