@@ -166,7 +166,8 @@ TEST_F(SnapshotXvfb, LongNamesAndRefusedFoldersAsAPersonMeetsThem)
         const std::vector<SeenBox> boxes = TakeSnapshot(folder, typed, 0, "Snapshot_250");
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
         EXPECT_EQ(Listing(folder), std::vector<std::string>{typed + ".jpg"});
-        EXPECT_GT(fs::file_size(folder / (typed + ".jpg")), 1000u);
+        const fs::path written = folder / (typed + ".jpg");
+        EXPECT_GT(fs::exists(written) ? fs::file_size(written) : 0, 1000u);
     }
 
     // 252 letters: 256 bytes with ".jpg", past the limit for a name.

@@ -11,6 +11,7 @@
 #include "engine/EngineMessages.h"
 #include "engine/GSensorTrack.h"
 #include "engine/GpsValEntry.h"
+#include "engine/SnapshotFailure.h"
 #include "engine/ZTCtrl.h"
 #include "media/GSensorHeader.h"
 
@@ -50,6 +51,7 @@ std::vector<Case> EveryMessage()
         {WM_SAVE_STARTED, false, 0},
         {WM_EVENT_MARK, false, reinterpret_cast<intptr_t>(g_markBlock)},
         {WM_JOB_NOTICE, false, JOB_NOTICE_DISK_FULL},
+        {WM_SNAPSHOT_FAILED, true, reinterpret_cast<intptr_t>(new SnapshotFailure{"/p/shot.jpg", 28})},
     };
 }
 
@@ -78,7 +80,8 @@ TEST(EngineMessagesTest, FreeNotifyPayloadFreesExactlyWhatAMessageOwns)
 
 TEST(EngineMessagesTest, NullPayloadsAreLeftAlone)
 {
-    for (uint32_t message : {WM_GPS_SAMPLE, WM_GSENSOR_DATA, WM_GSENSOR_HEADER}) FreeNotifyPayload(message, 0);
+    for (uint32_t message : {WM_GPS_SAMPLE, WM_GSENSOR_DATA, WM_GSENSOR_HEADER, WM_SNAPSHOT_FAILED})
+        FreeNotifyPayload(message, 0);
 }
 
 TEST(EngineMessagesTest, QueueDrainedAtShutdownFreesEveryPayload)
