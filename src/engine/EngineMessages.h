@@ -5,16 +5,16 @@
 //
 // Payloads: four messages carry a heap object in lParam that the receiver
 // owns (WM_GPS_SAMPLE, WM_GSENSOR_DATA, WM_GSENSOR_HEADER,
-// WM_SNAPSHOT_FAILED). A receiver that
-// handles one takes the object over and deletes it as its own type; every
-// message that is dropped instead (a queue drained at shutdown, a message
-// nobody handles, a post with no notify target) goes to FreeNotifyPayload,
-// which frees whatever the message owns and leaves every other lParam alone.
+// WM_SNAPSHOT_FAILED). A receiver that handles one takes the object over
+// and deletes it as its own type; every message that is dropped instead (a
+// queue drained at shutdown, a message nobody handles, a post with no
+// notify target) goes to FreeNotifyPayload, which frees whatever the
+// message owns and leaves every other lParam alone.
 // All other lParams are plain values or pointers the engine keeps.
 //
 // Threads: posted from the play thread, the reader thread, the job thread,
-// the card monitor thread or the UI thread (see each line); FreeNotifyPayload may run on any
-// thread, once per message.
+// the card monitor thread or the UI thread (see each line);
+// FreeNotifyPayload may run on any thread, once per message.
 #pragma once
 
 #include <cstdint>

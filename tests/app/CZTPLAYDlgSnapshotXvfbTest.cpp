@@ -187,18 +187,25 @@ TEST_F(SnapshotXvfb, LongNamesAndRefusedFoldersAsAPersonMeetsThem)
     // the box; the earlier file as it was.
     {
         SCOPED_TRACE("read-only folder");
-        const fs::path folder = dir / "read-only";
-        fs::create_directories(folder);
+        // Beside the test's folder, named for this process: one left
+        // read-only by a run that crashed never stands in a later run's way.
+        const fs::path folder = ExternalChecker::ScratchDir("snapshot-read-only");
         const std::vector<uint8_t> earlier = {0xFF, 0xD8, 1, 2, 3};
         ExternalChecker::WriteFile((folder / "shot.jpg").string(), earlier);
-        ReadOnlyFolder readOnly(folder.string());
-        ASSERT_TRUE(readOnly.Holds()) << "the folder could not be made read-only here";
-        const std::vector<SeenBox> boxes = TakeSnapshot(folder, "shot", 2, "Snapshot_ReadOnly");
-        ASSERT_EQ(boxes.size(), 2u);
-        EXPECT_EQ(boxes[0].text, LoadUiString(MainText::Overwrite));
-        ExpectFailureBox(boxes[1], LoadUiString(MainText::NoPrivilege), folder / "shot.jpg");
-        EXPECT_EQ(Listing(folder), std::vector<std::string>{"shot.jpg"});
-        EXPECT_EQ(ExternalChecker::ReadFile((folder / "shot.jpg").string()), earlier);
+        {
+            ReadOnlyFolder readOnly(folder.string());
+            EXPECT_TRUE(readOnly.Holds()) << "the folder could not be made read-only here";
+            const std::vector<SeenBox> boxes = TakeSnapshot(folder, "shot", 2, "Snapshot_ReadOnly");
+            EXPECT_EQ(boxes.size(), 2u);
+            if (boxes.size() == 2) {
+                EXPECT_EQ(boxes[0].text, LoadUiString(MainText::Overwrite));
+                ExpectFailureBox(boxes[1], LoadUiString(MainText::NoPrivilege), folder / "shot.jpg");
+            }
+            EXPECT_EQ(Listing(folder), std::vector<std::string>{"shot.jpg"});
+            EXPECT_EQ(ExternalChecker::ReadFile((folder / "shot.jpg").string()), earlier);
+        }
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
 
     // ".jpg" in the folder's name is no extension of the file's.
