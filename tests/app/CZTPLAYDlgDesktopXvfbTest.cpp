@@ -7,7 +7,9 @@
 // double clicks on the skin background switch the view, and a click with
 // the pointer trembling by a pixel or two leaves the window where it is; a
 // drag of the skin background moves the window as far as the pointer went,
-// and the window takes a double click after it; no drag is left over from
+// and the window takes a double click after it; after a drag past an edge
+// of the screen (where metacity holds the window), drags back move the main
+// window and the backup dialog from where they stand; no drag is left over from
 // a double click on the skin, on whichever band it came; a change of view,
 // by its buttons or by a double click, leaves a window that fits where it
 // was; what opens from the window (the display's menu, the source dialog)
@@ -35,6 +37,7 @@
 #include "MainWindowDesktopRig.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
+#include "app/windows/CBackUpDlg.h"
 #include "ui/widgets/CSourcegetDlg.h"
 
 using namespace main_window_xvfb;
@@ -92,6 +95,43 @@ protected:
     std::string Shot(const char* what) const { return xinput::DesktopLabel(GetParam()) + std::string(what) + ".png"; }
 
     QPoint BareSkin() const { return BareSkinOnX(*window); }
+
+    // A skinned window pushed by a drag of its skin 500 pixels past an edge
+    // of the screen (where a manager that keeps windows on the screen holds
+    // it), then dragged back three times by `back`: each drag moves it as
+    // far as the pointer went, from where it stands.
+    void ExpectDragsBackFromAnEdge(QWidget& skinned, QPoint push, QPoint back, bool byBottomBand)
+    {
+        const QRect screen = window->screen()->geometry();
+        const auto grip = [&] { return byBottomBand ? BottomBandOnX(skinned) : BareSkinOnX(skinned); };
+        const auto at = [&] { return xinput::XGeometry(skinned.winId()).topLeft(); };
+        const auto where = [](QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+        const QPoint from = grip();
+        ASSERT_TRUE(screen.contains(from) && screen.contains(from + push)) << "no room for the push at " << where(from);
+        const QPoint before = at();
+        ASSERT_TRUE(xinput::Drag(from, from + push, 10));
+        QTest::qWait(300);
+        const QRect pushed = xinput::XGeometry(skinned.winId());
+        if (GetParam() == Desktop::Metacity) {
+            EXPECT_TRUE(screen.contains(pushed))
+                << "metacity let the window past the edge, to " << where(pushed.topLeft());
+        }
+        EXPECT_NE(pushed.topLeft(), before) << "the push moved nothing";
+        // Each drag's way takes the pointer far beyond the double-click
+        // distance: the next press starts a gesture of its own.
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(testing::Message() << "drag back " << i << " from " << where(at()));
+            const QPoint start = at();
+            const QPoint point = grip();
+            ASSERT_TRUE(screen.contains(point) && screen.contains(point + back)) << "no room at " << where(point);
+            ASSERT_TRUE(xinput::Drag(point, point + back, 5));
+            EXPECT_TRUE(WaitFor([&] { return Near(at(), start + back); }, 3000))
+                << "moved by " << where(at() - start) << " instead of " << where(back);
+            QTest::qWait(150);
+        }
+        EXPECT_TRUE(Near(skinned.pos(), at()))
+            << "Qt has the window at " << where(skinned.pos()) << ", the server at " << where(at());
+    }
 
     void ExpectNoFrame()
     {
@@ -254,6 +294,43 @@ TEST_P(DesktopXvfb, DragsOfTheSkinMoveTheWindow)
         << "no double click";
 }
 
+// A drag of the skin 500 pixels past the screen's right edge, then three of
+// 100 pixels back, for the backup dialog (a skinned window of its own over
+// the main window) and the main window; for the main window also at the left
+// edge, and at the top edge by the bottom band: where a manager held the
+// window at the edge, each drag back moves it from where it stands, not from
+// where the push asked for.
+TEST_P(DesktopXvfb, DragsBackFromAnEdgeFollowThePointer)
+{
+    {
+        SCOPED_TRACE("the backup dialog");
+        CBackUpDlg dialog(window->Controller().GroupOps(), window.get());
+        ASSERT_TRUE(dialog.OnInitDialog());
+        // As its modal run shows it.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(WaitFor([&] { return xinput::XGeometry(dialog.winId()).topLeft() == dialog.pos(); }, 5000));
+        QTest::qWait(300);
+        ASSERT_NO_FATAL_FAILURE(ExpectDragsBackFromAnEdge(dialog, {500, 0}, {-100, 0}, false));
+        dialog.done(QDialog::Rejected);
+    }
+
+    struct Edge {
+        const char* name;
+        QPoint push, back;
+        bool byBottomBand;
+    };
+    const Edge edges[] = {{"right", {500, 0}, {-100, 0}, false},
+                          {"left", {-500, 0}, {100, 0}, false},
+                          {"top", {0, -500}, {0, 100}, true}};
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        ASSERT_NO_FATAL_FAILURE(ExpectDragsBackFromAnEdge(*window, edge.push, edge.back, edge.byBottomBand));
+    }
+    EXPECT_EQ(window->Controller().LayoutMode(), 2);
+}
+
 // Double clicks on the skin's title band and on its bottom band (small,
 // large, small) leave no drag behind: a press on the picture with a
 // pointer that trembles by 3 pixels, a drag of 100 pixels from the picture
@@ -263,16 +340,6 @@ TEST_P(DesktopXvfb, NoDragIsLeftOverFromADoubleClickOnTheSkin)
 {
     MainController& c = window->Controller();
     ASSERT_EQ(c.LayoutMode(), 2);
-    // A bare point of the skin's bottom band, below the button rows.
-    const auto bottomBand = [&] {
-        const QPoint origin = WindowOnX().topLeft();
-        for (int y = window->height() - 4; y > window->height() - 40; --y)
-            for (int x = window->width() / 3; x < window->width() - 20; x += 6)
-                if (window->childAt(x, y) == nullptr && window->childAt(x, y - 4) == nullptr &&
-                    window->childAt(x + 4, y) == nullptr && window->childAt(x - 4, y) == nullptr)
-                    return origin + QPoint(x, y);
-        return QPoint(-1, -1);
-    };
     // Back to the small view by the title band again, then by the bottom band.
     for (const bool byBottom : {false, true}) {
         const int delay = byBottom ? 300 : 150;
@@ -284,7 +351,7 @@ TEST_P(DesktopXvfb, NoDragIsLeftOverFromADoubleClickOnTheSkin)
             << "the title band switched no view";
         ASSERT_TRUE(WaitFor([&] { return WindowOnX() == window->geometry(); }, 3000));
         Rest();
-        const QPoint bottom = byBottom ? bottomBand() : BareSkin();
+        const QPoint bottom = byBottom ? BottomBandOnX(*window) : BareSkin();
         ASSERT_GE(bottom.x(), 0) << "no bare band";
         ASSERT_TRUE(xinput::DoubleClickTaken(bottom, delay, [&] { return c.LayoutMode() == 2; }))
             << "the bottom band switched no view";

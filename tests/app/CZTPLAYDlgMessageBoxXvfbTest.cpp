@@ -11,8 +11,12 @@
 // window then opens. On Save's backup-folder road, whose folder browser and
 // settings write come from the unshown ToolBox, the browser belongs to the
 // main window and every box stands over it. A box of the open ToolBox
-// stands over the ToolBox. Each box is closed by a real key; the screenshots
-// are kept.
+// stands over the ToolBox. A box that comes while the display is full
+// screen (the map service's "cannot be reached" after the Map button's
+// check against a loopback port that never answers, a job's report) opens
+// with full screen left, over the main window, the top of the manager's
+// stacking order, and a real click on its button closes it. The other boxes
+// are closed by a real key; the screenshots are kept.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -31,10 +35,13 @@
 #include <vector>
 
 #include "MainWindowDesktopRig.h"
+#include "SilentMapService.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
 #include "app/logic/MainIds.h"
 #include "app/logic/RouteNetworkProbe.h"
+#include "app/windows/EngineReportEvent.h"
+#include "engine/EngineMessages.h"
 #include "app/samplecard/RecordingCardBuilder.h"
 #include "ui/logic/FormatDlgIds.h"
 #include "ui/logic/SourcegetDlgTemplate.h"
@@ -128,7 +135,8 @@ protected:
         return RunScript([this, button] { return ClickAsXHasIt(window->Control(button)); }, shots, other);
     }
 
-    // The same for what start does (true when it could).
+    // The same for what start does (true when it could). Each box is
+    // answered by onBox where the test has set it.
     std::vector<SeenBox> RunScript(const std::function<bool()>& start, const std::string& shots,
                                    const DialogAnswer& other = {})
     {
@@ -159,7 +167,10 @@ protected:
                     seen.dialog = xinput::XGeometry(under->winId());
                 boxes.push_back(seen);
                 EXPECT_TRUE(GrabScreen().save(Artifact(shots + "_" + std::to_string(boxes.size()) + ".png")));
-                KeyIn(box, "Return");
+                if (onBox)
+                    onBox(box);
+                else
+                    KeyIn(box, "Return");
                 return;
             }
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -312,6 +323,70 @@ protected:
         ExpectCentredOver(boxes[0].geometry, xinput::XGeometry(window->winId()), display + " set-up box");
     }
 
+    // A box that comes while the display is full screen: full screen by a
+    // real double click on the picture after `before`, then `after`, which
+    // makes the box come (or has made it come, some time later). Full screen
+    // is left before the box opens, under every manager and on a bare
+    // display, and the box is the top of the manager's stacking order; a
+    // real click on its button closes it.
+    void CheckBoxDuringFullScreen(const std::function<bool()>& before, const std::function<void()>& after, int text,
+                                  const std::string& shots)
+    {
+        MakeCard();
+        UseCard();
+        ASSERT_NO_FATAL_FAILURE(OpenModal());
+        CColorCStatic* display = window->Display(1);
+        const QPoint picture = OnScreenAsXHasIt(display).center();
+        ASSERT_TRUE(WaitFor([&] { return BlackShare(GrabScreen(), OnScreenAsXHasIt(display)) < 0.5; }, 5000))
+            << "no picture";
+        // Whether full screen was shown before the box came, was still shown
+        // when the box stood on the screen, and the box stood on top then.
+        bool fullScreenSeen = false, fullScreenBefore = false, fullScreenThen = true, onTop = false, came = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { fullScreenSeen = fullScreenSeen || display->IsFullScreenShown(); });
+        watch.start(10);
+        onBox = [&](QMessageBox* box) {
+            came = true;
+            fullScreenBefore = fullScreenSeen;
+            fullScreenThen = display->IsFullScreenShown();
+            const std::vector<unsigned long> stacking = xinput::ClientStacking();
+            onTop = !stacking.empty() && stacking.back() == box->winId();
+            QPointer<QMessageBox> open(box);
+            QTimer::singleShot(0, [open] {
+                EXPECT_TRUE(ClickAsXHasIt(open->button(QMessageBox::Ok)));
+                if (WaitFor([&] { return open.isNull() || !open->isVisible(); }, 3000)) return;
+                ADD_FAILURE() << "a click on its button did not close the box";
+                open->done(QMessageBox::Ok);
+            });
+        };
+        const std::vector<SeenBox> boxes = RunScript(
+            [&] {
+                if (!before()) return false;
+                const testing::AssertionResult shown =
+                    xinput::DoubleClickTaken(picture, 150, [&] { return display->IsFullScreenShown(); });
+                EXPECT_TRUE(shown) << "no full screen: " << shown.message();
+                if (!shown) return false;
+                after();
+                // The script answers the box in its own loop meanwhile.
+                EXPECT_TRUE(WaitFor([&] { return came; }, 15000)) << "no box came";
+                return came;
+            },
+            shots + "_" + Display());
+        onBox = nullptr;
+        watch.stop();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, LoadUiString(text));
+        EXPECT_TRUE(fullScreenBefore) << "the box came before full screen";
+        EXPECT_FALSE(fullScreenThen) << "the box opened while the display was full screen";
+        if (manager) {
+            EXPECT_TRUE(onTop) << "the box is not the top window";
+        }
+        ExpectCentredOver(boxes[0].geometry, boxes[0].mainWindow, "the box");
+        EXPECT_EQ(window->Controller().FullScreen(), 0);
+        EXPECT_EQ(display->parentWidget(), window.get());
+    }
+
     // Save on a card whose settings file cannot be written while the folder
     // browser is open (it has become a folder): the browser of the unshown
     // ToolBox, the failed write's box, the request to choose a folder, the
@@ -370,6 +445,8 @@ protected:
             ExpectCentredOver(boxes[i].geometry, boxes[i].mainWindow, what);
         }
     }
+
+    std::function<void(QMessageBox*)> onBox;
 };
 
 }  // namespace
@@ -381,5 +458,39 @@ TEST_P(MessageBoxXvfb, SetUpBoxStandsWhereTheWindowOpens) { CheckSetUpBox(Displa
 TEST_P(MessageBoxXvfb, OpenToolBoxBoxStandsOverTheToolBox) { CheckToolBoxBox(Display()); }
 
 TEST_P(MessageBoxXvfb, SaveRoadBoxesStandOverTheMainWindow) { CheckSaveRoad(Display()); }
+
+// The Map button's reach check against a service that never answers, full
+// screen opened while it runs: its "Warning" box ("cannot reach the
+// service") when the check gives up.
+TEST_P(MessageBoxXvfb, MapServiceBoxDuringFullScreenIsSeenAndAnswered)
+{
+    // Time for the double click within the check, on a loaded machine too.
+    SilentMapService service(dir, 5000);
+    // The window's panels let go of the probe before it goes.
+    struct Restore {
+        std::unique_ptr<CZTPLAYDlg>& window;
+        ~Restore()
+        {
+            if (window) window->Panels().SetNetworkProbe(nullptr);
+        }
+    } restore{window};
+    CheckBoxDuringFullScreen(
+        [&] {
+            service.Attach(*window);
+            return ClickAsXHasIt(window->Control(MainCtl::Map)) &&
+                   WaitFor([&] { return service.probe->checks == 1; }, 3000);
+        },
+        [&] { EXPECT_EQ(service.probe->answered, 0) << "the check ended before full screen"; }, 157, "MapService");
+}
+
+// A job's report that comes while full screen is shown: the repair's
+// "Repair complete!!".
+TEST_P(MessageBoxXvfb, JobReportBoxDuringFullScreenIsSeenAndAnswered)
+{
+    CheckBoxDuringFullScreen(
+        [] { return true; },
+        [&] { QCoreApplication::postEvent(window.get(), new EngineReportEvent(WM_REPAIR_COMPLETE, 0, 0)); }, 336,
+        "RepairComplete");
+}
 
 INSTANTIATE_TEST_SUITE_P(Desktops, MessageBoxXvfb, xinput::AllDesktops(), xinput::DesktopName);

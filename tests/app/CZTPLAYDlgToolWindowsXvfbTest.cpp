@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackListeners.h"
 #include "MainWindowXvfbRig.h"
+#include "SilentMapService.h"
 #include "WindowManagerRig.h"
 #include "app/logic/GroupOperations.h"
 #include "app/logic/RecordingsPart.h"
@@ -37,7 +37,6 @@
 #include "ui/widgets/CFormatDlg.h"
 #include "ui/widgets/CGSensor.h"
 #include "ui/logic/FormatDlgIds.h"
-#include "ui/widgets/MapPageSettings.h"
 #include "ui/logic/ProfileFile.h"
 
 using namespace main_window_xvfb;
@@ -70,52 +69,6 @@ public:
     std::vector<std::string> boxes;
     std::vector<qint64> boxTimes;
     QElapsedTimer clock;
-};
-
-// The program's probe on a route table with a default route, counting its
-// reach checks and their answers; the answers come through the test's event
-// loop.
-class CountingProbe : public RouteNetworkProbe {
-public:
-    CountingProbe(const std::string& routes, QObject* answers)
-        : RouteNetworkProbe(routes, routes, kDefaultTimeoutMs, [answers](std::function<void()> call) {
-              QMetaObject::invokeMethod(answers, std::move(call), Qt::QueuedConnection);
-          })
-    {
-    }
-    void CheckReach(const std::string& address, ReachAnswer answer) override
-    {
-        ++checks;
-        RouteNetworkProbe::CheckReach(address, [this, answer = std::move(answer)](bool reached) {
-            ++answered;
-            answer(reached);
-        });
-    }
-    int checks = 0;
-    int answered = 0;
-};
-
-// The map service behind a port that never answers, and the probe the
-// window's panels ask.
-struct SilentMapService {
-    explicit SilentMapService(const std::filesystem::path& dir) : routes((dir / "route").string())
-    {
-        std::ofstream(routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
-                              << "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
-        probe = std::make_unique<CountingProbe>(routes, &answers);
-    }
-    void Attach(CZTPLAYDlg& window)
-    {
-        window.Panels().SetNetworkProbe(probe.get());
-        MapPageSettings map;
-        map.googleApiUrl = QStringLiteral("https://127.0.0.1:%1/maps/api/js").arg(silent.port);
-        window.Panels().SetMapPageSettings(map);
-    }
-
-    std::string routes;
-    SilentListener silent;
-    QObject answers;
-    std::unique_ptr<CountingProbe> probe;
 };
 
 // Paints of a window, with their times.

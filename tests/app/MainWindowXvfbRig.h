@@ -155,10 +155,11 @@ inline bool ClickAsXHasIt(const QWidget* control)
     return xinput::Click(OnScreenAsXHasIt(control).center());
 }
 
-// A point of the window's skin on the screen, as the X server has the
-// window (in its pixels), right of its title's logo, with no control within
-// 4 of Qt's pixels and outside `clear` (screen); (-1, -1) when none.
-inline QPoint BareSkinOnX(const CZTPLAYDlg& window, const QRect& clear = QRect())
+// A point of a skinned window's skin on the screen (the main window's, the
+// backup dialog's), as the X server has the window (in its pixels), right
+// of its title's logo, with no control within 4 of Qt's pixels and outside
+// `clear` (screen); (-1, -1) when none.
+inline QPoint BareSkinOnX(const QWidget& window, const QRect& clear = QRect())
 {
     const qreal scale = window.devicePixelRatioF();
     const QPoint origin = xinput::XGeometry(window.winId()).topLeft();
@@ -173,6 +174,20 @@ inline QPoint BareSkinOnX(const CZTPLAYDlg& window, const QRect& clear = QRect()
     for (int y = 8; y < window.height() - 8; y += 6)
         for (int x = window.width() / 2; x < window.width() - 20; x += 6)
             if (bare(x, y)) return origin + QPoint(x, y) * scale;
+    return QPoint(-1, -1);
+}
+
+// A bare point of a skinned window's bottom band, below its button rows,
+// on the screen as the X server has the window; (-1, -1) when none.
+inline QPoint BottomBandOnX(const QWidget& window)
+{
+    const qreal scale = window.devicePixelRatioF();
+    const QPoint origin = xinput::XGeometry(window.winId()).topLeft();
+    for (int y = window.height() - 4; y > window.height() - 40; --y)
+        for (int x = window.width() / 3; x < window.width() - 20; x += 6)
+            if (window.childAt(x, y) == nullptr && window.childAt(x, y - 4) == nullptr &&
+                window.childAt(x + 4, y) == nullptr && window.childAt(x - 4, y) == nullptr)
+                return origin + QPoint(x, y) * scale;
     return QPoint(-1, -1);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/CColorCStatic.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -24,6 +25,7 @@ CColorCStatic::CColorCStatic(QWidget* parent) : QWidget(parent)
 CColorCStatic::~CColorCStatic()
 {
     if (m_watched) m_watched->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 void CColorCStatic::SetFillColor(uint32_t colour)
@@ -142,6 +144,16 @@ void CColorCStatic::WatchWindow()
 bool CColorCStatic::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watched && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) GeometryChanged();
+    // Full screen gives way to a box or dialog of the program: a modal
+    // window about to show (its show event comes before the window system
+    // is asked to show it) opens over the main window, with the display
+    // back in its place. A window manager keeps the stays-on-top display
+    // above every window that does not name it its owner (openbox does),
+    // and a box under it would leave the program looking frozen.
+    if (m_fullScreen && event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto* shown = static_cast<QWidget*>(watched);
+        if (shown->isWindow() && shown->isModal()) ToggleFullScreen();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -232,11 +244,13 @@ void CColorCStatic::ToggleFullScreen()
         setGeometry(area);
         m_fullScreen = true;
         m_owner->SetFullScreenFlag(true);
+        qApp->installEventFilter(this);
         showFullScreen();
         raise();
         activateWindow();
         setFocus(Qt::OtherFocusReason);
     } else {
+        qApp->removeEventFilter(this);
         setParent(m_savedParent, Qt::Widget);
         setGeometry(m_savedRect);
         m_fullScreen = false;

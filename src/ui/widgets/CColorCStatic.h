@@ -18,9 +18,11 @@
 // (so that the modal main window neither blocks it nor, under a window
 // manager, stands above it), and
 // back into the owner at its old place (the engine keeps its window for
-// good); Esc in full screen does the same. A right click shows the display
-// menu or, full screen, the full-screen menu; the owner carries out the
-// chosen command. Without an owner the display asks no redraw and ignores
+// good); Esc in full screen does the same, and so does a modal window of
+// the program about to show (a box, a dialog): full screen is left first,
+// so that the box opens over the main window under any window manager. A
+// right click shows the display menu or, full screen, the full-screen
+// menu; the owner carries out the chosen command. Without an owner the display asks no redraw and ignores
 // both clicks. The display keeps its other presses: none reaches the
 // skinned window's drag.
 //

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "ui/widgets/QtWindowPlaceSync.h"
 #include "ui/widgets/SkinArt.h"
 
 namespace {
@@ -131,11 +132,16 @@ void CLmSkinDialog::resizeEvent(QResizeEvent* e)
 
 // A press only arms the drag: a window move started now would hand the
 // pointer to the window manager, which would then take the second click of
-// a double click.
+// a double click. The drag starts from where the X server had the window at
+// the press (as pos() counts it), not from the place the program last asked
+// for, which a window manager may have refused.
 void CLmSkinDialog::mousePressEvent(QMouseEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && m_drag && isWindow())
-        m_dragGesture.Press(ToGesture(e->globalPosition().toPoint()), ToGesture(pos()));
+    if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton && m_drag && isWindow()) {
+        const QPoint frame = pos() - geometry().topLeft();
+        m_dragGesture.Press(ToGesture(e->globalPosition().toPoint()),
+                            ToGesture(QtWindowPlaceSync::EventPlace(*e) + frame));
+    }
     QDialog::mousePressEvent(e);
 }
 
@@ -146,7 +152,7 @@ void CLmSkinDialog::mouseMoveEvent(QMouseEvent* e)
     // The window's place when the event was made, and as Qt has it now
     // (the one its system move starts from), both as pos() counts it.
     const QPoint frame = pos() - geometry().topLeft();
-    const QPoint made = pointer - e->position().toPoint() + frame;
+    const QPoint made = QtWindowPlaceSync::EventPlace(*e) + frame;
     const QPoint believed = (handle ? handle->geometry().topLeft() : geometry().topLeft()) + frame;
     const SkinDragGesture::Step step =
         m_dragGesture.Move(ToGesture(pointer), ToGesture(made), ToGesture(believed),
@@ -192,13 +198,17 @@ void CLmSkinDialog::showEvent(QShowEvent* e)
 // Every press of the window reaches its platform window before any widget:
 // it ends an old gesture here, and the dialog's own press handling arms a
 // new one only when the press comes to the dialog. A release or a double
-// click ends it wherever it goes.
+// click ends it wherever it goes. A press also tells where the window
+// stands: Qt takes that place where a window manager refused a move
+// without a word, so that what the window places from its own place (a
+// drag, a change of view, a menu) starts there.
 bool CLmSkinDialog::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_watchedWindow) {
         switch (e->type()) {
         case QEvent::MouseButtonPress:
             m_dragGesture.PressElsewhere();
+            QtWindowPlaceSync::TakeEventPlace(this, QtWindowPlaceSync::EventPlace(*static_cast<QMouseEvent*>(e)));
             break;
         case QEvent::MouseButtonRelease:
             m_dragGesture.Release();

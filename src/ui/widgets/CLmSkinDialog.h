@@ -6,7 +6,9 @@
 // with the left button held, SkinDragGesture; a press alone starts nothing,
 // so that clicks and double clicks stay the dialog's; only a press that the
 // dialog took itself arms it, and every press, release and double click of
-// its window, which it watches on the window's platform window, ends it),
+// its window, which it watches on the window's platform window, ends it;
+// the window moves from where the X server had it at the press, which a
+// press also gives Qt where a window manager refused a move unannounced),
 // and on a double click switches the main window's view between the small
 // view and the largest that fits the screen, on screens wider than 1024 and
 // at least 768 pixels high.

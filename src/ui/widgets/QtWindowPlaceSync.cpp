@@ -2,14 +2,19 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdlib>
 
 namespace {
 
 // Set on a window once its first exposure has been seen.
 constexpr char kSynced[] = "velkorPlaceSynced";
+
+bool WithinAPixel(QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1; }
 
 }  // namespace
 
@@ -45,4 +50,19 @@ void QtWindowPlaceSync::Sync(QWindow* window)
         if (widget->isVisible() && place.topLeft() != window->position()) window->setGeometry(place);
         return;
     }
+}
+
+QPoint QtWindowPlaceSync::EventPlace(const QMouseEvent& event)
+{
+    return (event.globalPosition() - event.position()).toPoint();
+}
+
+void QtWindowPlaceSync::TakeEventPlace(QWidget* window, QPoint onServer)
+{
+    if (window == nullptr || !window->isWindow() || !window->isVisible()) return;
+    if (!WithinAPixel(window->geometry().topLeft(), onServer))
+        window->setGeometry(QRect(onServer, window->geometry().size()));
+    QWindow* handle = window->windowHandle();
+    if (handle != nullptr && !WithinAPixel(handle->position(), onServer))
+        handle->setGeometry(QRect(onServer, handle->size()));
 }

@@ -10,13 +10,22 @@
 // more where Qt's window and its widget differ: the manager answers with
 // the place in screen coordinates, which Qt takes as it stands.
 //
+// A window manager that refuses a move (one that keeps windows on the
+// screen holds a window at an edge it was dragged past) may say nothing of
+// it: Qt then keeps the place it asked for. A pointer event tells where the
+// X server had the window when it made the event, and a window that gets
+// one can have Qt take that place (TakeEventPlace).
+//
 // One object watches the whole application while it lives (an event filter
 // on the application); the owner keeps it. UI thread only.
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 
 class QEvent;
+class QMouseEvent;
+class QWidget;
 class QWindow;
 
 class QtWindowPlaceSync : public QObject {
@@ -25,6 +34,17 @@ public:
     ~QtWindowPlaceSync() override;
     QtWindowPlaceSync(const QtWindowPlaceSync&) = delete;
     QtWindowPlaceSync& operator=(const QtWindowPlaceSync&) = delete;
+
+    // The window's place as the X server had it when it made a pointer
+    // event of the window: the pointer's screen place less its place in
+    // the window (a press or a move that the window's own widget got).
+    static QPoint EventPlace(const QMouseEvent& event);
+    // Qt takes `onServer` as the top-level widget's place (its client
+    // area's) where its idea (the widget's or its window's) lies more than
+    // a pixel from it (a pixel for the rounding of a scaled screen). For
+    // the place of a press, which no move of the program's own precedes
+    // unanswered.
+    static void TakeEventPlace(QWidget* window, QPoint onServer);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

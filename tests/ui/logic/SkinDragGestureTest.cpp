@@ -2,8 +2,8 @@
 // are clicks and which start a move, the window's place while the dialog
 // moves it, and the hand-over to a window manager, played against a small
 // model of the window system (with or without a manager, one that applies
-// the dialog's placements a step late, a toolkit whose idea of the
-// window's place is stale).
+// the dialog's placements a step late, one that holds the window at a
+// screen edge, a toolkit whose idea of the window's place is stale).
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -28,6 +28,9 @@ Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 struct Desk {
     bool manager = false;
     bool lagging = false;  // a placement reaches the server after the next event
+    // A manager that keeps the window on the screen holds its left edge at
+    // this x at most, and says nothing of a placement it refused there.
+    int rightmost = 1 << 20;
     int distance = 10;
     Point window{200, 150};
     Point belief{200, 150};
@@ -45,7 +48,7 @@ struct Desk {
     {
         pointer = pointer + way;
         if (managerMoves) {
-            window = belief = managerArea + (pointer - managerStart);
+            window = belief = InsideEdge(managerArea + (pointer - managerStart));
             steps += '.';
             return;
         }
@@ -78,10 +81,11 @@ struct Desk {
     {
         belief = at;
         if (lagging)
-            pending = true, pendingPlace = at;
+            pending = true, pendingPlace = InsideEdge(at);
         else
-            window = at;
+            window = InsideEdge(at);
     }
+    Point InsideEdge(Point at) const { return {std::min(at.x, rightmost), at.y}; }
     void Unheld(Point way)
     {
         pointer = pointer + way;
@@ -172,6 +176,54 @@ TEST(SkinDragGestureTest, DragsLandUnderThePointer)
         EXPECT_LE(std::abs(desk.window.x - want.x), c.offBy) << c.name;
         EXPECT_LE(std::abs(desk.window.y - want.y), c.offBy) << c.name;
         EXPECT_FALSE(desk.gesture.Following()) << c.name;
+    }
+}
+
+// A manager that keeps the window on the screen holds it at the edge a drag
+// pushed it past, and the toolkit keeps the refused place: the push is never
+// handed over while the window is held (the manager would take it with the
+// pointer off by the refused way). The drag back starts from where the
+// server has the window, as the dialog takes it from the press, and follows
+// the pointer from there, handed over once the toolkit's idea has caught up.
+TEST(SkinDragGestureTest, ADragBackFromAWindowHeldAtAnEdgeFollowsThePointer)
+{
+    struct Case {
+        const char* name;
+        Point pushStep;
+        int pushCount;
+        Point backStep;
+        int backCount;
+        const char* backSteps;  // the drag back's first events
+    };
+    const Case cases[] = {
+        {"pushed fast, dragged back slowly", {50, 0}, 10, {-1, 0}, 100, "NNNNNNNNNFH."},
+        {"pushed fast, dragged back fast", {50, 0}, 10, {-20, 0}, 5, "FFFFF"},
+        {"pushed slowly, dragged back fast", {1, 0}, 500, {-20, 0}, 5, "FFFFF"},
+    };
+    for (const Case& c : cases) {
+        Desk desk;
+        desk.manager = true;
+        desk.rightmost = desk.window.x + 200;
+        desk.Press();
+        for (int i = 0; i < c.pushCount; ++i) desk.Held(c.pushStep);
+        desk.Release();
+        EXPECT_EQ(desk.window.x, desk.rightmost) << c.name << ": not held at the edge";
+        const std::string push = desk.steps;
+        const size_t handed = push.find('H');
+        if (handed != std::string::npos) {
+            EXPECT_EQ(push.find_first_not_of('.', handed + 1), std::string::npos) << c.name << ": " << push;
+        }
+
+        desk.steps.clear();
+        const Point pressedAt = desk.window;
+        const Point from = desk.pointer;
+        desk.Press();
+        for (int i = 0; i < c.backCount; ++i) desk.Held(c.backStep);
+        desk.Release();
+        EXPECT_EQ(desk.steps.substr(0, std::string(c.backSteps).size()), c.backSteps) << c.name << ": " << desk.steps;
+        const Point want = pressedAt + (desk.pointer - from);
+        EXPECT_LE(std::abs(desk.window.x - want.x), 1) << c.name << ": at " << desk.window.x << ", not " << want.x;
+        EXPECT_EQ(desk.window.y, want.y) << c.name;
     }
 }
 
