@@ -95,12 +95,20 @@ bool CObjLayout::IsViewButtonScreenSmall() const
     return m_owner && (m_owner->m_nScreenWidth <= 1024 || m_owner->m_nScreenHeight < 768);
 }
 
+LayoutRect CObjLayout::AvailableArea() const
+{
+    if (!m_owner) return LayoutRect{};
+    const LayoutRect area = m_owner->LayoutAvailableArea();
+    if (!area.IsEmpty()) return area;
+    return LayoutRect::FromXYWH(0, 0, m_owner->m_nScreenWidth, m_owner->m_nScreenHeight);
+}
+
 bool CObjLayout::ViewFits(int mode) const
 {
     if (!m_owner) return true;
-    const LayoutSize area = m_owner->LayoutAvailableSize();
+    const LayoutRect area = m_owner->LayoutAvailableArea();
     const LayoutSize body = BodySize(mode);
-    return body.width <= area.width && body.height <= area.height;
+    return body.width <= area.Width() && body.height <= area.Height();
 }
 
 bool CObjLayout::IsViewButtonShown(int mode) const

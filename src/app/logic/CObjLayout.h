@@ -133,6 +133,10 @@ public:
     bool IsViewButtonScreenSmall() const;
     // The body's settled size in a layout mode (0 large, 1 medium, 2 small).
     LayoutSize BodySize(int mode) const { return m_body.SettledSize(mode); }
+    // The area the window and the panels it floats are kept inside: the
+    // owner's available screen area, the whole screen where it tells none;
+    // empty before Build.
+    LayoutRect AvailableArea() const;
     // The body of a layout mode fits inside the owner's available screen
     // area (what the screen leaves beside its panels); every mode fits
     // before Build, while no owner is known.

@@ -314,8 +314,15 @@ void CZTPLAYDlg::showEvent(QShowEvent* event)
     InitWindow();
     const bool running = m_controller->SetUpWindow();
     if (running) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().center() - QRect(QPoint(0, 0), frameGeometry().size()).center());
+        // The first place: the middle of the screen's available area (beside
+        // its panels), inside it where the window is larger.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize size = frameGeometry().size();
+            const QPoint at = screen->availableGeometry().center() - QRect(QPoint(0, 0), size).center();
+            const LayoutRect inside = KeptInside(LayoutRect::FromXYWH(at.x(), at.y(), size.width(), size.height()),
+                                                 QtLayoutGeometry::PrimaryAvailableArea());
+            move(inside.left, inside.top);
+        }
         m_cardOpenPending = true;
     }
     m_dpiLayout.Restore();
@@ -698,7 +705,7 @@ LayoutWindow* CZTPLAYDlg::LayoutGSensorWindow()
 
 LayoutSize CZTPLAYDlg::LayoutScreenSize() { return QtLayoutGeometry::PrimaryScreenSize(); }
 
-LayoutSize CZTPLAYDlg::LayoutAvailableSize() { return QtLayoutGeometry::PrimaryAvailableSize(); }
+LayoutRect CZTPLAYDlg::LayoutAvailableArea() { return QtLayoutGeometry::PrimaryAvailableArea(); }
 
 LayoutSize CZTPLAYDlg::LayoutBitmapSize(unsigned bitmapId) { return QtLayoutGeometry::SkinBitmapSize(bitmapId); }
 

@@ -171,7 +171,7 @@ public:
     LayoutWindow* LayoutMapWindow() override;
     LayoutWindow* LayoutGSensorWindow() override;
     LayoutSize LayoutScreenSize() override;
-    LayoutSize LayoutAvailableSize() override;
+    LayoutRect LayoutAvailableArea() override;
     LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
     void LayoutSetTextColor(uint32_t color) override;
     void RefillGrid() override { m_controller->Recordings().SetGridDate(); }
