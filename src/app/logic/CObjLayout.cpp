@@ -147,6 +147,21 @@ void CObjLayout::Build(LayoutOwner* owner)
     Relayout(true);
 }
 
+void CObjLayout::WindowPlaced(LayoutPoint at)
+{
+    if (!m_owner) return;
+    const LayoutRect b = m_body.Rect();
+    if (b.left == at.x && b.top == at.y) return;
+    m_body.SetRect(LayoutRect::FromXYWH(at.x, at.y, b.Width(), b.Height()));
+    if (m_owner->m_nLayoutMode != 0) return;
+    // A panel the user floated stays where they put it.
+    if (m_gsensor.IsShown() && !m_gsensor.IsFloating()) {
+        m_gsensor.CalcRect();
+        m_gsensor.AttachAndMove(m_owner->LayoutGSensorWindow());
+    }
+    m_map.CalcRect();
+}
+
 void CObjLayout::InitElements(LayoutOwner* owner, STRUCT_UI_SET* ui)
 {
     // 1. The elements and their windows.

@@ -100,6 +100,11 @@ public:
 
     // Once, from the main window's set-up, after its controls exist.
     void Build(LayoutOwner* owner);
+    // The window system has put the main window at `at` (its frame's
+    // top-left), which may not be where the last pass asked (a window
+    // manager keeps windows where it will): the body is there, and in the
+    // large view the panels the layout floated follow it.
+    void WindowPlaced(LayoutPoint at);
     // The tooltips again, in the current UI language.
     void UpdateToolTips();
     static int ButtonId(int index) { return 1112 + index; }

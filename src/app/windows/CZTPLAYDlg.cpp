@@ -343,6 +343,16 @@ void CZTPLAYDlg::done(int result)
 bool CZTPLAYDlg::event(QEvent* event)
 {
     if (m_pump.Deliver(event)) return true;
+    // The window system's first word on the window's place after a pass
+    // that moved it (the X server's place, where a window manager may have
+    // put it elsewhere); a press before it starts the user's own move.
+    if (event->type() == QEvent::Move && event->spontaneous() && m_placeAnswerPending) {
+        m_placeAnswerPending = false;
+        const QPoint at = frameGeometry().topLeft();
+        m_layout.WindowPlaced(LayoutPoint{at.x(), at.y()});
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        m_placeAnswerPending = false;
+    }
     if (event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVING) ||
         event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVED)) {
         const auto* message = static_cast<WindowMessageEvent*>(event);
@@ -660,11 +670,13 @@ void CZTPLAYDlg::Relayout(bool dockCheck)
 {
     m_nLayoutMode = m_controller->LayoutMode();
     m_nLastFileIndx = m_controller->Recordings().LastFileIndx();
+    const QPoint before = frameGeometry().topLeft();
     if (!m_layoutBuilt) {
         m_layoutBuilt = true;
         m_layout.Build(this);
     }
     m_layout.Relayout(dockCheck);
+    if (frameGeometry().topLeft() != before) m_placeAnswerPending = true;
 }
 
 void CZTPLAYDlg::SetRepeatState(bool on) { m_layout.SetRepeatState(on ? 1 : 0); }

@@ -281,6 +281,9 @@ private:
     // Set up, the first card not yet opened (OpenCardAtStart after the first paint).
     bool m_cardOpenPending = false;
     bool m_layoutBuilt = false;
+    // A layout pass moved the window, and the window system has not yet
+    // told where it put it.
+    bool m_placeAnswerPending = false;
     bool m_destroyed = false;
 
     // ------------------------------------------ map and G-sensor panels

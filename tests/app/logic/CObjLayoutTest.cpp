@@ -228,6 +228,56 @@ TEST(CObjLayoutTest, BodyKeptInsideTheAvailableArea)
     }
 }
 
+// Where the window system puts the window elsewhere than the pass asked,
+// the graph the large view floats follows it there, inside the available
+// area; in the other views, and for a graph the user floated, nothing but
+// the body's place changes.
+TEST(CObjLayoutTest, FloatedGraphFollowsWhereTheWindowSystemPutTheWindow)
+{
+    FakeMainWindow w({2560, 1440});
+    w.SetUp();
+    w.CreateGSensor();
+    w.m_nLayoutMode = 0;
+    w.self.s.rect = XYWH(1512, 757, 936, 625);
+    w.layout.Relayout(true);
+    w.layout.Relayout(true);
+    ASSERT_EQ(w.self.s.rect, XYWH(1280, 625, 1280, 815));
+    ASSERT_EQ(w.gsensorWindow.s.rect, XYWH(1280, 1313, 1280, 79));
+
+    // A manager that keeps the window 40 pixels off the edges.
+    w.self.s.rect = XYWH(1240, 585, 1280, 815);
+    w.layout.WindowPlaced(LayoutPoint{1240, 585});
+    EXPECT_EQ(w.layout.Body().Rect(), XYWH(1240, 585, 1280, 815));
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(1240, 1273, 1280, 79));
+    // Where it already is: nothing moves.
+    const int moves = w.gsensorWindow.s.moves;
+    w.layout.WindowPlaced(LayoutPoint{1240, 585});
+    EXPECT_EQ(w.gsensorWindow.s.moves, moves);
+    // Past the screen's bottom: the graph stays inside.
+    w.self.s.rect = XYWH(1280, 700, 1280, 815);
+    w.layout.WindowPlaced(LayoutPoint{1280, 700});
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(1280, 1361, 1280, 79));
+
+    // Floated by the user: it stays.
+    w.layout.GSensor().SetFloatingFlag(true);
+    const LayoutRect put = w.gsensorWindow.s.rect;
+    w.self.s.rect = XYWH(1000, 500, 1280, 815);
+    w.layout.WindowPlaced(LayoutPoint{1000, 500});
+    EXPECT_EQ(w.gsensorWindow.s.rect, put);
+    EXPECT_EQ(w.layout.Body().Rect(), XYWH(1000, 500, 1280, 815));
+
+    // The small view docks it: the body alone follows.
+    w.layout.GSensor().SetFloatingFlag(false);
+    w.m_nLayoutMode = 2;
+    w.layout.Relayout(true);
+    w.layout.Relayout(true);
+    const LayoutRect docked = w.gsensorWindow.s.rect;
+    w.self.s.rect = XYWH(900, 400, 936, 625);
+    w.layout.WindowPlaced(LayoutPoint{900, 400});
+    EXPECT_EQ(w.layout.Body().Rect(), XYWH(900, 400, 936, 625));
+    EXPECT_EQ(w.gsensorWindow.s.rect, docked);
+}
+
 // A change of view moves the window only as far as its new size runs past
 // the screen: the pass that sizes it from the list of the view before does
 // not move it for good. Small, medium, large, small and medium again on
