@@ -143,7 +143,8 @@ inline void StartPanel(DesktopPanel::Spec spec, std::unique_ptr<DesktopPanel>& p
         },
         10000))
         << "the work area is " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::primaryScreen()->availableGeometry() == expected; }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::primaryScreen()->availableGeometry() == expected; }, 5000))
         << "Qt's available area is not the work area";
 }
 

@@ -344,12 +344,20 @@ bool CZTPLAYDlg::event(QEvent* event)
 {
     if (m_pump.Deliver(event)) return true;
     // The window system's first word on the window's place after a pass
-    // that moved it (the X server's place, where a window manager may have
-    // put it elsewhere); a press before it starts the user's own move.
-    if (event->type() == QEvent::Move && event->spontaneous() && m_placeAnswerPending) {
+    // that moved or resized it (the X server's place: a window manager may
+    // have put it elsewhere, a resized window too). Its resize comes before
+    // its move: the place is read once both are handled. A press before it
+    // starts the user's own move.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous() &&
+        m_placeAnswerPending) {
         m_placeAnswerPending = false;
-        const QPoint at = frameGeometry().topLeft();
-        m_layout.WindowPlaced(LayoutPoint{at.x(), at.y()});
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QPoint at = frameGeometry().topLeft();
+                m_layout.WindowPlaced(LayoutPoint{at.x(), at.y()});
+            },
+            Qt::QueuedConnection);
     } else if (event->type() == QEvent::MouseButtonPress) {
         m_placeAnswerPending = false;
     }
@@ -670,13 +678,13 @@ void CZTPLAYDlg::Relayout(bool dockCheck)
 {
     m_nLayoutMode = m_controller->LayoutMode();
     m_nLastFileIndx = m_controller->Recordings().LastFileIndx();
-    const QPoint before = frameGeometry().topLeft();
+    const QRect before = frameGeometry();
     if (!m_layoutBuilt) {
         m_layoutBuilt = true;
         m_layout.Build(this);
     }
     m_layout.Relayout(dockCheck);
-    if (frameGeometry().topLeft() != before) m_placeAnswerPending = true;
+    if (frameGeometry() != before) m_placeAnswerPending = true;
 }
 
 void CZTPLAYDlg::SetRepeatState(bool on) { m_layout.SetRepeatState(on ? 1 : 0); }

@@ -281,8 +281,8 @@ private:
     // Set up, the first card not yet opened (OpenCardAtStart after the first paint).
     bool m_cardOpenPending = false;
     bool m_layoutBuilt = false;
-    // A layout pass moved the window, and the window system has not yet
-    // told where it put it.
+    // A layout pass moved or resized the window, and the window system has
+    // not yet told where it put it.
     bool m_placeAnswerPending = false;
     bool m_destroyed = false;
 
