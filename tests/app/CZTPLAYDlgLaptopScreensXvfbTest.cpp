@@ -2,17 +2,27 @@
 // 768, 1280 x 800, 1440 x 900, 1280 x 1024, and 2560 x 1600 at twice the
 // scale, Xft.dpi 192, which is 1280 x 800 in Qt's pixels), each run on a
 // display of that size (tests/CMakeLists.txt), bare and under openbox (the
-// last under openbox only), the window run application-modal as the
-// program runs it with its G-sensor graph open. By real X input (xdotool), a click on each shown view button
-// and two double clicks on the bare skin change the view; after each change
-// the X server has the window at the view's size (936 x 625, 1148 x 745 or
-// 1280 x 815 in Qt's pixels), the window, its shown buttons and a floating
-// graph inside the screen's available area, and only the buttons of the
+// last under openbox only); and under openbox and xfwm4 with a desktop
+// panel on an edge (44 pixels at the bottom of 1440 x 900 and 1280 x 1024,
+// 28 at the top of 1280 x 800, named by VELKOR_DESKTOP_PANEL), which the
+// work area leaves out. The window runs application-modal as the program
+// runs it with its G-sensor graph open. By real X input (xdotool), a click
+// on each shown view button and two double clicks on the bare skin change
+// the view; from its first place on and after each change the X server has
+// the window at the view's size (936 x 625, 1148 x 745 or 1280 x 815 in
+// Qt's pixels), the window, its shown buttons and a floating graph inside
+// the work area (the screen's available area), and only the buttons of the
 // views that fit there (all three, or medium and small). The double click
-// switches between the small view and the largest one that fits. Under
-// openbox the graph floating in the large view, moved by its title bar,
+// switches between the small view and the largest one that fits. Under a
+// manager the graph floating in the large view, moved by its title bar,
 // stays where it was put. A screenshot of the largest view is kept per
 // screen and desktop.
+//
+// On 2560 x 1440, bare and under openbox and xfwm4: the small window
+// dragged by its skin to the screen's lower right (+700, +350 from its
+// first place, still whole) and switched to the large view, by its button
+// and by the skin's double click, lies inside the screen there, its graph
+// floating over its bottom inside the screen, and a click on Play plays.
 //
 // Points and rectangles are the X server's (its pixels; Qt's are as many
 // times larger as the screen's scale). Test thread.
@@ -25,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include "DesktopPanelRig.h"
 #include "MainWindowDesktopRig.h"
 #include "WindowManagerRig.h"
 #include "XInput.h"
@@ -40,33 +51,52 @@ namespace {
 // The window's size in each view (0 large, 1 medium, 2 small), in Qt's pixels.
 const QSize kViewSizes[3] = {QSize(1280, 815), QSize(1148, 745), QSize(936, 625)};
 
-// The views that fit each screen (in Qt's pixels), as "LMS" for large,
-// medium and small, "-" where one does not.
+// The views that fit each screen (in Qt's pixels) beside its panel (none,
+// "bottom44", "top28"), as "LMS" for large, medium and small, "-" where one
+// does not.
 struct ScreenViews {
     QSize screen;
+    const char* panel;
     const char* views;
 };
 const ScreenViews kScreens[] = {
-    {QSize(1366, 768), "-MS"},
-    {QSize(1280, 800), "-MS"},
-    {QSize(1440, 900), "LMS"},
-    {QSize(1280, 1024), "LMS"},
+    {QSize(1366, 768), "", "-MS"},      {QSize(1280, 800), "", "-MS"},         {QSize(1440, 900), "", "LMS"},
+    {QSize(1280, 1024), "", "LMS"},     {QSize(1440, 900), "bottom44", "LMS"}, {QSize(1280, 1024), "bottom44", "LMS"},
+    {QSize(1280, 800), "top28", "-MS"},
 };
+
+// The panel of the run (VELKOR_DESKTOP_PANEL), as "bottom44"; empty for none.
+QString PanelName() { return qEnvironmentVariable("VELKOR_DESKTOP_PANEL"); }
 
 class LaptopScreensXvfb : public MainWindowOnDesktop {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MainWindowOnDesktop::SetUp());
+        if (!PanelName().isEmpty()) {
+            ASSERT_NE(GetParam(), Desktop::Bare) << "a panel needs a manager that honours its strut";
+            ASSERT_NO_FATAL_FAILURE(xinput::StartPanel(xinput::DesktopPanel::Parse(PanelName()), panel));
+        }
         RecordingSpec recording;
         recording.gsensor = RecordingFileBuilder::Samples(8);
         MakeCard(recording);
         UseCard();
         ASSERT_NO_FATAL_FAILURE(OpenModal());
     }
+    void TearDown() override
+    {
+        MainWindowOnDesktop::TearDown();
+        panel.reset();
+    }
     qreal Scale() const { return window->devicePixelRatioF(); }
     QRect InXPixels(const QRect& r) const { return QRect(r.topLeft() * Scale(), r.size() * Scale()); }
-    QRect AvailableOnX() const { return InXPixels(window->screen()->availableGeometry()); }
+    // The work area the manager announces; the screen's available area
+    // where none is (a bare display), which Qt has from that work area.
+    QRect AvailableOnX() const
+    {
+        const QRect area = xinput::WorkArea();
+        return area.isValid() ? area : InXPixels(window->screen()->availableGeometry());
+    }
     CGSensor* Graph() const { return window->Panels().GSensorWindow(); }
 
     // The screen as the file names have it: "1366x768", "2560x1600dpi192".
@@ -75,7 +105,7 @@ protected:
         const QRect screen = InXPixels(window->screen()->geometry());
         std::string label = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
         if (Scale() != 1.0) label += "dpi" + std::to_string(qRound(96 * Scale()));
-        return label;
+        return label + PanelName().toStdString();
     }
 
     // The view is shown at its size where Qt has the window, and it, its
@@ -130,6 +160,50 @@ protected:
         }
     }
 
+    // The floating graph lies over the window's bottom, as the X server has
+    // them both.
+    void ExpectGraphOverTheWindow()
+    {
+        const QRect at = WindowOnX();
+        const QRect frame = xinput::XFrameGeometry(xinput::XId(Graph()));
+        EXPECT_TRUE(at.contains(frame)) << "the graph at " << frame.x() << "," << frame.y() << " " << frame.width()
+                                        << "x" << frame.height() << ", the window at " << at.x() << "," << at.y();
+        EXPECT_TRUE(xinput::StackedAbove(xinput::XId(Graph()), window->winId()) || GetParam() == Desktop::Bare)
+            << "the graph is stacked below the window";
+    }
+
+    // A real click on Play plays (nothing covers it); a click on Pause
+    // pauses again.
+    void ExpectPlayPlays()
+    {
+        ASSERT_TRUE(WaitFor([&] { return window->IsControlEnabled(MainCtl::PausePlay); }, 10000)) << "no Play";
+        ASSERT_TRUE(ClickAsXHasIt(window->Button(MainCtl::PausePlay)));
+        EXPECT_TRUE(WaitFor([&] { return window->Controller().Transport().Paused() == 0; }, 3000)) << "not playing";
+        Rest();
+        ASSERT_TRUE(ClickAsXHasIt(window->Button(MainCtl::PausePlay)));
+        EXPECT_TRUE(WaitFor([&] { return window->Controller().Transport().Paused() == 1; }, 3000)) << "not paused";
+        Rest();
+    }
+
+    // The window dragged by its bare skin to `to` (its top-left as the X
+    // server has it).
+    void DragWindowTo(QPoint to)
+    {
+        const QPoint skin = BareSkinOnX(*window);
+        ASSERT_GE(skin.x(), 0) << "no bare skin";
+        const QPoint from = WindowOnX().topLeft();
+        ASSERT_TRUE(xinput::Drag(skin, skin + (to - from)));
+        QRect at;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                at = WindowOnX();
+                return (at.topLeft() - to).manhattanLength() <= 2;
+            },
+            3000))
+            << "dragged to " << at.x() << "," << at.y();
+        Rest();
+    }
+
     // The floating graph, moved up by its title bar, stays where it was put
     // (its placement into its frame does not take it back).
     void ExpectMovedGraphStays()
@@ -146,6 +220,8 @@ protected:
         const QRect now = xinput::XFrameGeometry(id);
         EXPECT_EQ(now.topLeft(), to) << "the graph went to " << now.x() << "," << now.y();
     }
+
+    std::unique_ptr<xinput::DesktopPanel> panel;
 };
 
 }  // namespace
@@ -155,7 +231,7 @@ TEST_P(LaptopScreensXvfb, EachViewLiesInsideTheScreen)
     const QSize screen = window->screen()->geometry().size();
     std::string views;
     for (const ScreenViews& s : kScreens)
-        if (s.screen == screen) views = s.views;
+        if (s.screen == screen && PanelName() == QLatin1String(s.panel)) views = s.views;
     ASSERT_FALSE(views.empty()) << "no views known for " << screen.width() << "x" << screen.height();
     ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr && Graph()->isVisible(); }, 5000)) << "no G-sensor graph";
     ASSERT_NO_FATAL_FAILURE(ExpectViewInside(2, views));
@@ -189,4 +265,36 @@ TEST_P(LaptopScreensXvfb, EachViewLiesInsideTheScreen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, LaptopScreensXvfb, testing::Values(Desktop::Bare, Desktop::Openbox), DesktopName);
+TEST_P(LaptopScreensXvfb, AWindowDraggedToTheCornerTakesTheLargeViewInsideTheScreen)
+{
+    ASSERT_EQ(window->screen()->geometry().size(), QSize(2560, 1440));
+    ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr && Graph()->isVisible(); }, 5000)) << "no G-sensor graph";
+    ASSERT_NO_FATAL_FAILURE(ExpectViewInside(2, "LMS"));
+    const QPoint corner = WindowOnX().topLeft() + QPoint(700, 350);
+
+    SCOPED_TRACE("the large-view button");
+    ASSERT_NO_FATAL_FAILURE(DragWindowTo(corner));
+    ASSERT_TRUE(ClickAsXHasIt(window->Button(LayoutId::kViewLarge)));
+    ASSERT_NO_FATAL_FAILURE(ExpectViewInside(0, "LMS"));
+    ASSERT_NO_FATAL_FAILURE(ExpectGraphOverTheWindow());
+    EXPECT_TRUE(GrabScreen().save(
+        Artifact("Screen2560x1440" + std::string(xinput::DesktopLabel(GetParam())) + "DraggedLargeView.png")));
+    Rest();
+    ASSERT_NO_FATAL_FAILURE(ExpectPlayPlays());
+
+    SCOPED_TRACE("the skin's double click");
+    ASSERT_TRUE(ClickAsXHasIt(window->Button(LayoutId::kViewSmall)));
+    ASSERT_NO_FATAL_FAILURE(ExpectViewInside(2, "LMS"));
+    Rest();
+    ASSERT_NO_FATAL_FAILURE(DragWindowTo(corner));
+    const QPoint skin = BareSkinOnX(*window);
+    ASSERT_GE(skin.x(), 0) << "no bare skin";
+    EXPECT_TRUE(xinput::DoubleClickTaken(skin, 150, [&] { return window->Controller().LayoutMode() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(ExpectViewInside(0, "LMS"));
+    ASSERT_NO_FATAL_FAILURE(ExpectGraphOverTheWindow());
+    Rest();
+    ASSERT_NO_FATAL_FAILURE(ExpectPlayPlays());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, LaptopScreensXvfb, testing::Values(Desktop::Bare, Desktop::Openbox, Desktop::Xfwm4),
+                         DesktopName);

@@ -165,7 +165,8 @@ public:
 
     CObjLayout layout;
     LayoutSize screen;
-    LayoutSize available;  // the screen less its panels
+    LayoutSize available;         // the screen less its panels
+    LayoutPoint availableOrigin;  // the area's top-left (a panel on the top or left edge)
     FakeWindow self;
     FakeWindow display;
     FakeWindow link;
@@ -205,7 +206,10 @@ public:
     LayoutWindow* LayoutMapWindow() override { return mapExists ? &mapWindow : nullptr; }
     LayoutWindow* LayoutGSensorWindow() override { return gsensorExists ? &gsensorWindow : nullptr; }
     LayoutSize LayoutScreenSize() override { return screen; }
-    LayoutSize LayoutAvailableSize() override { return available; }
+    LayoutRect LayoutAvailableArea() override
+    {
+        return LayoutRect::FromXYWH(availableOrigin.x, availableOrigin.y, available.width, available.height);
+    }
     LayoutSize LayoutBitmapSize(unsigned id) override { return FakeBitmapSize(id); }
     void LayoutSetTextColor(uint32_t c) override { textColor = c; }
     void RefillGrid() override { ++refills; }

@@ -158,7 +158,7 @@ public:
     LayoutWindow* LayoutMapWindow() override { return nullptr; }
     LayoutWindow* LayoutGSensorWindow() override { return panel ? m_panel.get() : nullptr; }
     LayoutSize LayoutScreenSize() override { return QtLayoutGeometry::PrimaryScreenSize(); }
-    LayoutSize LayoutAvailableSize() override { return QtLayoutGeometry::PrimaryAvailableSize(); }
+    LayoutRect LayoutAvailableArea() override { return QtLayoutGeometry::PrimaryAvailableArea(); }
     LayoutSize LayoutBitmapSize(unsigned id) override { return QtLayoutGeometry::SkinBitmapSize(id); }
     void LayoutSetTextColor(uint32_t) override {}
     void RefillGrid() override { grid->SetRowCount((grid->height() - 23) / 24 + 1); }

@@ -95,12 +95,20 @@ bool CObjLayout::IsViewButtonScreenSmall() const
     return m_owner && (m_owner->m_nScreenWidth <= 1024 || m_owner->m_nScreenHeight < 768);
 }
 
+LayoutRect CObjLayout::AvailableArea() const
+{
+    if (!m_owner) return LayoutRect{};
+    const LayoutRect area = m_owner->LayoutAvailableArea();
+    if (!area.IsEmpty()) return area;
+    return LayoutRect::FromXYWH(0, 0, m_owner->m_nScreenWidth, m_owner->m_nScreenHeight);
+}
+
 bool CObjLayout::ViewFits(int mode) const
 {
     if (!m_owner) return true;
-    const LayoutSize area = m_owner->LayoutAvailableSize();
+    const LayoutRect area = m_owner->LayoutAvailableArea();
     const LayoutSize body = BodySize(mode);
-    return body.width <= area.width && body.height <= area.height;
+    return body.width <= area.Width() && body.height <= area.Height();
 }
 
 bool CObjLayout::IsViewButtonShown(int mode) const
@@ -137,6 +145,21 @@ void CObjLayout::Build(LayoutOwner* owner)
 
     // 16. The first pass.
     Relayout(true);
+}
+
+void CObjLayout::WindowPlaced(LayoutPoint at)
+{
+    if (!m_owner) return;
+    const LayoutRect b = m_body.Rect();
+    if (b.left == at.x && b.top == at.y) return;
+    m_body.SetRect(LayoutRect::FromXYWH(at.x, at.y, b.Width(), b.Height()));
+    if (m_owner->m_nLayoutMode != 0) return;
+    // A panel the user floated stays where they put it.
+    if (m_gsensor.IsShown() && !m_gsensor.IsFloating()) {
+        m_gsensor.CalcRect();
+        m_gsensor.AttachAndMove(m_owner->LayoutGSensorWindow());
+    }
+    m_map.CalcRect();
 }
 
 void CObjLayout::InitElements(LayoutOwner* owner, STRUCT_UI_SET* ui)

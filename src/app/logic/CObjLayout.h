@@ -100,6 +100,11 @@ public:
 
     // Once, from the main window's set-up, after its controls exist.
     void Build(LayoutOwner* owner);
+    // The window system has put the main window at `at` (its frame's
+    // top-left), which may not be where the last pass asked (a window
+    // manager keeps windows where it will): the body is there, and in the
+    // large view the panels the layout floated follow it.
+    void WindowPlaced(LayoutPoint at);
     // The tooltips again, in the current UI language.
     void UpdateToolTips();
     static int ButtonId(int index) { return 1112 + index; }
@@ -133,6 +138,10 @@ public:
     bool IsViewButtonScreenSmall() const;
     // The body's settled size in a layout mode (0 large, 1 medium, 2 small).
     LayoutSize BodySize(int mode) const { return m_body.SettledSize(mode); }
+    // The area the window and the panels it floats are kept inside: the
+    // owner's available screen area, the whole screen where it tells none;
+    // empty before Build.
+    LayoutRect AvailableArea() const;
     // The body of a layout mode fits inside the owner's available screen
     // area (what the screen leaves beside its panels); every mode fits
     // before Build, while no owner is known.

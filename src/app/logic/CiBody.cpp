@@ -1,6 +1,8 @@
 // The window body's rectangle (screen coordinates).
 #include "app/logic/CiBody.h"
 
+#include <algorithm>
+
 #include "app/logic/CObjLayout.h"
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/LayoutWindow.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr int32_t kLargeBottomRoom = 84;
 constexpr int32_t kMediumExtraWidth = 212;
 constexpr int32_t kBelowList = 56;
+// The room a task bar takes below the window on screens of ordinary widths.
+constexpr int32_t kTaskBarRoom = 32;
 
 }  // namespace
 
@@ -63,16 +67,18 @@ void CiBody::CalcRect()
         }
     }
 
-    // Keep the window on screens of ordinary widths: pushed back from the
-    // right and bottom edges, to the far left or top when that is not enough.
+    // Keep the window inside the screen's available area, whatever the
+    // screen's size and wherever its panels stand: pushed back from the
+    // right and bottom edges, to the far left (1 in) or top when that is
+    // not enough, and never before the left or top edge. On screens of
+    // ordinary widths the room of a task bar stays free below it too, as
+    // far as the area does not already leave it.
+    const LayoutRect area = layout.AvailableArea();
+    int32_t bottom = area.bottom;
     const int32_t screenW = m_owner->m_nScreenWidth;
-    const int32_t screenH = m_owner->m_nScreenHeight;
-    if (screenW > 640 && screenW < 2000) {
-        const int32_t e = x + width - screenW;
-        if (e > 0) x = (e > x) ? 1 : x - e;
-        const int32_t f = y + height + 32 - screenH;
-        if (f > 0) y = (f > y) ? 0 : y - f;
-    }
+    if (screenW > 640 && screenW < 2000) bottom = std::min(bottom, m_owner->m_nScreenHeight - kTaskBarRoom);
+    x = KeptInside(x, width, area.left, area.right, 1);
+    y = KeptInside(y, height, area.top, bottom);
     SetPlacement(x, y, width, height);
 }
 

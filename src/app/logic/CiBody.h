@@ -1,6 +1,6 @@
 // The window body: the main window's frame rectangle in screen coordinates,
-// sized by the layout mode and kept on the screen, and the size it settles
-// on in each mode.
+// sized by the layout mode and kept inside the screen's available area,
+// and the size it settles on in each mode.
 // UI thread only.
 #pragma once
 

@@ -49,6 +49,9 @@ void CiGSensor::CalcRect()
         r = LayoutRect::FromXYWH(o.left, layout.Body().Rect().bottom - m_rect.Height() - 48, o.Width(), panelHeight);
     }
     if (window->HasThickFrame()) r.bottom = r.top + panelHeight + kCaptionExtra;
+    // Floated by the large view, it lies inside the available area with the
+    // window it is placed from.
+    if (m_owner->m_nLayoutMode == 0) r = KeptInside(r, layout.AvailableArea());
     m_rect = r;
     if (IsShown() && m_owner->m_nLayoutMode != 0) AttachAndMove(window);
 }

@@ -44,9 +44,10 @@ public:
     virtual LayoutWindow* LayoutGSensorWindow() = 0;  // null until created
     // The screen size (the primary screen's full geometry).
     virtual LayoutSize LayoutScreenSize() = 0;
-    // The size of the primary screen's area that windows may take (the
-    // screen less its panels and task bars), asked at each layout pass.
-    virtual LayoutSize LayoutAvailableSize() = 0;
+    // The primary screen's area that windows may take (the screen less its
+    // panels and task bars, on any edge), in screen coordinates, asked at
+    // each layout pass; empty when the window system tells none.
+    virtual LayoutRect LayoutAvailableArea() = 0;
     // The size of a skin bitmap.
     virtual LayoutSize LayoutBitmapSize(unsigned bitmapId) = 0;
     // The main window's text colour.

@@ -47,6 +47,25 @@ struct LayoutMargins {
     bool operator==(const LayoutMargins&) const = default;
 };
 
+// One axis of a place kept inside the room from `start` to `end`: pushed
+// back by as much as it runs past `end`, to `start` + `atStart` where that
+// is not enough (it is larger than the room), and never before `start`.
+inline int32_t KeptInside(int32_t at, int32_t size, int32_t start, int32_t end, int32_t atStart = 0)
+{
+    const int32_t over = at + size - end;
+    if (over > 0) at = (over > at - start) ? start + atStart : at - over;
+    return at < start ? start : at;
+}
+
+// A rectangle moved inside an area, its size kept (its left and top edges
+// in the area where it is larger); an empty area leaves it where it is.
+inline LayoutRect KeptInside(const LayoutRect& r, const LayoutRect& area)
+{
+    if (area.IsEmpty()) return r;
+    return LayoutRect::FromXYWH(KeptInside(r.left, r.Width(), area.left, area.right),
+                                KeptInside(r.top, r.Height(), area.top, area.bottom), r.Width(), r.Height());
+}
+
 inline std::ostream& operator<<(std::ostream& os, const LayoutRect& r)
 {
     return os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ") " << r.Width() << "x"

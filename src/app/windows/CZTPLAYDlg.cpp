@@ -314,8 +314,15 @@ void CZTPLAYDlg::showEvent(QShowEvent* event)
     InitWindow();
     const bool running = m_controller->SetUpWindow();
     if (running) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().center() - QRect(QPoint(0, 0), frameGeometry().size()).center());
+        // The first place: the middle of the screen's available area (beside
+        // its panels), inside it where the window is larger.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize size = frameGeometry().size();
+            const QPoint at = screen->availableGeometry().center() - QRect(QPoint(0, 0), size).center();
+            const LayoutRect inside = KeptInside(LayoutRect::FromXYWH(at.x(), at.y(), size.width(), size.height()),
+                                                 QtLayoutGeometry::PrimaryAvailableArea());
+            move(inside.left, inside.top);
+        }
         m_cardOpenPending = true;
     }
     m_dpiLayout.Restore();
@@ -336,6 +343,24 @@ void CZTPLAYDlg::done(int result)
 bool CZTPLAYDlg::event(QEvent* event)
 {
     if (m_pump.Deliver(event)) return true;
+    // The window system's first word on the window's place after a pass
+    // that moved or resized it (the X server's place: a window manager may
+    // have put it elsewhere, a resized window too). Its resize comes before
+    // its move: the place is read once both are handled. A press before it
+    // starts the user's own move.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous() &&
+        m_placeAnswerPending) {
+        m_placeAnswerPending = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QPoint at = frameGeometry().topLeft();
+                m_layout.WindowPlaced(LayoutPoint{at.x(), at.y()});
+            },
+            Qt::QueuedConnection);
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        m_placeAnswerPending = false;
+    }
     if (event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVING) ||
         event->type() == WindowMessageEvent::TypeOf(WM_SLIDER_MOVED)) {
         const auto* message = static_cast<WindowMessageEvent*>(event);
@@ -653,11 +678,13 @@ void CZTPLAYDlg::Relayout(bool dockCheck)
 {
     m_nLayoutMode = m_controller->LayoutMode();
     m_nLastFileIndx = m_controller->Recordings().LastFileIndx();
+    const QRect before = frameGeometry();
     if (!m_layoutBuilt) {
         m_layoutBuilt = true;
         m_layout.Build(this);
     }
     m_layout.Relayout(dockCheck);
+    if (frameGeometry() != before) m_placeAnswerPending = true;
 }
 
 void CZTPLAYDlg::SetRepeatState(bool on) { m_layout.SetRepeatState(on ? 1 : 0); }
@@ -698,7 +725,7 @@ LayoutWindow* CZTPLAYDlg::LayoutGSensorWindow()
 
 LayoutSize CZTPLAYDlg::LayoutScreenSize() { return QtLayoutGeometry::PrimaryScreenSize(); }
 
-LayoutSize CZTPLAYDlg::LayoutAvailableSize() { return QtLayoutGeometry::PrimaryAvailableSize(); }
+LayoutRect CZTPLAYDlg::LayoutAvailableArea() { return QtLayoutGeometry::PrimaryAvailableArea(); }
 
 LayoutSize CZTPLAYDlg::LayoutBitmapSize(unsigned bitmapId) { return QtLayoutGeometry::SkinBitmapSize(bitmapId); }
 

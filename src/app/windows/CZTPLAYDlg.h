@@ -171,7 +171,7 @@ public:
     LayoutWindow* LayoutMapWindow() override;
     LayoutWindow* LayoutGSensorWindow() override;
     LayoutSize LayoutScreenSize() override;
-    LayoutSize LayoutAvailableSize() override;
+    LayoutRect LayoutAvailableArea() override;
     LayoutSize LayoutBitmapSize(unsigned bitmapId) override;
     void LayoutSetTextColor(uint32_t color) override;
     void RefillGrid() override { m_controller->Recordings().SetGridDate(); }
@@ -281,6 +281,9 @@ private:
     // Set up, the first card not yet opened (OpenCardAtStart after the first paint).
     bool m_cardOpenPending = false;
     bool m_layoutBuilt = false;
+    // A layout pass moved or resized the window, and the window system has
+    // not yet told where it put it.
+    bool m_placeAnswerPending = false;
     bool m_destroyed = false;
 
     // ------------------------------------------ map and G-sensor panels

@@ -190,12 +190,12 @@ LayoutSize QtLayoutGeometry::PrimaryScreenSize()
     return LayoutSize{g.width(), g.height()};
 }
 
-LayoutSize QtLayoutGeometry::PrimaryAvailableSize()
+LayoutRect QtLayoutGeometry::PrimaryAvailableArea()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return LayoutSize{};
+    if (!screen) return LayoutRect{};
     const QRect a = screen->availableGeometry();
-    return LayoutSize{a.width(), a.height()};
+    return LayoutRect::FromXYWH(a.x(), a.y(), a.width(), a.height());
 }
 
 LayoutSize QtLayoutGeometry::SkinBitmapSize(unsigned bitmapId)

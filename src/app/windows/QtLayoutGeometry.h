@@ -36,8 +36,9 @@ public:
     static void MakePopup(QWidget* widget, QWidget* owner);
     // The primary screen's full geometry.
     static LayoutSize PrimaryScreenSize();
-    // The size of the primary screen's available geometry (less its panels).
-    static LayoutSize PrimaryAvailableSize();
+    // The primary screen's available geometry (less its panels), in screen
+    // coordinates.
+    static LayoutRect PrimaryAvailableArea();
     // The size of a built-in skin bitmap (or its skin file); 0 x 0 when the
     // id has none.
     static LayoutSize SkinBitmapSize(unsigned bitmapId);

@@ -58,6 +58,7 @@ TEST(CObjLayoutTest, ScreenFitTable)
         int32_t height;
         const char* fits;
         const char* buttons;
+        LayoutPoint origin = {};  // of the available area
     } cases[] = {
         {{1024, 768}, {}, 1, 736, "--S", "---"},
         {{800, 600}, {}, 0, 568, "---", "---"},
@@ -77,11 +78,18 @@ TEST(CObjLayoutTest, ScreenFitTable)
         {{1280, 1024}, {1280, 814}, 0, 752, "-MS", "-MS"},
         {{1920, 1080}, {}, 0, 752, "LMS", "LMS"},
         {{1920, 1080}, {1920, 1040}, 0, 752, "LMS", "LMS"},
+        // Panels at the bottom, or at the top (the area's origin then lies
+        // below the screen's): the area's size is what counts.
+        {{1440, 900}, {1440, 856}, 0, 752, "LMS", "LMS"},
+        {{1440, 900}, {1440, 856}, 0, 752, "LMS", "LMS", {0, 44}},
+        {{1280, 800}, {1280, 772}, 0, 752, "-MS", "-MS", {0, 28}},
+        {{1366, 768}, {1366, 740}, 0, 736, "--S", "---", {0, 28}},
         {{2560, 1440}, {}, 0, 752, "LMS", "LMS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen << " available " << c.available);
         FakeMainWindow w(c.screen, c.available.width > 0 ? std::optional<LayoutSize>(c.available) : std::nullopt);
+        w.availableOrigin = c.origin;
         w.SetUp();
         EXPECT_EQ(w.m_nScreenWidth, c.screen.width);
         EXPECT_EQ(w.m_nScreenHeight, c.screen.height);
@@ -140,37 +148,134 @@ TEST(CObjLayoutTest, EachLayoutStartsFromTheCompiledRecord)
     EXPECT_EQ(b.layout.ColumnWidths().m_nInsert[2], 172);
 }
 
-TEST(CObjLayoutTest, BodyKeptOnScreen)
+// The window is kept inside the screen's available area on every screen,
+// with panels on any edge: pushed back from the right and bottom edges,
+// never before the left and top ones; on screens of ordinary widths a task
+// bar's 32 pixels stay free below it unless a panel there takes them. A
+// window that lies inside stays. The G-sensor graph the large view floats
+// lies inside the area too, over the window's bottom.
+TEST(CObjLayoutTest, BodyKeptInsideTheAvailableArea)
 {
     struct Case {
+        const char* name;
         LayoutSize screen;
+        LayoutRect area;  // empty: the whole screen
         int mode;
         LayoutRect start;
         int32_t x;
         int32_t y;
     } cases[] = {
-        // Pushed back by the overhang.
-        {{1280, 1024}, 2, XYWH(500, 600, 936, 625), 344, 367},
-        // Fits: stays.
-        {{1280, 1024}, 2, XYWH(300, 200, 936, 625), 300, 200},
-        // The overhang is larger than the distance from the edge: to x 1, y 0.
-        {{1024, 768}, 0, XYWH(100, 50, 1280, 815), 1, 0},
-        // No clamp on wide screens.
-        {{2560, 1440}, 2, XYWH(2200, 1300, 936, 625), 2200, 1300},
-        // None on narrow ones either.
-        {{640, 480}, 2, XYWH(300, 300, 936, 625), 300, 300},
+        {"pushed back by the overhang", {1280, 1024}, {}, 2, XYWH(500, 600, 936, 625), 344, 367},
+        {"fits: stays", {1280, 1024}, {}, 2, XYWH(300, 200, 936, 625), 300, 200},
+        {"larger than the screen: to x 1, y 0", {1024, 768}, {}, 0, XYWH(100, 50, 1280, 815), 1, 0},
+        {"wide screen, inside: stays", {2560, 1440}, {}, 2, XYWH(1600, 800, 936, 625), 1600, 800},
+        {"wide screen, inside its last 32 pixels: stays", {2560, 1440}, {}, 2, XYWH(0, 810, 936, 625), 0, 810},
+        {"dragged to a wide screen's corner, then large", {2560, 1440}, {}, 0, XYWH(1512, 757, 936, 625), 1280, 625},
+        {"past a wide screen's corner", {2560, 1440}, {}, 2, XYWH(2200, 1300, 936, 625), 1624, 815},
+        {"off a wide screen's top-left", {2560, 1440}, {}, 2, XYWH(-300, -40, 936, 625), 0, 0},
+        {"off the left and top", {1280, 1024}, {}, 1, XYWH(-20, -5, 936, 625), 0, 0},
+        {"narrow screen", {640, 480}, {}, 2, XYWH(300, 300, 936, 625), 1, 0},
+        {"44-pixel bottom panel, large", {1440, 900}, XYWH(0, 0, 1440, 856), 0, XYWH(252, 137, 936, 625), 160, 41},
+        {"44-pixel bottom panel, 1280 x 1024",
+         {1280, 1024},
+         XYWH(0, 0, 1280, 980),
+         0,
+         XYWH(172, 199, 936, 625),
+         0,
+         165},
+        {"20-pixel bottom panel: the task bar's room",
+         {1280, 1024},
+         XYWH(0, 0, 1280, 1004),
+         0,
+         XYWH(172, 199, 936, 625),
+         0,
+         177},
+        {"wide screen, bottom panel", {2560, 1440}, XYWH(0, 0, 2560, 1396), 0, XYWH(1512, 757, 936, 625), 1280, 581},
+        {"28-pixel top panel, medium", {1280, 800}, XYWH(0, 28, 1280, 772), 1, XYWH(172, 87, 936, 625), 132, 28},
+        {"28-pixel top panel, small under it",
+         {1280, 800},
+         XYWH(0, 28, 1280, 772),
+         2,
+         XYWH(132, 23, 1148, 745),
+         132,
+         28},
+        {"48-pixel left panel", {1440, 900}, XYWH(48, 0, 1392, 900), 0, XYWH(20, 20, 936, 625), 48, 20},
+        {"right panel", {1920, 1080}, XYWH(0, 0, 1856, 1080), 2, XYWH(1000, 100, 936, 625), 920, 100},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screen << " mode " << c.mode);
-        FakeMainWindow w(c.screen);
+        SCOPED_TRACE(c.name);
+        FakeMainWindow w(c.screen, c.area.IsEmpty() ? std::nullopt
+                                                    : std::optional<LayoutSize>({c.area.Width(), c.area.Height()}));
+        w.availableOrigin = LayoutPoint{c.area.left, c.area.top};
         w.SetUp();
+        w.CreateGSensor();
         w.m_nLayoutMode = c.mode;
         w.self.s.rect = c.start;
         w.layout.Relayout(true);
-        EXPECT_EQ(w.layout.Body().Rect().left, c.x);
-        EXPECT_EQ(w.layout.Body().Rect().top, c.y);
-        EXPECT_EQ(w.self.s.rect, w.layout.Body().Rect());
+        w.layout.Relayout(true);
+        const LayoutRect body = w.layout.Body().Rect();
+        EXPECT_EQ(body.left, c.x);
+        EXPECT_EQ(body.top, c.y);
+        EXPECT_EQ((LayoutSize{body.Width(), body.Height()}), w.layout.BodySize(c.mode));
+        EXPECT_EQ(w.self.s.rect, body);
+        if (c.mode != 0) continue;
+        const LayoutRect graph = w.gsensorWindow.s.rect;
+        const LayoutRect area = w.layout.AvailableArea();
+        EXPECT_TRUE(w.gsensorWindow.s.topLevel);
+        if (body.Width() > area.Width() || body.Height() > area.Height()) continue;
+        EXPECT_EQ(KeptInside(graph, area), graph) << graph;
+        EXPECT_EQ(graph, XYWH(body.left, body.bottom - 48 - 79, body.Width(), 79));
     }
+}
+
+// Where the window system puts the window elsewhere than the pass asked,
+// the graph the large view floats follows it there, inside the available
+// area; in the other views, and for a graph the user floated, nothing but
+// the body's place changes.
+TEST(CObjLayoutTest, FloatedGraphFollowsWhereTheWindowSystemPutTheWindow)
+{
+    FakeMainWindow w({2560, 1440});
+    w.SetUp();
+    w.CreateGSensor();
+    w.m_nLayoutMode = 0;
+    w.self.s.rect = XYWH(1512, 757, 936, 625);
+    w.layout.Relayout(true);
+    w.layout.Relayout(true);
+    ASSERT_EQ(w.self.s.rect, XYWH(1280, 625, 1280, 815));
+    ASSERT_EQ(w.gsensorWindow.s.rect, XYWH(1280, 1313, 1280, 79));
+
+    // A manager that keeps the window 40 pixels off the edges.
+    w.self.s.rect = XYWH(1240, 585, 1280, 815);
+    w.layout.WindowPlaced(LayoutPoint{1240, 585});
+    EXPECT_EQ(w.layout.Body().Rect(), XYWH(1240, 585, 1280, 815));
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(1240, 1273, 1280, 79));
+    // Where it already is: nothing moves.
+    const int moves = w.gsensorWindow.s.moves;
+    w.layout.WindowPlaced(LayoutPoint{1240, 585});
+    EXPECT_EQ(w.gsensorWindow.s.moves, moves);
+    // Past the screen's bottom: the graph stays inside.
+    w.self.s.rect = XYWH(1280, 700, 1280, 815);
+    w.layout.WindowPlaced(LayoutPoint{1280, 700});
+    EXPECT_EQ(w.gsensorWindow.s.rect, XYWH(1280, 1361, 1280, 79));
+
+    // Floated by the user: it stays.
+    w.layout.GSensor().SetFloatingFlag(true);
+    const LayoutRect put = w.gsensorWindow.s.rect;
+    w.self.s.rect = XYWH(1000, 500, 1280, 815);
+    w.layout.WindowPlaced(LayoutPoint{1000, 500});
+    EXPECT_EQ(w.gsensorWindow.s.rect, put);
+    EXPECT_EQ(w.layout.Body().Rect(), XYWH(1000, 500, 1280, 815));
+
+    // The small view docks it: the body alone follows.
+    w.layout.GSensor().SetFloatingFlag(false);
+    w.m_nLayoutMode = 2;
+    w.layout.Relayout(true);
+    w.layout.Relayout(true);
+    const LayoutRect docked = w.gsensorWindow.s.rect;
+    w.self.s.rect = XYWH(900, 400, 936, 625);
+    w.layout.WindowPlaced(LayoutPoint{900, 400});
+    EXPECT_EQ(w.layout.Body().Rect(), XYWH(900, 400, 936, 625));
+    EXPECT_EQ(w.gsensorWindow.s.rect, docked);
 }
 
 // A change of view moves the window only as far as its new size runs past
