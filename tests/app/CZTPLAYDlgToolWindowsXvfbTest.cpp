@@ -56,22 +56,6 @@ QStringList ColourTexts(CColorAdjustDlg* colour)
 
 QStringList ExpectedColourTexts() { return {Text(159), Text(180), Text(181), Text(182), Text(160)}; }
 
-// The main window whose message boxes are recorded and answered at once,
-// with the time each came.
-class BoxWindow : public CZTPLAYDlg {
-public:
-    using CZTPLAYDlg::CZTPLAYDlg;
-    int MessageBox(const std::string& text, const std::string&, Icon, Buttons) override
-    {
-        boxes.push_back(text);
-        boxTimes.push_back(clock.elapsed());
-        return kOk;
-    }
-    std::vector<std::string> boxes;
-    std::vector<qint64> boxTimes;
-    QElapsedTimer clock;
-};
-
 // The program's probe on a route table with a default route, counting its
 // reach checks and their answers; the answers come through the test's event
 // loop.
@@ -147,37 +131,6 @@ private:
 };
 
 class ToolWindowsXvfb : public MainWindowXvfb {};
-
-// The folder browser's answer by a real click on its Choose button, with the
-// folder set in it; false when no browser is open.
-bool ChooseFolder(QFileDialog* browser, const std::string& folder)
-{
-    const QString path = QString::fromStdString(folder);
-    // The folder shown with nothing typed: Choose takes the folder shown.
-    browser->setDirectory(path);
-    if (auto* name = browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
-    auto* buttons = browser->findChild<QDialogButtonBox*>();
-    QPushButton* choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-    if (choose == nullptr || !choose->isEnabled()) return false;
-    return xinput::Click(choose->mapToGlobal(choose->rect().center()));
-}
-
-// A window shown on the X display, with a moment for its first paint.
-bool Exposed(QWidget* window)
-{
-    if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return false;
-    QTest::qWait(300);
-    return true;
-}
-
-// The names in a folder.
-std::vector<std::string> Names(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace
 
