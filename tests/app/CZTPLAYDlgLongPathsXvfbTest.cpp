@@ -207,15 +207,16 @@ TEST_F(LongPathsXvfb, OpenPathRestartAndSaveKeepTheWholeFolder)
         auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (browser == nullptr || !Exposed(browser) || !startedAt.isEmpty()) return;
         startedAt = browser->directory().absolutePath();
-        QTimer::singleShot(0, [browser, folder = startedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
+        QTimer::singleShot(0,
+                           [browser, folder = startedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
     });
     answer.start();
     ASSERT_TRUE(ClickControl(*window, MainCtl::Save));
     EXPECT_TRUE(WaitFor([&] { return !startedAt.isEmpty(); }, 10000)) << "Save opened no browser";
     answer.stop();
     EXPECT_EQ(startedAt.toStdString(), f.folder);
-    EXPECT_TRUE(WaitFor([&] { return !window->Controller().GroupOps().JobRunning() && Names(f.folder).size() > 1; },
-                        30000))
+    EXPECT_TRUE(
+        WaitFor([&] { return !window->Controller().GroupOps().JobRunning() && Names(f.folder).size() > 1; }, 30000))
         << "the save wrote nothing into the long folder";
     for (const std::string& name : Names(f.folder)) {
         if (name == "long.avi") continue;
@@ -246,7 +247,8 @@ TEST_F(LongPathsXvfb, DroppedFoldersPlayTheirFiles)
     EXPECT_TRUE(GrabScreen().save(Artifact("LongPaths-dropped-long.png")));
 
     ASSERT_NO_FATAL_FAILURE(DropOnPicture({dotted.string()}));
-    EXPECT_TRUE(WaitFor([&] { return PlayList() == std::vector<std::string>{(dotted / "street.avi").string()}; }, 10000))
+    EXPECT_TRUE(
+        WaitFor([&] { return PlayList() == std::vector<std::string>{(dotted / "street.avi").string()}; }, 10000))
         << (PlayList().empty() ? std::string("nothing listed") : PlayList().front());
     EXPECT_TRUE(Window().boxes.empty()) << Window().boxes.front();
     ASSERT_NO_FATAL_FAILURE(ExpectItPlays());
