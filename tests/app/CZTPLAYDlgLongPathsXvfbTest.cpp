@@ -199,21 +199,7 @@ TEST_F(LongPathsXvfb, OpenPathRestartAndSaveKeepTheWholeFolder)
 
     // Save the first group: its browser starts at the backup folder and is
     // answered as it stands.
-    window->SetListRowChecked(0, true);
-    QString startedAt;
-    QTimer answer;
-    answer.setInterval(50);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (browser == nullptr || !Exposed(browser) || !startedAt.isEmpty()) return;
-        startedAt = browser->directory().absolutePath();
-        QTimer::singleShot(0,
-                           [browser, folder = startedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
-    });
-    answer.start();
-    ASSERT_TRUE(ClickControl(*window, MainCtl::Save));
-    EXPECT_TRUE(WaitFor([&] { return !startedAt.isEmpty(); }, 10000)) << "Save opened no browser";
-    answer.stop();
+    const QString startedAt = SaveFirstGroupWhereTheBrowserStarts(*window);
     EXPECT_EQ(startedAt.toStdString(), f.folder);
     EXPECT_TRUE(
         WaitFor([&] { return !window->Controller().GroupOps().JobRunning() && Names(f.folder).size() > 1; }, 30000))

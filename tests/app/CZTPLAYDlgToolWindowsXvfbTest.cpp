@@ -439,21 +439,7 @@ TEST_F(ToolWindowsXvfb, TheToolBoxBackupFolderIsUsedByTheNextSave)
 
     // The next Save, with the first group checked: its browser starts at the
     // new folder and is answered as it stands.
-    window->SetListRowChecked(0, true);
-    QString saveStartedAt;
-    QTimer answer;
-    answer.setInterval(50);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (browser == nullptr || !Exposed(browser) || !saveStartedAt.isEmpty()) return;
-        saveStartedAt = browser->directory().absolutePath();
-        QTimer::singleShot(
-            0, [browser, folder = saveStartedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
-    });
-    answer.start();
-    ASSERT_TRUE(ClickControl(*window, MainCtl::Save));
-    EXPECT_TRUE(WaitFor([&] { return !saveStartedAt.isEmpty(); }, 10000)) << "Save opened no browser";
-    answer.stop();
+    const QString saveStartedAt = SaveFirstGroupWhereTheBrowserStarts(*window);
     EXPECT_EQ(saveStartedAt, QString::fromStdString(newFolder.string()));
     EXPECT_TRUE(
         WaitFor([&] { return !window->Controller().GroupOps().JobRunning() && !Names(newFolder).empty(); }, 30000))

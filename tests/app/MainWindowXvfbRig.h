@@ -221,6 +221,31 @@ inline bool Exposed(QWidget* window)
     return true;
 }
 
+// A real click on Save with the first group checked, its folder browser
+// answered with the folder it shows; the folder it started at (empty when
+// no browser came).
+inline QString SaveFirstGroupWhereTheBrowserStarts(CZTPLAYDlg& window)
+{
+    window.SetListRowChecked(0, true);
+    QString startedAt;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (browser == nullptr || !Exposed(browser) || !startedAt.isEmpty()) return;
+        startedAt = browser->directory().absolutePath();
+        QTimer::singleShot(0,
+                           [browser, folder = startedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
+    });
+    answer.start();
+    if (!ClickControl(window, MainCtl::Save)) {
+        ADD_FAILURE() << "Save could not be clicked";
+        return QString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !startedAt.isEmpty(); }, 10000)) << "Save opened no browser";
+    return startedAt;
+}
+
 // The names in a folder.
 inline std::vector<std::string> Names(const fs::path& folder)
 {
