@@ -419,7 +419,13 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
 
 bool GroupOperations::SetEntryPath(GroupJob& entry, const std::string& path, bool writes)
 {
-    const std::string reason = writes ? velkor::PathRefusal(path) : std::string();
+    if (!writes) {
+        // Delete, unlock and repair never read the prefix; one too long for
+        // the entry keeps the name alone, so that the job still starts.
+        if (!entry.SetPath(path)) entry.SetPath(path.substr(path.rfind('/') + 1));
+        return true;
+    }
+    const std::string reason = velkor::PathRefusal(path);
     if (reason.empty() && entry.SetPath(path)) return true;
     entry.SetPath(std::string());
     m_view.MessageBox(path + "\n\n" + reason, LoadUiString(MainText::Warning), MainView::Icon::Exclamation,

@@ -65,7 +65,7 @@ public:
     // Stores an entry's output name prefix whole. For a job that writes
     // files under it (save, KML) a prefix the system refuses is not stored:
     // a message box names it with the system's reason, nothing is written
-    // anywhere, and the answer is false.
+    // anywhere, and the answer is false. Other jobs do not read it.
     bool SetEntryPath(GroupJob& entry, const std::string& path, bool writes);
     void SetJobPath(const std::string& path) { m_strJobPath = path; }
     void DialogJobBuilt(int before, double total);

@@ -339,6 +339,17 @@ TEST_F(GroupOperationsTest, SaveTakesTheBackupFolderWholeOrSaysTheSystemRefusesI
         EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Exclamation);
         if (!c.dialog) ExpectRecovered();
     }
+
+    // A delete does not write under the folder: it starts whatever its length.
+    const std::string deepest = deep(4080);
+    std::ofstream(iniPath) << "[FolderPath]\nPath=" << deepest << "\n";
+    Listed({{2}, {1}});
+    engine.jobs.clear();
+    view.Check({0});
+    ctl->OnSkinButton(MainCtl::Delete);
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    EXPECT_EQ(engine.jobs[0].kind, "Delete");
+    EXPECT_EQ(engine.jobs[0].entries[0].Path(), "G2023-11-14-22-13-20");
 }
 
 TEST_F(GroupOperationsTest, DialogMergesAdjacentFilesWithTheModesOption)
