@@ -110,7 +110,13 @@ protected:
         ASSERT_TRUE(source.waitForStarted(5000));
         ASSERT_TRUE(WaitFor([&] { return source.canReadLine() || source.state() == QProcess::NotRunning; }, 15000));
         ASSERT_EQ(source.readLine().trimmed(), "ready") << source.readAllStandardError().toStdString();
-        EXPECT_TRUE(xinput::Drag(sourceAt + QPoint(80, 60), picture.center(), 20));
+        // The press, and the moves and the release once the drag has begun
+        // (a loaded machine may take a while to start it).
+        const QPoint from = sourceAt + QPoint(80, 60), to = picture.center();
+        ASSERT_TRUE(xinput::Press(from));
+        EXPECT_TRUE(WaitFor([&] { return source.canReadLine(); }, 15000));
+        EXPECT_EQ(source.readLine().trimmed(), "pressed");
+        EXPECT_TRUE(xinput::Xdotool(xinput::DragSteps(from, to, 20)));
         EXPECT_TRUE(WaitFor([&] { return source.state() == QProcess::NotRunning; }, 15000)) << "the drag never ended";
         EXPECT_EQ(source.readAllStandardOutput().trimmed(), "dropped");
         if (source.state() != QProcess::NotRunning) {

@@ -7,7 +7,8 @@
 //
 // The window (160 x 120, no window manager's frame) lies at x, y of the
 // screen; once it is shown it prints "ready" on its own line. A press starts
-// the drag (copy) of the paths as file URLs; when the drag ends the program
+// the drag (copy) of the paths as file URLs and prints "pressed", so that
+// the pointer moves only once the drag holds it; when the drag ends the program
 // prints "dropped" (the target took it) or "refused", answers the target's
 // request for the data, and ends 3 s later. One thread;
 // the window owns its data.
@@ -40,6 +41,8 @@ protected:
     {
         if (event->button() != Qt::LeftButton || m_started) return;
         m_started = true;
+        std::printf("pressed\n");
+        std::fflush(stdout);
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
         data->setUrls(m_urls);
