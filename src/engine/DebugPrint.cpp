@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/Trace.h"
+
 namespace {
 
 std::atomic<FILE*> g_log{nullptr};
@@ -72,12 +74,10 @@ bool DebugLogIsOpen() { return g_log.load() != nullptr; }
 
 void DebugPrint(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = velkor::FormatWhole(format, args);
     va_end(args);
-    if (n < 0) return;
-    std::fputs(buffer, stderr);
-    if (FILE* f = g_log.load()) std::fputs(buffer, f);
+    std::fputs(text.c_str(), stderr);
+    if (FILE* f = g_log.load()) std::fputs(text.c_str(), f);
 }

@@ -1,7 +1,7 @@
 // The engine's debug log: printf-style lines to standard error and, once the
 // first engine control has opened it, to "debug.txt" in the program's state
 // folder ($XDG_STATE_HOME/VelkorPlayer, else ~/.local/state/VelkorPlayer).
-// No level, no time stamp, no flush; lines are cut at 511 bytes.
+// No level, no time stamp, no flush; lines are written whole.
 #pragma once
 
 #include <string>

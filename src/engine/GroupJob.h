@@ -5,14 +5,15 @@
 // and leaves it alone until the job has finished.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 struct GroupJob {
-    // Bytes of the output name prefix, UTF-8 with its terminator (room for
-    // 303 characters of any width).
-    static constexpr size_t kPathBytes = 304 * 4;
+    // Bytes of the output name prefix, UTF-8 with its terminator: as many
+    // as the system takes in a whole path.
+    static constexpr size_t kPathBytes = PATH_MAX;
 
     uint32_t m_dwSeq = 0;            // directory index of the entry's first file
     uint32_t m_dwLastIndex = 0;      // repair from the backup dialog: record index of the group's last file
@@ -20,16 +21,16 @@ struct GroupJob {
     int32_t m_nTake = 0;             // number of files
     char m_szPath[kPathBytes] = {};  // output name prefix (folder and name, '/' separated)
 
-    // Stores a prefix, cut at a character boundary when it is too long.
-    void SetPath(const std::string& path)
+    // Stores a prefix whole. A prefix too long for any path of the system
+    // is not cut (a shorter one would name another folder): the prefix is
+    // left empty, which no job starts on, and the answer is false.
+    bool SetPath(const std::string& path)
     {
-        size_t n = path.size();
-        if (n > kPathBytes - 1) {
-            n = kPathBytes - 1;
-            while (n > 0 && (static_cast<uint8_t>(path[n]) & 0xC0) == 0x80) --n;
-        }
+        const bool fits = path.size() < kPathBytes;
+        const size_t n = fits ? path.size() : 0;
         std::memcpy(m_szPath, path.data(), n);
         m_szPath[n] = '\0';
+        return fits;
     }
     std::string Path() const { return std::string(m_szPath, strnlen(m_szPath, kPathBytes)); }
 };

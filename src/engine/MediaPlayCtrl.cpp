@@ -272,7 +272,8 @@ int MediaPlayCtrl::FinishList()
 
 int MediaPlayCtrl::ScanAviFolder(const std::string& folder, std::vector<ListFileInfo>* out)
 {
-    std::string base = folder.substr(0, std::min<size_t>(folder.size(), 259));
+    // The folder is taken whole: a shorter text names another folder.
+    std::string base = folder;
     while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
     DIR* dir = ::opendir(base.c_str());
     if (!dir) return 0;
@@ -318,6 +319,10 @@ void MediaPlayCtrl::BuildGroups(std::vector<ZTFileInfo>& list)
 
 bool MediaPlayCtrl::IsFolderPath(const std::string& path)
 {
+    // What exists is what the file system says it is: a folder's name may
+    // hold a dot ("2017.03"), and a dropped folder has no trailing '/'.
+    struct stat st {};
+    if (FileStat(path, &st)) return S_ISDIR(st.st_mode);
     for (size_t i = path.size(); i-- > 0;) {
         if (path[i] == '.') return false;
         if (path[i] == '/' || path[i] == '\\') return true;

@@ -81,8 +81,9 @@ public:
     // Entries of one group key together, groups in the order of their
     // earliest entry.
     static void BuildGroups(std::vector<ZTFileInfo>& list);
-    // A single path names a folder when a '/' or '\' comes before any '.'
-    // reading from its end.
+    // A single path names a folder when it is a directory (links followed);
+    // a path that cannot be looked up names one when a '/' or '\' comes
+    // before any '.' reading from its end.
     static bool IsFolderPath(const std::string& path);
 
 protected:

@@ -20,15 +20,32 @@ const char* BaseName(const char* path)
 
 }  // namespace
 
-void TracePrint(const char* file, int line, const char* fmt, ...)
+std::string FormatWhole(const char* fmt, va_list args)
 {
     char buffer[512];
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    std::string text;
+    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+        text.assign(buffer, static_cast<size_t>(n));
+    } else if (n > 0) {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), fmt, again);
+        text.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
+    return text;
+}
+
+void TracePrint(const char* file, int line, const char* fmt, ...)
+{
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    const std::string text = FormatWhole(fmt, args);
     va_end(args);
 
-    TraceLine entry{BaseName(file), line, buffer};
+    TraceLine entry{BaseName(file), line, text};
     TraceHook hook;
     {
         std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -38,7 +55,7 @@ void TracePrint(const char* file, int line, const char* fmt, ...)
         hook(entry);
         return;
     }
-    std::fprintf(stderr, "%s(%d): %s", entry.file.c_str(), line, buffer);
+    std::fprintf(stderr, "%s(%d): %s", entry.file.c_str(), line, text.c_str());
 }
 
 TraceHook SetTraceHook(TraceHook hook)

@@ -5,6 +5,7 @@
 // instead (see TraceCapture).
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,7 +21,11 @@ struct TraceLine {
 
 using TraceHook = std::function<void(const TraceLine&)>;
 
-// Formats into a 512-byte buffer (longer texts are cut) and hands the text on.
+// A printf-style text formatted whole, however long (a path in it may run
+// to thousands of bytes).
+std::string FormatWhole(const char* fmt, va_list args);
+
+// Formats the text whole and hands it on.
 void TracePrint(const char* file, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // Installs a hook that receives every trace (nullptr restores stderr).

@@ -55,22 +55,6 @@ QStringList ColourTexts(CColorAdjustDlg* colour)
 
 QStringList ExpectedColourTexts() { return {Text(159), Text(180), Text(181), Text(182), Text(160)}; }
 
-// The main window whose message boxes are recorded and answered at once,
-// with the time each came.
-class BoxWindow : public CZTPLAYDlg {
-public:
-    using CZTPLAYDlg::CZTPLAYDlg;
-    int MessageBox(const std::string& text, const std::string&, Icon, Buttons) override
-    {
-        boxes.push_back(text);
-        boxTimes.push_back(clock.elapsed());
-        return kOk;
-    }
-    std::vector<std::string> boxes;
-    std::vector<qint64> boxTimes;
-    QElapsedTimer clock;
-};
-
 // Paints of a window, with their times.
 class PaintLog : public QObject {
 public:
@@ -100,37 +84,6 @@ private:
 };
 
 class ToolWindowsXvfb : public MainWindowXvfb {};
-
-// The folder browser's answer by a real click on its Choose button, with the
-// folder set in it; false when no browser is open.
-bool ChooseFolder(QFileDialog* browser, const std::string& folder)
-{
-    const QString path = QString::fromStdString(folder);
-    // The folder shown with nothing typed: Choose takes the folder shown.
-    browser->setDirectory(path);
-    if (auto* name = browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
-    auto* buttons = browser->findChild<QDialogButtonBox*>();
-    QPushButton* choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-    if (choose == nullptr || !choose->isEnabled()) return false;
-    return xinput::Click(choose->mapToGlobal(choose->rect().center()));
-}
-
-// A window shown on the X display, with a moment for its first paint.
-bool Exposed(QWidget* window)
-{
-    if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return false;
-    QTest::qWait(300);
-    return true;
-}
-
-// The names in a folder.
-std::vector<std::string> Names(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace
 
@@ -439,21 +392,7 @@ TEST_F(ToolWindowsXvfb, TheToolBoxBackupFolderIsUsedByTheNextSave)
 
     // The next Save, with the first group checked: its browser starts at the
     // new folder and is answered as it stands.
-    window->SetListRowChecked(0, true);
-    QString saveStartedAt;
-    QTimer answer;
-    answer.setInterval(50);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (browser == nullptr || !Exposed(browser) || !saveStartedAt.isEmpty()) return;
-        saveStartedAt = browser->directory().absolutePath();
-        QTimer::singleShot(
-            0, [browser, folder = saveStartedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
-    });
-    answer.start();
-    ASSERT_TRUE(ClickControl(*window, MainCtl::Save));
-    EXPECT_TRUE(WaitFor([&] { return !saveStartedAt.isEmpty(); }, 10000)) << "Save opened no browser";
-    answer.stop();
+    const QString saveStartedAt = SaveFirstGroupWhereTheBrowserStarts(*window);
     EXPECT_EQ(saveStartedAt, QString::fromStdString(newFolder.string()));
     EXPECT_TRUE(
         WaitFor([&] { return !window->Controller().GroupOps().JobRunning() && !Names(newFolder).empty(); }, 30000))

@@ -2,6 +2,7 @@
 // an empty sysfs folder (only the tests' card images are drives), a folder
 // per test, the screenshots' folder, pictures of the screen and their
 // measures, real clicks on the window's controls, a bare point of its skin,
+// the window that records its message boxes, the folder browser's answer,
 // the guard against dialogs a script left open, the colour window's place,
 // and the fixture that makes a card of two groups and opens the
 // real main window on it with a settings file of its own. Test thread.
@@ -10,14 +11,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -189,6 +196,78 @@ inline QPoint BottomBandOnX(const QWidget& window)
                 window.childAt(x + 4, y) == nullptr && window.childAt(x - 4, y) == nullptr)
                 return origin + QPoint(x, y) * scale;
     return QPoint(-1, -1);
+}
+
+// The main window whose message boxes are recorded and answered at once,
+// with the time each came.
+class BoxWindow : public CZTPLAYDlg {
+public:
+    using CZTPLAYDlg::CZTPLAYDlg;
+    int MessageBox(const std::string& text, const std::string&, Icon, Buttons) override
+    {
+        boxes.push_back(text);
+        boxTimes.push_back(clock.elapsed());
+        return kOk;
+    }
+    std::vector<std::string> boxes;
+    std::vector<qint64> boxTimes;
+    QElapsedTimer clock;
+};
+
+// The folder browser's answer by a real click on its Choose button, with the
+// folder set in it; false when no browser is open.
+inline bool ChooseFolder(QFileDialog* browser, const std::string& folder)
+{
+    const QString path = QString::fromStdString(folder);
+    // The folder shown with nothing typed: Choose takes the folder shown.
+    browser->setDirectory(path);
+    if (auto* name = browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+    auto* buttons = browser->findChild<QDialogButtonBox*>();
+    QPushButton* choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (choose == nullptr || !choose->isEnabled()) return false;
+    return xinput::Click(choose->mapToGlobal(choose->rect().center()));
+}
+
+// A window shown on the X display, with a moment for its first paint.
+inline bool Exposed(QWidget* window)
+{
+    if (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) return false;
+    QTest::qWait(300);
+    return true;
+}
+
+// A real click on Save with the first group checked, its folder browser
+// answered with the folder it shows; the folder it started at (empty when
+// no browser came).
+inline QString SaveFirstGroupWhereTheBrowserStarts(CZTPLAYDlg& window)
+{
+    window.SetListRowChecked(0, true);
+    QString startedAt;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (browser == nullptr || !Exposed(browser) || !startedAt.isEmpty()) return;
+        startedAt = browser->directory().absolutePath();
+        QTimer::singleShot(0,
+                           [browser, folder = startedAt.toStdString()] { EXPECT_TRUE(ChooseFolder(browser, folder)); });
+    });
+    answer.start();
+    if (!ClickControl(window, MainCtl::Save)) {
+        ADD_FAILURE() << "Save could not be clicked";
+        return QString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !startedAt.isEmpty(); }, 10000)) << "Save opened no browser";
+    return startedAt;
+}
+
+// The names in a folder.
+inline std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A dialog a script failed to answer is closed after a while, so that a

@@ -84,20 +84,27 @@ inline bool DoubleClick(QPoint at, int delay = 80)
     return MoveTo(at) && Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                                   QStringLiteral("--delay"), QString::number(delay), QStringLiteral("1")});
 }
-// A drag with the left button from `from` to `to`: the press, the pointer
-// moved there in `steps` even steps 30 ms apart, a rest of 200 ms (a window
-// manager that moves the window catches up) and the release. One xdotool
-// run, so that a loaded machine keeps the steps' timing.
-inline bool Drag(QPoint from, QPoint to, int steps = 10)
+// The xdotool steps of a drag from `from` to `to` with the button held: the
+// moves, the rest and the release.
+inline QStringList DragSteps(QPoint from, QPoint to, int steps)
 {
-    QStringList script{QStringLiteral("mousedown"), QStringLiteral("1")};
+    QStringList script;
     for (int i = 1; i <= steps; ++i) {
         const QPoint p = from + (to - from) * i / steps;
         script << QStringLiteral("sleep") << QStringLiteral("0.03") << QStringLiteral("mousemove")
                << QString::number(p.x()) << QString::number(p.y());
     }
     script << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
-    return MoveTo(from) && Xdotool(script);
+    return script;
+}
+// A drag with the left button from `from` to `to`: the press, the pointer
+// moved there in `steps` even steps 30 ms apart, a rest of 200 ms (a window
+// manager that moves the window catches up) and the release. One xdotool
+// run, so that a loaded machine keeps the steps' timing.
+inline bool Drag(QPoint from, QPoint to, int steps = 10)
+{
+    return MoveTo(from) &&
+           Xdotool(QStringList{QStringLiteral("mousedown"), QStringLiteral("1")} + DragSteps(from, to, steps));
 }
 // A right click: the program's menus open on the press, and a menu run
 // modally keeps this call from returning until it closes.

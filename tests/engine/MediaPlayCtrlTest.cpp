@@ -176,15 +176,18 @@ TEST(MediaPlayCtrlTest, PathListRules)
     } cases[] = {
         {"a folder with a trailing slash", {f.dir + "/"}, {"b.AVI", "a.avi"}},
         {"a folder named without a dot", {f.dir}, {"b.AVI", "a.avi"}},
-        {"a folder whose name has a dot is taken as a file", {other + "/my.folder"}, {}},
+        {"a folder whose name has dots, without a trailing slash", {other + "/St. 2017.03"}, {"in.avi"}},
         {"a folder without recordings", {other + "/my.folder/"}, {}},
         {"a bare name is a file", {"bare"}, {"bare"}},
+        {"a file named without a dot is a file", {other + "/bare"}, {"bare"}},
         {"files; missing, old and code-5 ones left out",
          {f.a, other + "/missing.avi", f.old, f.wide, readOnly, f.b},
          {"b.AVI", "a.avi", "ro.avi"}},
         {"nothing that exists", {other + "/missing.avi", other + "/my.folder"}, {}},
     };
     fs::copy_file(f.b, other + "/my.folder/inside.txt");
+    fs::create_directories(other + "/St. 2017.03");
+    fs::copy_file(f.b, other + "/St. 2017.03/in.avi");
     const fs::path cwd = fs::current_path();
     fs::current_path(other);
     for (const Case& c : cases) {
@@ -220,6 +223,67 @@ TEST(MediaPlayCtrlTest, PathListRules)
     EXPECT_EQ(p.LoadFileList(std::vector<std::string>{f.a}), 0);
     EXPECT_EQ(p.GetFirstFileInfo(nullptr), nullptr);
     ::unlink(big.c_str());
+}
+
+// One path is a folder when the file system has a directory there (through
+// a link too); only a path that cannot be looked up is judged by its text.
+TEST(MediaPlayCtrlTest, AFolderIsWhatTheFileSystemSays)
+{
+    const std::string dir = PlayerRig::Folder("is-folder");
+    fs::create_directories(dir + "/Ст. Петербург 2017.03");
+    WriteSaved(dir + "/recording", Saved(0));
+    fs::create_directory_symlink(dir + "/Ст. Петербург 2017.03", dir + "/link.to.folder");
+    struct Case {
+        std::string path;
+        bool folder;
+    } cases[] = {
+        {dir + "/Ст. Петербург 2017.03", true},
+        {dir + "/Ст. Петербург 2017.03/", true},
+        {dir + "/link.to.folder", true},
+        {dir + "/recording", false},
+        {dir + "/missing.d/", true},  // not there: a '/' before any '.'
+        {dir + "/missing", true},
+        {dir + "/missing.avi", false},
+        {"bare", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MediaPlayCtrl::IsFolderPath(c.path), c.folder) << c.path;
+}
+
+// A folder is scanned whole, however long and whatever its characters,
+// never as the shorter folder its first bytes name.
+TEST(MediaPlayCtrlTest, AFolderIsScannedWhole)
+{
+    const std::string parent = PlayerRig::Folder("scan-whole") + "/Записи с камеры/行车记录 视频/";
+    // A neighbour of 259 bytes, and a folder whose name begins with its name.
+    std::string neighbour = parent + "Архив ";
+    neighbour += std::string(259 - neighbour.size(), 'n');
+    // 259 bytes that end inside the first "Ж".
+    const std::string halfLetter = parent + std::string(258 - parent.size(), 'x');
+    std::string deep = parent;
+    while (deep.size() < 3000) deep += std::string(250, 'd') + "/";
+    struct Case {
+        std::string folder;
+        std::string neighbour;  // a folder beside it named by its first bytes
+    } cases[] = {
+        {neighbour + " 档案 2017.03", neighbour},
+        {halfLetter + "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", ""},
+        {deep + "档案", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folder.size()) + " bytes");
+        ASSERT_GT(c.folder.size(), 260u);
+        fs::create_directories(c.folder);
+        WriteSaved(c.folder + "/own.avi", Saved(0));
+        if (!c.neighbour.empty()) {
+            fs::create_directories(c.neighbour);
+            WriteSaved(c.neighbour + "/neighbour.avi", Saved(60));
+        }
+        for (const std::string& given : {c.folder, c.folder + "/"}) {
+            std::vector<ListFileInfo> found;
+            ASSERT_EQ(MediaPlayCtrl::ScanAviFolder(given, &found), 1);
+            EXPECT_EQ(found[0].path, c.folder + "/own.avi");
+        }
+    }
 }
 
 TEST(MediaPlayCtrlTest, SingleFileLoad)

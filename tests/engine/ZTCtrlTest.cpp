@@ -324,7 +324,7 @@ TEST(ZTCtrlDebugLogTest, FirstControlCreatesTheLogAndLaterOnesKeepIt)
             std::_Exit(DebugLogIsOpen() && DebugLogPath() == log ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "before any control");
-    EXPECT_EQ(ReadFile(log), "first 1\nsecond\n" + std::string(511, 'x'));
+    EXPECT_EQ(ReadFile(log), "first 1\nsecond\n" + std::string(600, 'x'));  // a long line whole
 }
 
 TEST(ZTCtrlDebugLogTest, LogThatCannotBeCreatedLeavesStandardErrorOnly)

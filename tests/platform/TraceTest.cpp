@@ -28,7 +28,7 @@ TEST(TraceTest, CarriesSourceFileAndLineToTheHookOrToStderr)
               "TraceTest.cpp(" + std::to_string(line) + "): address = 123456789 error=5\n");
 }
 
-TEST(TraceTest, NestedCapturesRestoreTheOuterOneAndLongTextsAreCut)
+TEST(TraceTest, NestedCapturesRestoreTheOuterOneAndLongTextsStayWhole)
 {
     velkor::TraceCapture outer;
     {
@@ -40,10 +40,11 @@ TEST(TraceTest, NestedCapturesRestoreTheOuterOneAndLongTextsAreCut)
     EXPECT_EQ(outer.Texts(), std::vector<std::string>{"outer\n"});
 
     outer.Clear();
-    const std::string longText(1000, 'x');
-    VTRACE("%s", longText.c_str());
+    // A path of 4000 bytes, a letter of two bytes across the old 511-byte end.
+    const std::string path = std::string(510, 'x') + "Ж" + std::string(3488, 'y');
+    VTRACE("DropFiles filepath = %s\n", path.c_str());
     ASSERT_EQ(outer.Texts().size(), 1u);
-    EXPECT_EQ(outer.Texts()[0], std::string(511, 'x'));
+    EXPECT_EQ(outer.Texts()[0], "DropFiles filepath = " + path + "\n");
 }
 
 }  // namespace

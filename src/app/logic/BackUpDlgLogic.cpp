@@ -202,7 +202,10 @@ void BackUpDlgLogic::OnSaveFile()
         entry.m_nTake = 1;
         const std::string path = m_ops.JobPath("F%Y-%m-%d-%H-%M-%S", rec.m_tStart);
         m_ops.SetJobPath(path);
-        entry.SetPath(path);
+        if (!m_ops.SetEntryPath(entry, path, m_mode == Mode::Backup || m_mode == Mode::Kml)) {
+            m_view.EndDialog(MainView::kOk);
+            return;
+        }
         if (m_bHasLocked) c.Recordings().ClearLocks(f, 1);
         if (rec.m_tChainEnd > 0) total += static_cast<double>(rec.m_tChainEnd - rec.m_tChainStart);
         // Runs of adjacent files make one entry.

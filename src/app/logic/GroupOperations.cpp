@@ -11,6 +11,7 @@
 #include "app/logic/SourcesPart.h"
 #include "app/logic/TransportPart.h"
 #include "common/UiText.h"
+#include "platform/PathRefusal.h"
 #include "platform/Trace.h"
 #include "ui/logic/ProfileFile.h"
 #include "ui/logic/SettingsSchema.h"
@@ -355,7 +356,11 @@ bool GroupOperations::BuildAndStart(Kind kind)
         const STRUCT_REC_FILE& head = m_ctl.Recordings().Records()[static_cast<size_t>(s)];
         m_strJobPath = JobPath("G%Y-%m-%d-%H-%M-%S", head.m_tChainStart);
         GroupJob& entry = jobs[static_cast<size_t>(n++)];
-        entry.SetPath(m_strJobPath);
+        if (!SetEntryPath(entry, m_strJobPath, kind == Kind::Save || kind == Kind::Kml)) {
+            UncheckAllRows();
+            RestoreAfterNoJob();
+            return false;
+        }
         entry.m_nSkip = s;
         entry.m_nTake = t;
         entry.m_dwSeq = head.m_bySeq;
@@ -410,6 +415,22 @@ bool GroupOperations::StartJob(Kind kind, int count, int option)
         ReDisableForFiles();
     }
     return started;
+}
+
+bool GroupOperations::SetEntryPath(GroupJob& entry, const std::string& path, bool writes)
+{
+    if (!writes) {
+        // Delete, unlock and repair never read the prefix; one too long for
+        // the entry keeps the name alone, so that the job still starts.
+        if (!entry.SetPath(path)) entry.SetPath(path.substr(path.rfind('/') + 1));
+        return true;
+    }
+    const std::string reason = velkor::PathRefusal(path);
+    if (reason.empty() && entry.SetPath(path)) return true;
+    entry.SetPath(std::string());
+    m_view.MessageBox(path + "\n\n" + reason, LoadUiString(MainText::Warning), MainView::Icon::Exclamation,
+                      MainView::Buttons::Ok);
+    return false;
 }
 
 std::vector<GroupJob>& GroupOperations::NewJobBlock(int rows)

@@ -62,6 +62,11 @@ public:
     // one, the job's total length until the job starts), and the end of
     // the modes it was opened for when it closes without a job.
     std::vector<GroupJob>& NewJobBlock(int rows);
+    // Stores an entry's output name prefix whole. For a job that writes
+    // files under it (save, KML) a prefix the system refuses is not stored:
+    // a message box names it with the system's reason, nothing is written
+    // anywhere, and the answer is false. Other jobs do not read it.
+    bool SetEntryPath(GroupJob& entry, const std::string& path, bool writes);
     void SetJobPath(const std::string& path) { m_strJobPath = path; }
     void DialogJobBuilt(int before, double total);
     void EndDialogModes() { m_bDeleteMode = m_bUnlockMode = m_bKmlMode = 0; }

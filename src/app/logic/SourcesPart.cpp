@@ -13,6 +13,7 @@
 #include "app/logic/TimeZoneOffset.h"
 #include "app/logic/TransportPart.h"
 #include "common/UiText.h"
+#include "platform/PathRefusal.h"
 #include "platform/Trace.h"
 #include "ui/logic/SourceDriveList.h"
 
@@ -27,6 +28,21 @@ void SourcesPart::ShowBox(int text, int caption, MainView::Icon icon)
 {
     m_view.MessageBox(LoadUiString(text), caption == 0 ? std::string() : LoadUiString(caption), icon,
                       MainView::Buttons::Ok);
+}
+
+// A file or folder that loaded nothing: "File not found", or the path the
+// system refused with its reason, so that a path too long for it is not
+// taken for a missing one.
+void SourcesPart::ShowNotLoaded(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        const std::string reason = velkor::PathRefusal(path);
+        if (reason.empty()) continue;
+        m_view.MessageBox(path + "\n\n" + reason, LoadUiString(MainText::Warning), MainView::Icon::Exclamation,
+                          MainView::Buttons::Ok);
+        return;
+    }
+    ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
 }
 
 // ----------------------------------------------------- set-up, shut-down
@@ -159,7 +175,7 @@ void SourcesPart::OpenSource(bool fromDrop)
 
     if (kind == 'F') {
         if (m_engine.LoadFile(Player(), m_source.m_chosenFile.c_str()) == 0) {
-            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
+            ShowNotLoaded({m_source.m_chosenFile});
             OnSourceLost();
             return;
         }
@@ -167,7 +183,7 @@ void SourcesPart::OpenSource(bool fromDrop)
         const std::vector<std::string> paths = m_source.m_pathList;
         m_nLoadedFiles = m_engine.LoadFileListFromPaths(Player(), &paths);
         if (m_nLoadedFiles == 0) {
-            ShowBox(MainText::FileNotFound, 0, MainView::Icon::Information);
+            ShowNotLoaded(paths);
             OnSourceLost();
             return;
         }

@@ -83,6 +83,7 @@ private:
 
     MediaPlayCtrl* Player() const;
     void ShowBox(int text, int caption, MainView::Icon icon);
+    void ShowNotLoaded(const std::vector<std::string>& paths);
     // What every open and every lost source clears.
     void ClearForOpen();
     void PasswordPreCheck();

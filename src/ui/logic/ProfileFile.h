@@ -45,7 +45,8 @@ public:
 
     // GetPrivateProfileString: the value, or the default when the file,
     // section or key is missing; cut to bufferSize - 1 characters (code
-    // points) as the read into a buffer of that size is.
+    // points) as the read into a buffer of that size is, never inside a
+    // character (SettingsSchema::kPathBuffer reads the value whole).
     std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
                           size_t bufferSize = SettingsSchema::kTextBuffer) const;
     // GetPrivateProfileInt: a missing or empty value gives the default;

@@ -40,8 +40,9 @@ inline constexpr const char* kFileName = "Default_Folder.ini";
 
 // The buffer of the windows' reads: 260 characters.
 inline constexpr size_t kTextBuffer = 260;
-// Folder paths: at most 260 characters and the terminator.
-inline constexpr size_t kPathBuffer = 261;
+// Folder paths: read whole, whatever their length. A Linux path runs to
+// 4095 bytes, and a path cut short names another folder, which may exist.
+inline constexpr size_t kPathBuffer = static_cast<size_t>(-1);
 // The map panel's script addresses, which an API key may make long.
 inline constexpr size_t kAddressBuffer = 4096;
 

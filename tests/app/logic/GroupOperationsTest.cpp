@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +286,70 @@ TEST_F(GroupOperationsTest, StarterAnsweringFalseRecoversWith328)
         EXPECT_TRUE(BoxShown(MainText::JobFailed));
         ExpectRecovered();
     }
+}
+
+// The backup folder is taken whole however deep it lies, by the group
+// commands and the backup dialog alike; an output name the system refuses
+// for its length is named in a box with the system's reason and starts no
+// job, so nothing is written anywhere.
+TEST_F(GroupOperationsTest, SaveTakesTheBackupFolderWholeOrSaysTheSystemRefusesIt)
+{
+    // A folder of 200-byte names down to `bytes` bytes.
+    auto deep = [this](size_t bytes) {
+        std::string path = m_dir.Path().string();
+        while (bytes - path.size() - 1 > 200) path += "/" + std::string(200, 'd');
+        path += "/" + std::string(bytes - path.size() - 1, 'e');
+        fs::create_directories(path);
+        return path + "/";
+    };
+    struct Case {
+        const char* what;
+        size_t bytes;
+        bool dialog;
+        bool started;
+    } cases[] = {
+        {"a folder of 3000 bytes", 3000, false, true},
+        {"the same from the backup dialog", 3000, true, true},
+        {"a folder whose output names pass the system's limit", 4080, false, false},
+        {"the same from the backup dialog", 4080, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folderPicked = deep(c.bytes);
+        ASSERT_EQ(folderPicked.size(), c.bytes + 1);
+        Listed({{2}, {1}});
+        engine.jobs.clear();
+        dialogChecks.clear();
+        if (c.dialog)
+            dialogChecks = {0};
+        else
+            view.Check({0});
+        ctl->OnCommand(MainCtl::Save);
+        if (c.started) {
+            ASSERT_EQ(engine.jobs.size(), 1u);
+            EXPECT_EQ(engine.jobs[0].entries[0].Path(),
+                      folderPicked + (c.dialog ? "F2023-11-14-22-13-20" : "G2023-11-14-22-13-20"));
+            EXPECT_TRUE(view.boxes.empty());
+            continue;
+        }
+        EXPECT_TRUE(engine.jobs.empty());
+        ASSERT_EQ(view.boxes.size(), 1u);
+        EXPECT_EQ(view.boxes[0].text.rfind(folderPicked, 0), 0u) << view.boxes[0].text;
+        EXPECT_NE(view.boxes[0].text.find(std::strerror(ENAMETOOLONG)), std::string::npos) << view.boxes[0].text;
+        EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Exclamation);
+        if (!c.dialog) ExpectRecovered();
+    }
+
+    // A delete does not write under the folder: it starts whatever its length.
+    const std::string deepest = deep(4080);
+    std::ofstream(iniPath) << "[FolderPath]\nPath=" << deepest << "\n";
+    Listed({{2}, {1}});
+    engine.jobs.clear();
+    view.Check({0});
+    ctl->OnSkinButton(MainCtl::Delete);
+    ASSERT_EQ(engine.jobs.size(), 1u);
+    EXPECT_EQ(engine.jobs[0].kind, "Delete");
+    EXPECT_EQ(engine.jobs[0].entries[0].Path(), "G2023-11-14-22-13-20");
 }
 
 TEST_F(GroupOperationsTest, DialogMergesAdjacentFilesWithTheModesOption)

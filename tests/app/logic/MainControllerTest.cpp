@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -406,21 +408,38 @@ TEST_F(MainControllerTest, OneFailureTableForBothRoads)
         }
     }
 
-    // Files that load nothing: 355 without a caption, information icon.
-    for (char kind : {'F', 'L'}) {
+    // Files that load nothing: 355 without a caption, information icon; a
+    // path the system refuses for its length (a name of 300 bytes) is named
+    // with the system's reason, as a warning.
+    const std::string refused = m_dir.Path().string() + "/" + std::string(300, 'n');
+    struct FileCase {
+        char kind;
+        std::string path;
+        std::string text;
+        std::string caption;
+        MainView::Icon icon;
+    };
+    const FileCase fileCases[] = {
+        {'F', "/v/a.avi", LoadUiString(MainText::FileNotFound), "", MainView::Icon::Information},
+        {'L', "/v", LoadUiString(MainText::FileNotFound), "", MainView::Icon::Information},
+        {'F', refused, refused + "\n\n" + std::strerror(ENAMETOOLONG), warning, MainView::Icon::Exclamation},
+        {'L', refused, refused + "\n\n" + std::strerror(ENAMETOOLONG), warning, MainView::Icon::Exclamation},
+    };
+    for (const FileCase& k : fileCases) {
+        SCOPED_TRACE(std::string(1, k.kind) + " " + k.path.substr(0, 10));
         Started();
         engine.loadFileResult = 0;
         engine.loadCount = 0;
-        view.onSourceDialog = [this, kind] {
-            ctl->Source().m_chSourceKind = kind;
-            ctl->Source().m_chosenFile = "/v/a.avi";
-            ctl->Source().m_pathList = {"/v"};
+        view.onSourceDialog = [this, &k] {
+            ctl->Source().m_chSourceKind = k.kind;
+            ctl->Source().m_chosenFile = k.path;
+            ctl->Source().m_pathList = {k.path};
         };
         ctl->Sources().OpenSource(false);
         ASSERT_EQ(view.boxes.size(), 1u);
-        EXPECT_EQ(view.boxes[0].text, LoadUiString(MainText::FileNotFound));
-        EXPECT_EQ(view.boxes[0].caption, "");
-        EXPECT_EQ(view.boxes[0].icon, MainView::Icon::Information);
+        EXPECT_EQ(view.boxes[0].text, k.text);
+        EXPECT_EQ(view.boxes[0].caption, k.caption);
+        EXPECT_EQ(view.boxes[0].icon, k.icon);
         EXPECT_EQ(ctl->ControlState(), 2);
     }
 }

@@ -96,6 +96,32 @@ TEST_F(ProfileFileTest, ReadsValuesByAnyCaseWithDefaults)
     EXPECT_EQ(file.GetString("FolderPath", "Path", ""), "/d\xC3\xA9j\xC3\xA0/");
 }
 
+// A folder path is stored and read whole, whatever its length and its
+// characters, as the line "Path=<folder>"; the other keys' reads keep their
+// buffers.
+TEST_F(ProfileFileTest, FolderPathsAreReadWhole)
+{
+    std::string deep = "/";
+    while (deep.size() < 4000) deep += std::string(200, 'd') + "/";
+    const std::string cases[] = {
+        // 300 bytes, 261 characters: past the 260 a buffer of the windows held.
+        "/home/u/Записи с камеры/行车记录 视频/" + std::string(213, 'p') + "/Архив 档案 копия/",
+        // 262 characters: its cut by the buffer names another folder.
+        "/" + std::string(260, 'a') + "/",
+        deep + "档案/",
+    };
+    ProfileFile file(m_path.string());
+    for (const std::string& folder : cases) {
+        SCOPED_TRACE(folder.size());
+        ASSERT_TRUE(file.WriteString(SettingsSchema::kBackupFolder, folder));
+        EXPECT_EQ(ReadAll(m_path), "[FolderPath]\nPath=" + folder + "\n");
+        EXPECT_EQ(ProfileFile(m_path.string()).GetString(SettingsSchema::kBackupFolder), folder);
+    }
+    const std::string language(300, '7');
+    ASSERT_TRUE(file.WriteString(SettingsSchema::kLanguageId, language));
+    EXPECT_EQ(file.GetString(SettingsSchema::kLanguageId), language.substr(0, SettingsSchema::kTextBuffer - 1));
+}
+
 TEST_F(ProfileFileTest, IntegerReadsTakeTheLeadingDigits)
 {
     const ProfileFile file(m_path.string());
