@@ -31,9 +31,9 @@ TEST(CentredMessageBoxXvfb, OpensOverItsWindowWhereTheServerHasIt)
     // Run to its end without the test's event loop: Qt has not heard of
     // the move when the box opens.
     const QPoint moved(600, 500);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("windowmove"), QStringLiteral("--sync"), QString::number(dialog.winId()),
-                                 QString::number(moved.x()), QString::number(moved.y())}),
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"),
+                                                            QString::number(dialog.winId()), QString::number(moved.x()),
+                                                            QString::number(moved.y())}),
               0);
     ASSERT_EQ(dialog.geometry().topLeft(), QPoint(100, 100)) << "Qt had heard of the move: the test shows nothing";
 
@@ -47,8 +47,8 @@ TEST(CentredMessageBoxXvfb, OpensOverItsWindowWhereTheServerHasIt)
     EXPECT_LE((boxOnX.center() - dialogOnX.center()).manhattanLength(), 1)
         << "the box at " << boxOnX.x() << "," << boxOnX.y() << ", its window at " << dialogOnX.x() << ","
         << dialogOnX.y();
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
-        qEnvironmentVariable("VELKOR_ARTIFACTS") + QStringLiteral("/CentredMessageBox_moved.png")));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("VELKOR_ARTIFACTS") +
+                                                                     QStringLiteral("/CentredMessageBox_moved.png")));
 }
 
 }  // namespace
