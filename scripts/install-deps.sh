@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev
   libfreetype-dev libfontconfig-dev
   libssl-dev
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev libxcb1-dev
   xvfb xauth xdotool x11-utils openbox xfwm4 metacity dbus-daemon x11-xserver-utils tint2
   libimage-exiftool-perl libxml2-utils
   dosfstools mtools

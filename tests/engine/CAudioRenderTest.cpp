@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "media/Adpcm.h"
@@ -249,7 +250,20 @@ TEST(AudioRenderWithoutDevice, ReportsAndGoesOn)
     velkor::SetSoundDeviceFactory(nullptr);
 }
 
-// SDL's disk driver writes what the device plays to a file.
+// At most `most` bytes of a file from `from` on (fewer where it ends).
+std::vector<uint8_t> ReadStretch(const std::filesystem::path& file, uint64_t from, uint64_t most)
+{
+    std::vector<uint8_t> bytes(most);
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(most));
+    bytes.resize(in ? most : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+// SDL's disk driver writes what the device plays to a file: silence until
+// the ring plays, then the ring, then silence again, for as long as the
+// device is open.
 TEST(AudioRenderSdl, DiskDriverPlaysWhatWasQueued)
 {
     const char* tmp = std::getenv("VELKOR_TEST_TMP");
@@ -259,7 +273,10 @@ TEST(AudioRenderSdl, DiskDriverPlaysWhatWasQueued)
     std::filesystem::remove(out);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // A millisecond between the device's periods of 512 samples: about
+    // 1 MB a second at most, so that the file stays small while the test
+    // looks for the blocks, and the two blocks are played in some 40 ms.
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
     velkor::SetSoundDeviceFactory(nullptr);
 
     std::vector<uint8_t> pcm(kBlock);
@@ -268,6 +285,8 @@ TEST(AudioRenderSdl, DiskDriverPlaysWhatWasQueued)
         pcm[2 * i] = static_cast<uint8_t>(s & 0xFF);
         pcm[2 * i + 1] = static_cast<uint8_t>((s >> 8) & 0xFF);
     }
+    // The file from the first block's start on, two blocks long.
+    std::vector<uint8_t> played;
     {
         CAudioRender render;
         if (!render.Create()) GTEST_SKIP() << "SDL disk audio driver not available";
@@ -275,22 +294,33 @@ TEST(AudioRenderSdl, DiskDriverPlaysWhatWasQueued)
         _frame_t f = AudioFrame(pcm);
         ASSERT_EQ(render.Process(&f, nullptr), 0);
         ASSERT_EQ(render.Process(&f, nullptr), 0);
-        // Wait until the device has played past both blocks.
+        // Each look reads only what was written since the last one (with a
+        // block less a byte before it, where a block may have begun), and
+        // at most 1 MB of it, until the first block has been seen and the
+        // file holds both blocks from there.
+        constexpr uint64_t kMostRead = 1 << 20;
+        uint64_t looked = 0;  // the bytes searched so far
+        std::optional<uint64_t> first;
         const uint64_t start = velkor::TickCountMs();
-        while (velkor::TickCountMs() - start < 20000) {
-            if (std::filesystem::exists(out) && std::filesystem::file_size(out) >= 2 * kBlock + 4096) break;
-            velkor::SleepMs(5);
+        while (played.empty() && velkor::TickCountMs() - start < 20000) {
+            std::error_code error;
+            const uint64_t size = std::filesystem::file_size(out, error);
+            if (!error && !first && size > looked) {
+                const uint64_t from = looked > kBlock ? looked - (kBlock - 1) : 0;
+                const std::vector<uint8_t> stretch = ReadStretch(out, from, std::min(size - from, kMostRead));
+                const auto at = std::search(stretch.begin(), stretch.end(), pcm.begin(), pcm.end());
+                if (at != stretch.end()) first = from + static_cast<uint64_t>(at - stretch.begin());
+                looked = from + stretch.size();
+            }
+            if (!error && first && size >= *first + 2 * kBlock) played = ReadStretch(out, *first, 2 * kBlock);
+            if (played.empty()) velkor::SleepMs(5);
         }
         render.Stop();
+        ASSERT_TRUE(first) << "the queued block is not in the " << looked << " bytes the device wrote";
+        ASSERT_EQ(played.size(), 2 * kBlock) << "the device stopped writing after the first block";
     }
-    std::ifstream in(out, std::ios::binary);
-    std::vector<uint8_t> played((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GE(played.size(), 2 * kBlock);
-    // SDL may hand out silence before the ring started playing: find the start.
-    auto at = std::search(played.begin(), played.end(), pcm.begin(), pcm.end());
-    ASSERT_NE(at, played.end());
-    ASSERT_LE(static_cast<size_t>(at - played.begin()) + 2 * kBlock, played.size());
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), at + kBlock));
+    // The second block follows the first one at once.
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), played.begin() + kBlock));
 }
 
 }  // namespace

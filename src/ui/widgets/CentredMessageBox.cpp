@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "ui/widgets/QtXWindowFrame.h"
+
 void CentredMessageBox::showEvent(QShowEvent* event)
 {
     // The box has its final size once its own handler has run, and the
@@ -22,7 +24,15 @@ void CentredMessageBox::showEvent(QShowEvent* event)
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
     QRect placed(QPoint(0, 0), frameGeometry().size());
-    placed.moveCenter(over ? over->frameGeometry().center() : area.center());
+    // The window where the X server has it: Qt's copy of a window the
+    // manager has just framed may still hold the place it had inside a
+    // frame the manager had not yet moved.
+    QRect under = area;
+    if (over) {
+        under = QtXWindowFrame::FrameOnServer(over);
+        if (!under.isValid()) under = over->frameGeometry();
+    }
+    placed.moveCenter(under.center());
     const int x = std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width()));
     const int y = std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height()));
     move(x, y);
