@@ -3,6 +3,7 @@
 
 #include "app/logic/CObjLayout.h"
 #include "app/logic/LayoutOwner.h"
+#include "app/logic/LayoutWindow.h"
 
 void CiGoogleMap::CalcRect()
 {
@@ -13,7 +14,13 @@ void CiGoogleMap::CalcRect()
     const LayoutRect v = layout.View().Rect();
     const LayoutRect b = layout.Body().Rect();
     if (m_owner->m_nLayoutMode == 0) {
-        SetPlacement(b.right - 300, 100, 290, 310);
+        // Floating there: the rectangle counts the caption, whose place the
+        // window system's frame takes.
+        const LayoutRect r = LayoutRect::FromXYWH(b.right - 300, 100, 290, 310);
+        if (window->HasThickFrame())
+            SetFloatingPlacement(FloatingFrame::ForLayoutRect(r, FloatingFrame::Edge::Top), window->FrameMargins());
+        else
+            SetRect(r);
     } else {
         const int32_t side = layout.List().IsShown() ? 928 - m_uiSet->m_rcView.x - 640 : b.Width() - v.right - 2;
         SetPlacement(v.right, v.top, side, side);
