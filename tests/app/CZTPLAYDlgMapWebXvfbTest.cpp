@@ -263,18 +263,34 @@ TEST_P(FloatingMapXvfb, TheFloatingMapStaysAboveTheWindow)
             << "stacked under the main window";
     }
     // Whole in the manager's frame, whatever its height: the graph as high
-    // as docked, the map the large view's 310 less the caption it counts.
-    for (const auto& [panel, height] : {std::pair<const QWidget*, int>{map, 310 - 25}, {graph, 54}}) {
-        SCOPED_TRACE(panel == map ? "map" : "graph");
+    // as docked, the map the large view's 310 less the caption it counts;
+    // the frame's edge that the layout places where it puts it (the map's
+    // top, the graph's bottom), inside the screen.
+    CObjLayout& layout = window->GetLayout();
+    struct Floating {
+        const QWidget* panel;
+        const CObjLayoutBase& element;
+        int height;
+        bool top;
+    };
+    for (const Floating& f :
+         {Floating{map, layout.Map(), 310 - 25, true}, Floating{graph, layout.GSensor(), 54, false}}) {
+        SCOPED_TRACE(f.panel == map ? "map" : "graph");
         QRect client;
+        QRect frame;
         EXPECT_TRUE(WaitFor(
             [&] {
-                client = xinput::XGeometry(xinput::XId(panel));
-                return client.height() == height && panel->height() == height;
+                client = xinput::XGeometry(xinput::XId(f.panel));
+                frame = xinput::XFrameGeometry(xinput::XId(f.panel));
+                const LayoutRect asked = f.element.Rect();
+                const bool edge = f.top ? frame.top() == asked.top : frame.bottom() + 1 == asked.bottom;
+                return client.height() == f.height && f.panel->height() == f.height && edge;
             },
             3000))
-            << "the client area is " << client.width() << "x" << client.height();
-        EXPECT_TRUE(window->screen()->geometry().contains(xinput::XFrameGeometry(xinput::XId(panel))));
+            << "the client area is " << client.width() << "x" << client.height() << " in a frame at " << frame.x()
+            << "," << frame.y() << " " << frame.width() << "x" << frame.height() << ", the layout's "
+            << f.element.Rect();
+        EXPECT_TRUE(window->screen()->geometry().contains(frame));
     }
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "floating map is blank";
     EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWindow>
 
+#include "app/windows/QtExposureWatch.h"
 #include "ui/widgets/SkinArt.h"
 
 namespace {
@@ -71,18 +72,28 @@ void PlaceInKnownFrame(QWidget* widget)
     widget->setGeometry(ClientInFrame(widget, place.value<FloatingFrame>()));
 }
 
-// A window manager frames a window after it is shown, and moves its client
-// area into the frame then: from that move on (once it has been handled)
-// the frame is known, and the window is placed again, so that its frame
-// lies where the layout asked.
+// Places the window in its known frame once the events now queued are
+// handled.
+void PlaceInKnownFrameLater(QWidget* widget)
+{
+    QMetaObject::invokeMethod(
+        widget, [widget] { PlaceInKnownFrame(widget); }, Qt::QueuedConnection);
+}
+
+// A window manager frames a window after it is shown, before it shows it:
+// from then on (a move of the client area into the frame, or the window's
+// exposure, tells) the frame is known, and the window is placed again, so
+// that its frame lies where the layout asked. A manager that keeps the
+// client area where it was asked puts the frame around it without a move.
 void WatchFraming(QWidget* widget)
 {
     QWindow* window = widget->windowHandle();
     if (!window || window->property(kFramingWatchedProperty).toBool()) return;
     window->setProperty(kFramingWatchedProperty, true);
-    const auto again = [widget] { PlaceInKnownFrame(widget); };
-    QObject::connect(window, &QWindow::xChanged, widget, again, Qt::QueuedConnection);
-    QObject::connect(window, &QWindow::yChanged, widget, again, Qt::QueuedConnection);
+    const auto again = [widget] { PlaceInKnownFrameLater(widget); };
+    QObject::connect(window, &QWindow::xChanged, widget, again);
+    QObject::connect(window, &QWindow::yChanged, widget, again);
+    new QtExposureWatch(window, widget, again);
 }
 
 // Before a widget changes windows: the focus it or a child took in the window
