@@ -8,11 +8,12 @@
 // layout puts it, with the grid under it. The G-sensor graph floats and
 // docks once by its message (183). The large view floats both, painted;
 // the small view docks them back. Screenshots docked and floating.
-// Under openbox, with the window run application-modal as the program runs
-// it and real clicks (xdotool) on its buttons, the large view floats the
-// map and the graph above the window: each names the window as its owner
-// (WM_TRANSIENT_FOR) and the manager stacks it above; the small view docks
-// them back, and the Map button closes the map.
+// Under openbox, xfwm4 and metacity, with the window run application-modal
+// as the program runs it and real clicks (xdotool) on its buttons, the
+// large view floats the map and the graph above the window: each names the
+// window as its owner (WM_TRANSIENT_FOR), the manager stacks it above, and
+// each has the client height the layout asks for in the manager's frame;
+// the small view docks them back, and the Map button closes the map.
 // Runs with the leak and new/delete size checks off (tests/CMakeLists.txt).
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,6 +27,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -212,14 +215,16 @@ TEST(CZTPLAYDlgMapWebXvfbTest, MapDocksAndFloatsTwiceKeepingItsPage)
     fs::remove_all(dir);
 }
 
-TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
+class FloatingMapXvfb : public testing::TestWithParam<xinput::Desktop> {};
+
+TEST_P(FloatingMapXvfb, TheFloatingMapStaysAboveTheWindow)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ASSERT_TRUE(main_window_xvfb::g_noRealDisks);
-    ASSERT_FALSE(xinput::WindowManager::Managed()) << "the display has a manager already";
-    xinput::WindowManager openbox;
-    ASSERT_TRUE(openbox.Running()) << "openbox did not start";
-    const fs::path dir = TrackCard("main-window-map-openbox-");
+    std::unique_ptr<xinput::WindowManager> manager;
+    ASSERT_NO_FATAL_FAILURE(xinput::StartDesktop(GetParam(), manager));
+    const std::string desktop = xinput::DesktopLabel(GetParam());
+    const fs::path dir = TrackCard("main-window-map-" + desktop + "-");
     ASSERT_FALSE(dir.empty());
 
     auto window = std::make_unique<CZTPLAYDlg>((dir / "Default_Folder.ini").string());
@@ -257,9 +262,40 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
         EXPECT_TRUE(WaitFor([&] { return xinput::StackedAbove(xinput::XId(panel), window->winId()); }, 3000))
             << "stacked under the main window";
     }
+    // Whole in the manager's frame, whatever its height: the graph as high
+    // as docked, the map the large view's 310 less the caption it counts;
+    // the frame's edge that the layout places where it puts it (the map's
+    // top, the graph's bottom), inside the screen.
+    CObjLayout& layout = window->GetLayout();
+    struct Floating {
+        const QWidget* panel;
+        const CObjLayoutBase& element;
+        int height;
+        bool top;
+    };
+    for (const Floating& f :
+         {Floating{map, layout.Map(), 310 - 25, true}, Floating{graph, layout.GSensor(), 54, false}}) {
+        SCOPED_TRACE(f.panel == map ? "map" : "graph");
+        QRect client;
+        QRect frame;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                client = xinput::XGeometry(xinput::XId(f.panel));
+                frame = xinput::XFrameGeometry(xinput::XId(f.panel));
+                const LayoutRect asked = f.element.Rect();
+                const bool edge = f.top ? frame.top() == asked.top : frame.bottom() + 1 == asked.bottom;
+                return client.height() == f.height && f.panel->height() == f.height && edge;
+            },
+            3000))
+            << "the client area is " << client.width() << "x" << client.height() << " in a frame at " << frame.x()
+            << "," << frame.y() << " " << frame.width() << "x" << frame.height() << ", the layout's "
+            << f.element.Rect();
+        EXPECT_TRUE(window->screen()->geometry().contains(frame));
+    }
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "floating map is blank";
     EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
-    SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "OpenboxMainWindowPanelsLargeView.png");
+    SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                 (desktop + "MainWindowPanelsLargeView.png").c_str());
 
     // The small view docks them back: a double click on the skin, as the
     // floating map, where the large view puts it, covers the view buttons
@@ -274,7 +310,8 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     EXPECT_EQ(graph->parentWidget(), window.get());
     EXPECT_TRUE(WaitFor([&] { return Colours(ScreenOnX(map)) > 2; }, 8000)) << "docked map is blank";
     EXPECT_EQ(RunJs(map->Page(), "window.velkorKept").toInt(), 42);
-    SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "OpenboxMainWindowPanelsSmallView.png");
+    SaveArtifact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                 (desktop + "MainWindowPanelsSmallView.png").c_str());
     ASSERT_TRUE(main_window_xvfb::ClickAsXHasIt(window->Button(MainCtl::Map)));
     EXPECT_TRUE(WaitFor([&] { return window->Panels().MapWindow() == nullptr; }, 5000)) << "the button left the map";
     window->reject();
@@ -282,3 +319,7 @@ TEST(CZTPLAYDlgMapWebXvfbTest, UnderOpenboxTheFloatingMapStaysAboveTheWindow)
     unsetenv("VELKOR_CARD_IMAGES");
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FloatingMapXvfb,
+                         testing::Values(xinput::Desktop::Openbox, xinput::Desktop::Xfwm4, xinput::Desktop::Metacity),
+                         xinput::DesktopName);

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ namespace {
 
 class PanelsXvfb : public MainWindowOnDesktop {
 protected:
+    // The graph's height, docked or floating (its frame aside).
+    static constexpr int kPanelHeight = 54;
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MainWindowOnDesktop::SetUp());
@@ -100,6 +104,48 @@ protected:
             << "the floating graph is stacked under the main window";
         EXPECT_TRUE(WaitFor([&] { return ScreenShowsGraph(); }, 3000)) << "the screen does not show the graph";
         EXPECT_TRUE(GrabScreen().save(Artifact(Shot(shot))));
+    }
+
+    // The floating graph whole in the manager's frame: its client area as
+    // high as the docked panel, whatever the frame's height, and the
+    // screen's pixels show its lowest row as the graph draws it. Where the
+    // large view floats it, its frame ends 48 px above the main window's
+    // bottom (± 1), inside the screen.
+    void ExpectWholeInItsFrame(bool overTheWindowsBottom)
+    {
+        const unsigned long id = xinput::XId(Graph());
+        const QRect screen = window->screen()->geometry();
+        QRect client;
+        QRect frame;
+        QRect main;
+        const bool placed = WaitFor(
+            [&] {
+                client = xinput::XGeometry(id);
+                frame = xinput::XFrameGeometry(id);
+                main = xinput::XFrameGeometry(window->winId());
+                const bool where = !overTheWindowsBottom ||
+                                   (std::abs(frame.bottom() - (main.bottom() - 48)) <= 1 && screen.contains(frame));
+                return client.height() == kPanelHeight && Graph()->height() == kPanelHeight && where;
+            },
+            3000);
+        const QMargins m = xinput::XFrameExtents(id);
+        EXPECT_TRUE(placed) << "the graph's client area " << client.x() << "," << client.y() << " " << client.width()
+                            << "x" << client.height() << " in a frame " << frame.x() << "," << frame.y() << " "
+                            << frame.width() << "x" << frame.height() << " (extents " << m.left() << ", " << m.top()
+                            << ", " << m.right() << ", " << m.bottom() << "), the main window's bottom at "
+                            << main.bottom() + 1;
+        // The lowest row of the plot, on the screen as in the graph's own
+        // picture, and not a blank one.
+        const int row = kPanelHeight - 1;
+        const auto rowShown = [&] {
+            const QImage own = Graph()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (own.height() != kPanelHeight) return false;
+            const QRect shown = xinput::XGeometry(id);
+            const QImage screenRow =
+                GrabScreen().copy(shown.x(), shown.y() + row, shown.width(), 1).convertToFormat(QImage::Format_RGB32);
+            return ChangedShare(own.copy(0, row, own.width(), 1), screenRow, QRect(0, 0, own.width(), 1)) < 0.02;
+        };
+        EXPECT_TRUE(WaitFor(rowShown, 3000)) << "the screen does not show the graph's lowest row";
     }
 
     void ExpectDockedAndShown(const std::string& shot)
@@ -164,16 +210,19 @@ TEST_P(PanelsXvfb, TheLargeViewFloatsTheGraphAboveTheWindow)
     OpenGraph();
     ClickView(MainCtl::LargeView, 0);
     ExpectFloatingAndShown("GraphFloatingLargeView.png");
+    ExpectWholeInItsFrame(true);
     ClickView(MainCtl::SmallView, 2);
     ExpectDockedAndShown("GraphDockedAgainSmallView.png");
     ClickView(MainCtl::LargeView, 0);
     ExpectFloatingAndShown("GraphFloatingAgainLargeView.png");
+    ExpectWholeInItsFrame(true);
     if (GetParam() != Desktop::Bare) {
         ClickCloseBox();
         EXPECT_TRUE(WaitFor([&] { return Graph() == nullptr; }, 3000)) << "its close box did not close the graph";
         ASSERT_TRUE(ClickAsXHasIt(window->Control(MainCtl::GSensor)));
         ASSERT_TRUE(WaitFor([&] { return Graph() != nullptr; }, 3000)) << "the button opened no graph";
         ExpectFloatingAndShown("GraphOpenedInTheLargeView.png");
+        ExpectWholeInItsFrame(true);
     }
     CloseGraph();
 }
@@ -193,12 +242,16 @@ TEST_P(PanelsXvfb, TheDockButtonFloatsTheGraphAboveTheWindow)
     QApplication::processEvents();
     ASSERT_TRUE(ClickAsXHasIt(dock));
     ExpectFloatingAndShown("GraphFloatedByItsButtonSmallView.png");
+    ExpectWholeInItsFrame(false);
     ClickView(MainCtl::MediumView, 1);
     ExpectFloatingAndShown("GraphFloatedByItsButtonMediumView.png");
+    ExpectWholeInItsFrame(false);
     ClickView(MainCtl::LargeView, 0);
     ExpectFloatingAndShown("GraphFloatedByItsButtonLargeView.png");
+    ExpectWholeInItsFrame(false);
     ClickView(MainCtl::SmallView, 2);
     ExpectFloatingAndShown("GraphFloatedByItsButtonSmallViewAgain.png");
+    ExpectWholeInItsFrame(false);
     ASSERT_TRUE(ClickAsXHasIt(dock));
     ExpectDockedAndShown("GraphDockedByItsButtonSmallView.png");
     CloseGraph();

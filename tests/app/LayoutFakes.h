@@ -18,7 +18,9 @@ namespace layout_test {
 
 // Place and style shared by every fake window.
 struct FakeState {
-    LayoutRect rect;  // parent client coordinates, or screen for top-level
+    LayoutRect rect;                     // parent client coordinates, or screen for top-level
+    LayoutMargins frame;                 // the window system's frame while top-level
+    std::optional<FloatingFrame> place;  // the last place asked by client height
     LayoutWindow* parent = nullptr;
     const FakeState* parentState = nullptr;
     LayoutWindow* owner = nullptr;  // a top-level window's owner
@@ -49,8 +51,16 @@ public:
     void Move(const LayoutRect& rect, bool) override
     {
         s.rect = rect;
+        s.place.reset();
         ++s.moves;
     }
+    void MoveFloating(const FloatingFrame& place, bool) override
+    {
+        s.rect = place.FrameRect(FrameMargins());
+        s.place = place;
+        ++s.moves;
+    }
+    LayoutMargins FrameMargins() const override { return s.topLevel ? s.frame : LayoutMargins{}; }
     void Show(bool show) override { s.shown = show; }
     bool HasThickFrame() const override { return s.thick; }
     void RemoveFrame() override { s.thick = false; }

@@ -109,10 +109,11 @@ inline void ExpectControlsAtLayout(LayoutTestWindow& w)
         EXPECT_EQ(w.panel->parentWidget(), &w);
         EXPECT_EQ(w.panel->geometry(), ToQRect(l.GSensor().Rect()));
     } else if (w.panel) {
-        // Floated for the large view: a window of its own along the bottom.
+        // Floated for the large view: a window of its own along the bottom,
+        // as high as docked inside the platform's frame.
         EXPECT_EQ(w.panel->parentWidget(), nullptr);
         EXPECT_EQ(w.panel->frameGeometry(), ToQRect(l.GSensor().Rect()));
-        EXPECT_EQ(l.GSensor().Rect().Height(), 79);
+        EXPECT_EQ(w.panel->height(), 54);
     }
     // Floated while the layout held the window's updates, it must still paint.
     if (w.panel) {
@@ -173,7 +174,8 @@ inline void DockFloatDock(LayoutTestWindow& w, const QRect& docked)
     bool floating = false;
     EXPECT_EQ(e.QueryFloating(w.LayoutGSensorWindow(), floating), 1);
     EXPECT_TRUE(floating);
-    EXPECT_EQ(e.Rect().Height(), 79);
+    EXPECT_EQ(panel->frameGeometry(), ToQRect(e.Rect()));
+    EXPECT_EQ(panel->height(), 54);
 
     ASSERT_EQ(e.SetDocking(w.LayoutGSensorWindow(), false), 1);
     w.layout.Relayout(false);

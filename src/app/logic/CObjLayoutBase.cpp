@@ -10,18 +10,24 @@ void CObjLayoutBase::Init(LayoutOwner* owner, LayoutWindow* window, STRUCT_UI_SE
     if (uiSet) m_uiSet = uiSet;
     m_window = window;
     m_value = value;
-    m_rect = LayoutRect{};
+    SetRect(LayoutRect{});
 }
 
 void CObjLayoutBase::AttachAndMove(LayoutWindow* window)
 {
     m_window = window;
-    if (m_window) m_window->Move(m_rect, true);
+    MoveWindow();
 }
 
 void CObjLayoutBase::SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    m_rect = LayoutRect::FromXYWH(x, y, width, height);
+    SetRect(LayoutRect::FromXYWH(x, y, width, height));
+}
+
+void CObjLayoutBase::SetFloatingPlacement(const FloatingFrame& place, const LayoutMargins& frame)
+{
+    m_rect = place.FrameRect(frame);
+    m_floatingPlace = place;
 }
 
 bool CObjLayoutBase::IsDockedWindow(LayoutWindow* window)
@@ -61,8 +67,12 @@ void CObjLayoutBase::DockWindow(LayoutWindow* window, LayoutWindow* parent, bool
         window->MakeChild(parent);
         window->Move(LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height()), true);
     } else {
+        // The frame the window system draws takes the place of the caption
+        // the layout's rectangle counts.
         window->MakePopup(parent);
-        window->Move(LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height() + 30), true);
+        const LayoutRect frame =
+            LayoutRect::FromXYWH(r.left - p.left - 4, r.top - p.top - 30, r.Width(), r.Height() + 30);
+        window->MoveFloating(FloatingFrame::ForLayoutRect(frame, FloatingFrame::Edge::Top), true);
     }
 }
 
@@ -72,7 +82,13 @@ void CObjLayoutBase::ShowWindow(bool show)
     SetVisible(show);
 }
 
+// A floating panel goes by its client height while it floats; a place
+// asked for one that has docked since is its frame rectangle.
 void CObjLayoutBase::MoveWindow()
 {
-    if (m_window) m_window->Move(m_rect, true);
+    if (!m_window) return;
+    if (m_floatingPlace && m_window->HasThickFrame())
+        m_window->MoveFloating(*m_floatingPlace, true);
+    else
+        m_window->Move(m_rect, true);
 }

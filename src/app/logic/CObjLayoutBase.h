@@ -1,14 +1,17 @@
 // One laid-out region of the main window: the window it places (may be
 // null), whether that window is wanted floating, whether it is wanted on
 // screen, and its rectangle (client coordinates of the main window for
-// children, screen coordinates for the body and for floating windows).
+// children, screen coordinates for the body and for floating windows) and,
+// for a floating panel, the place it asks for by its client height.
 // Subclasses compute the rectangle for the current layout mode.
 //
 // The element does not own its window or its owner. UI thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "app/logic/FloatingFrame.h"
 #include "app/logic/LayoutRect.h"
 
 class LayoutOwner;
@@ -28,6 +31,9 @@ public:
     // Takes the window and, when it is not null, moves it to the rectangle.
     void AttachAndMove(LayoutWindow* window);
     void SetPlacement(int32_t x, int32_t y, int32_t width, int32_t height);
+    // A floating panel's place: the rectangle becomes its frame for the
+    // frame's widths known now, and the window goes there by place.
+    void SetFloatingPlacement(const FloatingFrame& place, const LayoutMargins& frame);
     // Takes the window; true when it exists, has a width and no sizing frame.
     bool IsDockedWindow(LayoutWindow* window);
     // Takes the window; 0 when it is null, else floating = whether it has
@@ -53,7 +59,11 @@ public:
     LayoutWindow* Window() const { return m_window; }
     LayoutOwner* Owner() const { return m_owner; }
     const LayoutRect& Rect() const { return m_rect; }
-    void SetRect(const LayoutRect& rect) { m_rect = rect; }
+    void SetRect(const LayoutRect& rect)
+    {
+        m_rect = rect;
+        m_floatingPlace.reset();
+    }
     // Shows or hides the window (when there is one) and records the state.
     void ShowWindow(bool show);
     // Moves the window (when there is one) to the rectangle.
@@ -69,4 +79,5 @@ protected:
     float m_scale = 1.0f;
     int32_t m_value = 0;
     LayoutRect m_rect;
+    std::optional<FloatingFrame> m_floatingPlace;  // set with m_rect for a floating panel
 };

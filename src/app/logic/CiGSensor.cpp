@@ -7,14 +7,6 @@
 #include "app/logic/LayoutOwner.h"
 #include "app/logic/LayoutWindow.h"
 
-namespace {
-
-// Height a caption adds to a floating panel. The system here answers a
-// version after 6.1, whose captions add 25 (6.0 and 6.1 add 35).
-constexpr int32_t kCaptionExtra = 25;
-
-}  // namespace
-
 void CiGSensor::CalcRect()
 {
     if (!m_owner || !m_uiSet) return;
@@ -28,6 +20,9 @@ void CiGSensor::CalcRect()
     const LayoutRect o = self ? self->ScreenRect() : layout.Body().Rect();
 
     LayoutRect r;
+    // A floating panel keeps the edge of its frame that the mode places:
+    // its top where it floats beside a view, its bottom over the large one.
+    FloatingFrame::Edge kept = FloatingFrame::Edge::Top;
     if (m_owner->m_nLayoutMode != 0) {
         if (IsFloating()) {
             r = LayoutRect::FromXYWH(own.left, own.top, v.Width() - 3, own.Height());
@@ -43,15 +38,25 @@ void CiGSensor::CalcRect()
                 layout.List().IsShown() ? 928 - m_uiSet->m_rcView.x - 640 : layout.Body().Rect().Width() - v.right - 2;
             r = LayoutRect::FromXYWH(v.right, v.top, std::min<int32_t>(300, side), panelHeight);
         }
-    } else if (IsFloating()) {
-        r = LayoutRect::FromXYWH(own.left, own.bottom - m_rect.Height() - 48, o.Width(), own.Height());
     } else {
-        r = LayoutRect::FromXYWH(o.left, layout.Body().Rect().bottom - m_rect.Height() - 48, o.Width(), panelHeight);
+        // 48 above the bottom of its own window, or of the main window.
+        kept = FloatingFrame::Edge::Bottom;
+        const int32_t left = IsFloating() ? own.left : o.left;
+        const int32_t bottom = (IsFloating() ? own.bottom : layout.Body().Rect().bottom) - 48;
+        r = LayoutRect{left, bottom - panelHeight, left + o.Width(), bottom};
     }
-    if (window->HasThickFrame()) r.bottom = r.top + panelHeight + kCaptionExtra;
-    // Floated by the large view, it lies inside the available area with the
-    // window it is placed from.
-    if (m_owner->m_nLayoutMode == 0) r = KeptInside(r, layout.AvailableArea());
-    m_rect = r;
+    // Floating, the client area is the panel's height whatever frame the
+    // window system draws around it. Floated by the large view, it lies
+    // inside the available area with the window it is placed from.
+    const bool large = m_owner->m_nLayoutMode == 0;
+    if (window->HasThickFrame()) {
+        const LayoutMargins frame = window->FrameMargins();
+        FloatingFrame place = FloatingFrame::ForClient(
+            r.left, r.Width(), kept, kept == FloatingFrame::Edge::Top ? r.top : r.bottom, panelHeight);
+        if (large) place = place.MovedInside(layout.AvailableArea(), frame);
+        SetFloatingPlacement(place, frame);
+    } else {
+        SetRect(large ? KeptInside(r, layout.AvailableArea()) : r);
+    }
     if (IsShown() && m_owner->m_nLayoutMode != 0) AttachAndMove(window);
 }

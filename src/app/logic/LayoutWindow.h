@@ -1,5 +1,6 @@
 // What the main window's layout needs of a window, without a toolkit: its
-// frame rectangle on the screen, moving, showing, the sizing-frame test,
+// frame rectangle on the screen and the frame's widths, moving (a floating
+// panel by its client height), showing, the sizing-frame test,
 // docking as a child and floating as a captioned top-level, update locks,
 // title and tooltip. Typed sub-interfaces add the calls the layout makes
 // on particular controls (skin buttons, bitmap sliders, the progress bar,
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/logic/FloatingFrame.h"
 #include "app/logic/LayoutRect.h"
 
 class LayoutWindow {
@@ -24,6 +26,13 @@ public:
     // Places the window: client coordinates of its parent for a child,
     // a frame rectangle in screen coordinates for a top-level window.
     virtual void Move(const LayoutRect& rect, bool repaint) = 0;
+    // Places a top-level window where place says for the window system's
+    // frame as it is known now, and again once the window is framed (a
+    // child goes to the frame rectangle for no frame).
+    virtual void MoveFloating(const FloatingFrame& place, bool repaint) = 0;
+    // The widths of the window system's frame around a top-level window as
+    // far as they are known: none before it is framed, nor for a child.
+    virtual LayoutMargins FrameMargins() const = 0;
     virtual void Show(bool show) = 0;
     // The window is a captioned top-level with a sizing frame (it floats).
     virtual bool HasThickFrame() const = 0;

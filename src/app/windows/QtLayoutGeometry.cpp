@@ -1,79 +1,99 @@
 // The layout's window calls on Qt widgets.
 #include "app/windows/QtLayoutGeometry.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QVariant>
 #include <QWindow>
 
+#include "app/windows/QtExposureWatch.h"
 #include "ui/widgets/SkinArt.h"
 
 namespace {
 
-// The frame rectangle last asked for a top-level window, kept so that a
-// window shown for the first time (only then does it know its frame) can
-// be put there again.
-constexpr char kFrameRectProperty[] = "velkorLayoutFrameRect";
+// The place last asked for a top-level window (a FloatingFrame), kept so
+// that a window shown for the first time (only then does it know its frame)
+// can be put there again.
+constexpr char kPlaceProperty[] = "velkorLayoutPlace";
 // Set on a floated window whose platform window was made before its first
 // show (to name its owner), until that show.
 constexpr char kUnshownProperty[] = "velkorLayoutUnshown";
-
-// The window system's frame around a top-level window; none is known
-// before its platform window exists.
-QMargins FrameMargins(QWidget* widget)
-{
-    const QWindow* window = widget->windowHandle();
-    return window ? window->frameMargins() : QMargins();
-}
-
-QRect FrameRect(const QWidget* widget)
-{
-    return widget->geometry().marginsAdded(FrameMargins(const_cast<QWidget*>(widget)));
-}
-
 // The frame widths a top-level window was last placed for (left, top,
 // right and bottom as a rectangle's x, y, width and height).
 constexpr char kPlacedFrameProperty[] = "velkorLayoutPlacedFrame";
 // Set on a top-level window's platform window once its framing is watched.
 constexpr char kFramingWatchedProperty[] = "velkorLayoutFramingWatched";
 
-// The client rectangle of a frame rectangle, for the window's frame as it
-// is known now, which is remembered as the one the window is placed for.
-QRect ClientInFrame(QWidget* widget, const QRect& frame)
+// The window system's frame around a top-level window; none is known
+// before its platform window exists.
+QMargins KnownFrame(const QWidget* widget)
 {
-    const QMargins m = FrameMargins(widget);
-    widget->setProperty(kPlacedFrameProperty, QRect(m.left(), m.top(), m.right(), m.bottom()));
-    return frame.marginsRemoved(m);
+    const QWindow* window = widget->windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
 
-// The window goes to the frame rectangle last asked for again when it has
-// another frame than the one it was placed for (Qt answers none before a
-// window manager has framed the window, and negative widths for a frame it
-// measured before the framing ended). A move of the window by its user
-// leaves its frame and so the window as they are.
+// Qt answers negative widths for a frame it measured before the framing
+// ended.
+bool IsMeasured(const QMargins& m) { return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0; }
+
+LayoutMargins ToLayoutMargins(const QMargins& m)
+{
+    return IsMeasured(m) ? LayoutMargins{m.left(), m.top(), m.right(), m.bottom()} : LayoutMargins{};
+}
+
+// A rectangle of the layout as a widget's geometry, never of negative size.
+QRect ToGeometry(const LayoutRect& r) { return QRect(r.left, r.top, std::max(r.Width(), 0), std::max(r.Height(), 0)); }
+
+QRect FrameRect(const QWidget* widget) { return widget->geometry().marginsAdded(KnownFrame(widget)); }
+
+// The client rectangle of a place, for the window's frame as it is known
+// now, which is remembered as the one the window is placed for.
+QRect ClientInFrame(QWidget* widget, const FloatingFrame& place)
+{
+    const QMargins m = KnownFrame(widget);
+    widget->setProperty(kPlacedFrameProperty, QRect(m.left(), m.top(), m.right(), m.bottom()));
+    return ToGeometry(place.ClientRect(ToLayoutMargins(m)));
+}
+
+// The window goes to the place last asked for again when it has another
+// frame than the one it was placed for (Qt answers none before a window
+// manager has framed the window). A move of the window by its user leaves
+// its frame and so the window as they are.
 void PlaceInKnownFrame(QWidget* widget)
 {
-    const QVariant frame = widget->property(kFrameRectProperty);
-    if (!widget->isWindow() || !frame.isValid()) return;
-    const QMargins m = FrameMargins(widget);
-    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return;
+    const QVariant place = widget->property(kPlaceProperty);
+    if (!widget->isWindow() || !place.isValid()) return;
+    const QMargins m = KnownFrame(widget);
+    if (m.isNull() || !IsMeasured(m)) return;
     if (widget->property(kPlacedFrameProperty).toRect() == QRect(m.left(), m.top(), m.right(), m.bottom())) return;
-    widget->setGeometry(ClientInFrame(widget, frame.toRect()));
+    widget->setGeometry(ClientInFrame(widget, place.value<FloatingFrame>()));
 }
 
-// A window manager frames a window after it is shown, and moves its client
-// area into the frame then: from that move on (once it has been handled)
-// the frame is known, and the window is placed again, so that its frame
-// lies where the layout asked.
+// Places the window in its known frame once the events now queued are
+// handled.
+void PlaceInKnownFrameLater(QWidget* widget)
+{
+    QMetaObject::invokeMethod(
+        widget, [widget] { PlaceInKnownFrame(widget); }, Qt::QueuedConnection);
+}
+
+// A window manager frames a window after it is shown, before it shows it:
+// from then on (a move of the client area into the frame, or the window's
+// exposure, tells) the frame is known, and the window is placed again, so
+// that its frame lies where the layout asked. A manager that keeps the
+// client area where it was asked puts the frame around it without a move.
 void WatchFraming(QWidget* widget)
 {
     QWindow* window = widget->windowHandle();
     if (!window || window->property(kFramingWatchedProperty).toBool()) return;
     window->setProperty(kFramingWatchedProperty, true);
-    const auto again = [widget] { PlaceInKnownFrame(widget); };
-    QObject::connect(window, &QWindow::xChanged, widget, again, Qt::QueuedConnection);
-    QObject::connect(window, &QWindow::yChanged, widget, again, Qt::QueuedConnection);
+    const auto again = [widget] { PlaceInKnownFrameLater(widget); };
+    QObject::connect(window, &QWindow::xChanged, widget, again);
+    QObject::connect(window, &QWindow::yChanged, widget, again);
+    new QtExposureWatch(window, widget, again);
 }
 
 // Before a widget changes windows: the focus it or a child took in the window
@@ -102,17 +122,25 @@ LayoutRect QtLayoutGeometry::ScreenRect(const QWidget* widget)
 
 void QtLayoutGeometry::Move(QWidget* widget, const LayoutRect& rect, bool repaint)
 {
+    MoveFloating(widget, FloatingFrame::Exactly(rect), repaint);
+}
+
+void QtLayoutGeometry::MoveFloating(QWidget* widget, const FloatingFrame& place, bool repaint)
+{
     if (!widget) return;
-    QRect target(rect.left, rect.top, rect.Width(), rect.Height());
     if (widget->isWindow()) {
-        // The frame goes where the rectangle says; the client area inside.
-        widget->setProperty(kFrameRectProperty, target);
-        target = ClientInFrame(widget, target);
+        // The frame goes where the place says; the client area inside.
+        widget->setProperty(kPlaceProperty, QVariant::fromValue(place));
+        widget->setGeometry(ClientInFrame(widget, place));
+    } else {
+        widget->setGeometry(ToGeometry(place.FrameRect(LayoutMargins{})));
     }
-    if (target.width() < 0) target.setWidth(0);
-    if (target.height() < 0) target.setHeight(0);
-    widget->setGeometry(target);
     if (repaint) widget->update();
+}
+
+LayoutMargins QtLayoutGeometry::FrameMargins(const QWidget* widget)
+{
+    return widget && widget->isWindow() ? ToLayoutMargins(KnownFrame(widget)) : LayoutMargins{};
 }
 
 void QtLayoutGeometry::Show(QWidget* widget, bool show)
@@ -124,9 +152,9 @@ void QtLayoutGeometry::Show(QWidget* widget, bool show)
     if (show && widget->isWindow()) WatchFraming(widget);
     if (!firstShow) return;
     widget->setProperty(kUnshownProperty, QVariant());
-    const QVariant frame = widget->property(kFrameRectProperty);
-    if (!frame.isValid()) return;
-    widget->setGeometry(ClientInFrame(widget, frame.toRect()));
+    const QVariant place = widget->property(kPlaceProperty);
+    if (!place.isValid()) return;
+    widget->setGeometry(ClientInFrame(widget, place.value<FloatingFrame>()));
 }
 
 bool QtLayoutGeometry::HasThickFrame(const QWidget* widget)
@@ -145,7 +173,7 @@ void QtLayoutGeometry::RemoveFrame(QWidget* widget)
 void QtLayoutGeometry::MakeChild(QWidget* widget, QWidget* parent)
 {
     if (!widget) return;
-    widget->setProperty(kFrameRectProperty, QVariant());
+    widget->setProperty(kPlaceProperty, QVariant());
     widget->setProperty(kPlacedFrameProperty, QVariant());
     widget->setProperty(kUnshownProperty, QVariant());
     ReleaseFocus(widget);

@@ -1,12 +1,13 @@
-// The layout's window calls on Qt widgets: frame rectangles on the screen,
-// placement, the sizing-frame test (a top-level window with a frame),
-// docking by reparenting into the main window and floating as a top-level
-// window with a title bar that the window system knows to be the main
-// window's, update locks; plus the primary screen's size and the skin
-// bitmaps' sizes. Plain functions over a QWidget that they do not
-// own. UI thread only.
+// The layout's window calls on Qt widgets: frame rectangles and frame
+// widths on the screen, placement (a floating panel's by its client
+// height), the sizing-frame test (a top-level window with a frame), docking
+// by reparenting into the main window and floating as a top-level window
+// with a title bar that the window system knows to be the main window's,
+// update locks; plus the primary screen's size and the skin bitmaps' sizes.
+// Plain functions over a QWidget that they do not own. UI thread only.
 #pragma once
 
+#include "app/logic/FloatingFrame.h"
 #include "app/logic/LayoutRect.h"
 
 class QWidget;
@@ -19,9 +20,16 @@ public:
     // A child goes to rect in its parent's client coordinates; a top-level
     // window gets rect as its frame rectangle on the screen.
     static void Move(QWidget* widget, const LayoutRect& rect, bool repaint);
+    // A top-level window goes where place says for its frame as known now
+    // (and again once it is known); a child to its frame rectangle for no
+    // frame.
+    static void MoveFloating(QWidget* widget, const FloatingFrame& place, bool repaint);
+    // The window system's frame widths around a top-level window, none while
+    // they are not known (and for a child).
+    static LayoutMargins FrameMargins(const QWidget* widget);
     // Shows or hides; a top-level window shown for the first time goes to
-    // the frame rectangle last asked for, and again once a window manager
-    // has framed it (its frame is known only then).
+    // the place last asked for, and again once a window manager has framed
+    // it (its frame is known only then).
     static void Show(QWidget* widget, bool show);
     // A top-level window with a window-system frame.
     static bool HasThickFrame(const QWidget* widget);

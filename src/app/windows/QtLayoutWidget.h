@@ -37,6 +37,11 @@ public:
 
     LayoutRect ScreenRect() const override { return QtLayoutGeometry::ScreenRect(m_widget.data()); }
     void Move(const LayoutRect& rect, bool repaint) override { QtLayoutGeometry::Move(m_widget.data(), rect, repaint); }
+    void MoveFloating(const FloatingFrame& place, bool repaint) override
+    {
+        QtLayoutGeometry::MoveFloating(m_widget.data(), place, repaint);
+    }
+    LayoutMargins FrameMargins() const override { return QtLayoutGeometry::FrameMargins(m_widget.data()); }
     void Show(bool show) override { QtLayoutGeometry::Show(m_widget.data(), show); }
     bool HasThickFrame() const override { return QtLayoutGeometry::HasThickFrame(m_widget.data()); }
     void RemoveFrame() override { QtLayoutGeometry::RemoveFrame(m_widget.data()); }

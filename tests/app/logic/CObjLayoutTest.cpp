@@ -25,6 +25,34 @@ struct Placed {
 
 Placed At(const layout_test::FakeState& s) { return Placed{s.rect.left, s.rect.top}; }
 
+// The frames the window managers of the desktop tests draw around a
+// floating panel (left, top, right, bottom): openbox's title of 20 and
+// bottom edge of 5, xfwm4's title of 29 in edges of 5, metacity's title of
+// 37 alone.
+struct ManagerFrame {
+    const char* name;
+    LayoutMargins margins;
+};
+constexpr ManagerFrame kNoFrame{"none", {0, 0, 0, 0}};
+constexpr ManagerFrame kOpenboxFrame{"openbox", {1, 20, 1, 5}};
+constexpr ManagerFrame kManagerFrames[] = {
+    kNoFrame, kOpenboxFrame, {"xfwm4", {5, 29, 5, 5}}, {"metacity", {0, 37, 0, 0}}};
+
+// The window system frames a top-level fake: it learns its frame, and the
+// window goes again to the place last asked for, as the Qt side places it
+// once the frame is known.
+void Frame(layout_test::FakeState& s, const LayoutMargins& frame)
+{
+    s.frame = frame;
+    if (s.place) s.rect = s.place->FrameRect(frame);
+}
+
+LayoutRect ClientOf(const layout_test::FakeState& s)
+{
+    const LayoutMargins m = s.topLevel ? s.frame : LayoutMargins{};
+    return LayoutRect{s.rect.left + m.left, s.rect.top + m.top, s.rect.right - m.right, s.rect.bottom - m.bottom};
+}
+
 // The layout modes that fit the available area, and the view buttons
 // shown, as "LMS" for large, medium and small ("-" where not).
 std::string FittingViews(const CObjLayout& layout)
@@ -209,6 +237,8 @@ TEST(CObjLayoutTest, BodyKeptInsideTheAvailableArea)
         w.availableOrigin = LayoutPoint{c.area.left, c.area.top};
         w.SetUp();
         w.CreateGSensor();
+        // Framed as openbox frames it: 54 in a frame of 79.
+        w.gsensorWindow.s.frame = kOpenboxFrame.margins;
         w.m_nLayoutMode = c.mode;
         w.self.s.rect = c.start;
         w.layout.Relayout(true);
@@ -237,6 +267,7 @@ TEST(CObjLayoutTest, FloatedGraphFollowsWhereTheWindowSystemPutTheWindow)
     FakeMainWindow w({2560, 1440});
     w.SetUp();
     w.CreateGSensor();
+    w.gsensorWindow.s.frame = kOpenboxFrame.margins;
     w.m_nLayoutMode = 0;
     w.self.s.rect = XYWH(1512, 757, 936, 625);
     w.layout.Relayout(true);
@@ -404,7 +435,8 @@ TEST(CObjLayoutTest, GSensorPanelDockedAndFloating)
     EXPECT_EQ(l.Body().Rect(), XYWH(0, 0, 936, 625));
     EXPECT_EQ(l.GSensorLastAction(), 1);
 
-    // The user floats it: 54 plus the caption.
+    // The user floats it: 54 in openbox's frame of 25.
+    w.gsensorWindow.s.frame = kOpenboxFrame.margins;
     ASSERT_EQ(l.GSensor().SetDocking(w.LayoutGSensorWindow(), true), 1);
     l.Relayout(false);
     EXPECT_TRUE(w.gsensorWindow.s.topLevel);
@@ -554,6 +586,7 @@ TEST(CObjLayoutTest, MapDockedThenFloatingInTheLargeView)
     FakeMainWindow w({1280, 1024});
     w.SetUp();
     w.CreateMap();
+    w.mapWindow.s.frame = kOpenboxFrame.margins;
     CObjLayout& l = w.layout;
     l.Relayout(true);
     EXPECT_FALSE(w.mapWindow.s.topLevel);
@@ -571,6 +604,73 @@ TEST(CObjLayoutTest, MapDockedThenFloatingInTheLargeView)
     EXPECT_FALSE(l.Map().IsFloating());
 }
 
+// A floating panel's client area is as high as the layout asks whatever
+// frame the window manager draws around it, and its frame keeps the edge
+// the layout places: the graph's bottom 48 above the main window's in the
+// large view, its top where the user floated it in the other views, the
+// map's top at 100 in the large view (its client the layout's 310 less the
+// caption it counts). The frame is known when the panel is placed, or only
+// once the window system has framed it, after it was placed for none.
+TEST(CObjLayoutTest, FloatingPanelsKeepTheirClientHeightInEveryFrame)
+{
+    for (const ManagerFrame& f : kManagerFrames)
+        for (bool framedFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << f.name << (framedFirst ? ", framed before" : ", framed after"));
+            FakeMainWindow w({1280, 1024});
+            w.SetUp();
+            w.CreateGSensor();
+            CObjLayout& l = w.layout;
+            const LayoutMargins before = framedFirst ? f.margins : LayoutMargins{};
+            layout_test::FakeState& graph = w.gsensorWindow.s;
+            graph.frame = before;
+
+            // Floated by the large view.
+            w.m_nLayoutMode = 0;
+            l.Relayout(true);
+            Frame(graph, f.margins);
+            ASSERT_TRUE(graph.topLevel);
+            const LayoutRect body = w.self.ScreenRect();
+            EXPECT_EQ(body, XYWH(0, 0, 1280, 815));
+            EXPECT_EQ(ClientOf(graph).Height(), 54);
+            EXPECT_EQ(graph.rect,
+                      R(0, body.bottom - 48 - 54 - f.margins.top - f.margins.bottom, 1280, body.bottom - 48));
+            // Placed again, it stays.
+            l.Relayout(true);
+            EXPECT_EQ(ClientOf(graph).Height(), 54);
+            EXPECT_EQ(graph.rect.bottom, body.bottom - 48);
+            EXPECT_EQ(l.GSensor().Rect(), graph.rect);
+
+            // Docked in the small view, then floated by its button there and
+            // taken to the medium view: its frame's top stays.
+            w.m_nLayoutMode = 2;
+            l.Relayout(true);
+            ASSERT_FALSE(graph.topLevel);
+            graph.frame = before;
+            l.GSensor().SetDocking(w.LayoutGSensorWindow(), true);
+            l.Relayout(false);
+            Frame(graph, f.margins);
+            const int32_t top = graph.rect.top;
+            EXPECT_EQ(ClientOf(graph).Height(), 54);
+            EXPECT_EQ(graph.rect.Height(), 54 + f.margins.top + f.margins.bottom);
+            w.m_nLayoutMode = 1;
+            l.Relayout(true);
+            EXPECT_EQ(ClientOf(graph).Height(), 54);
+            EXPECT_EQ(graph.rect.top, top);
+
+            // The map floated by the large view.
+            w.m_nLayoutMode = 2;
+            l.GSensor().SetShown(false);
+            w.CreateMap();
+            w.mapWindow.s.frame = before;
+            w.m_nLayoutMode = 0;
+            l.Relayout(true);
+            Frame(w.mapWindow.s, f.margins);
+            ASSERT_TRUE(w.mapWindow.s.topLevel);
+            EXPECT_EQ(ClientOf(w.mapWindow.s).Height(), 310 - 25);
+            EXPECT_EQ(w.mapWindow.s.rect, XYWH(980, 100, 290, 285 + f.margins.top + f.margins.bottom));
+        }
+}
+
 TEST(CObjLayoutTest, DockingPassFloatsOnceAndDocksBack)
 {
     FakeMainWindow w({1280, 1024});
@@ -581,6 +681,7 @@ TEST(CObjLayoutTest, DockingPassFloatsOnceAndDocksBack)
     CObjLayout& l = w.layout;
     ASSERT_FALSE(w.gsensorWindow.s.topLevel);
     const int popups = w.gsensorWindow.s.popupChanges;
+    w.gsensorWindow.s.frame = kOpenboxFrame.margins;
 
     w.m_nLayoutMode = 0;
     l.Relayout(true);
@@ -590,7 +691,7 @@ TEST(CObjLayoutTest, DockingPassFloatsOnceAndDocksBack)
     EXPECT_EQ(w.gsensorWindow.s.owner, &w.self);
     EXPECT_EQ(l.GSensorLastAction(), 2);
     EXPECT_FALSE(l.GSensor().IsFloating());
-    // Across the bottom of the window, with its caption.
+    // Across the bottom of the window, in openbox's frame.
     EXPECT_EQ(w.gsensorWindow.s.rect.Width(), 1280);
     EXPECT_EQ(w.gsensorWindow.s.rect.Height(), 79);
     l.Relayout(true);
